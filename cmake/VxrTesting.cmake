@@ -1,0 +1,33 @@
+# vxr_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [DATABASE] [PG_ONLY])
+#
+# Builds one Qt Test executable and registers it with CTest. DATABASE registers it
+# twice, once per engine (labels "sqlite" and "pg"); PG_ONLY registers only the
+# PostgreSQL run. Every run gets the offscreen platform and a UTF-8 locale.
+function(vxr_add_test)
+    cmake_parse_arguments(T "DATABASE;PG_ONLY" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    target_compile_definitions(${T_NAME} PRIVATE
+        VXR_INITDB_PATH="$<TARGET_FILE:vxr-initdb>")
+    add_dependencies(${T_NAME} vxr-initdb)
+    set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    if(T_PG_ONLY)
+        set(engines pg)
+    elseif(T_DATABASE)
+        set(engines sqlite pg)
+    else()
+        set(engines "")
+    endif()
+    if(engines)
+        foreach(engine IN LISTS engines)
+            add_test(NAME ${T_NAME}.${engine} COMMAND ${T_NAME})
+            set_tests_properties(${T_NAME}.${engine} PROPERTIES
+                ENVIRONMENT "${env};VXR_TEST_ENGINE=${engine}"
+                LABELS ${engine} TIMEOUT 600)
+        endforeach()
+    else()
+        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        set_tests_properties(${T_NAME} PROPERTIES
+            ENVIRONMENT "${env}" LABELS plain TIMEOUT 600)
+    endif()
+endfunction()

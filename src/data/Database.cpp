@@ -1,0 +1,110 @@
+#include "Database.h"
+
+#include "DbError.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+namespace vxr {
+
+ConnectionSettings ConnectionSettings::fromEnvironment()
+{
+    ConnectionSettings settings;
+    const QString kind = qEnvironmentVariable("VXR_DB_KIND").trimmed().toLower();
+    if (kind == QLatin1String("server"))
+        settings.kind = DatabaseKind::Server;
+    const QString file = qEnvironmentVariable("VXR_DB_FILE");
+    if (!file.isEmpty())
+        settings.filePath = file;
+    return settings;
+}
+
+Database::Database(ConnectionSettings settings, QString connectionName)
+    : m_settings(std::move(settings))
+    , m_name(std::move(connectionName))
+    , m_dialect(m_settings.kind)
+{
+}
+
+Database::~Database()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Database::setSettings(const ConnectionSettings &settings)
+{
+    close();
+    m_settings = settings;
+    m_dialect = Dialect(settings.kind);
+}
+
+namespace {
+
+void run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text());
+}
+
+} // namespace
+
+void Database::open()
+{
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+
+    if (m_settings.kind == DatabaseKind::File) {
+        // SQLite would create an empty file; a missing shop database is an error.
+        if (!m_settings.createFile && !QFileInfo(m_settings.filePath).isFile())
+            throw DbError(QStringLiteral("数据库文件不存在：%1").arg(m_settings.filePath));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(m_settings.filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open())
+            throw DbError(db.lastError().text());
+        run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        run(db, QStringLiteral("PRAGMA synchronous=FULL"));
+        run(db, QStringLiteral("PRAGMA busy_timeout=10000"));
+    } else {
+        // Empty host, database and user: libpq takes them from its environment
+        // and service file, the password from ~/.pgpass or PGPASSWORD.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        if (!db.open())
+            throw DbError(db.lastError().text());
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // LOCALTIMESTAMP defaults should read the till's clock, not the server's zone.
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        if (!zone.isEmpty() && QTimeZone(zone).isValid()) {
+            QString name = QString::fromLatin1(zone);
+            name.replace(QLatin1Char('\''), QString());
+            run(db, QStringLiteral("SET TIME ZONE '%1'").arg(name));
+        }
+    }
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+} // namespace vxr

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace vxr {
+
+enum class DatabaseKind {
+    File = 1, // SQLite file in the current directory
+    Server = 2, // PostgreSQL server reached through libpq's own settings
+};
+
+// Every difference between the two engines lives here: column types, defaults,
+// the "contains" operator and how money and dates travel as bound values.
+class Dialect
+{
+public:
+    explicit Dialect(DatabaseKind kind)
+        : m_kind(kind)
+    {
+    }
+
+    DatabaseKind kind() const { return m_kind; }
+    bool isSqlite() const { return m_kind == DatabaseKind::File; }
+
+    // Column types for the schema.
+    QString autoKey() const;
+    QString numberType() const;
+    QString dateTimeType() const;
+    QString textType(int length) const;
+    // Default expression for "now" in the shop's local time.
+    QString nowDefault() const;
+
+    // " LIMIT n"; both engines read it the same way.
+    QString limit(int rows) const;
+    // Case-insensitive "contains" comparison operator.
+    QString containsOperator() const;
+    // Statement that starts a write transaction.
+    QString beginTransaction() const;
+
+    // Bound values. Dates travel as local-time text in one fixed form, so that
+    // neither engine shifts them by a time zone and SQLite compares them as text.
+    QVariant money(Money value) const;
+    QVariant dateTime(const QDateTime &value) const;
+    QVariant date(const QDate &value) const;
+
+    // Values read back.
+    static QDateTime toDateTime(const QVariant &value);
+    static QDate toDate(const QVariant &value);
+
+private:
+    DatabaseKind m_kind;
+};
+
+} // namespace vxr

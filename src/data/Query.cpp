@@ -1,0 +1,112 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "DbError.h"
+#include "NumberText.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace vxr {
+
+Query::Query(const Database &db, const QString &sql)
+    : m_db(db)
+    , m_query(db.connection())
+    , m_sql(sql)
+{
+    m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    if (!m_query.prepare(sql))
+        throw DbError(m_query.lastError().text());
+}
+
+Query &Query::bind(const QString &placeholder, const QVariant &value)
+{
+    m_query.bindValue(placeholder, value);
+    return *this;
+}
+
+Query &Query::bindMoney(const QString &placeholder, Money value)
+{
+    return bind(placeholder, m_db.dialect().money(value));
+}
+
+Query &Query::bindDateTime(const QString &placeholder, const QDateTime &value)
+{
+    return bind(placeholder, m_db.dialect().dateTime(value));
+}
+
+Query &Query::bindDate(const QString &placeholder, const QDate &value)
+{
+    return bind(placeholder, m_db.dialect().date(value));
+}
+
+Query &Query::exec()
+{
+    if (!m_query.exec())
+        throw DbError(m_query.lastError().text());
+    return *this;
+}
+
+bool Query::next()
+{
+    return m_query.next();
+}
+
+int Query::rowsAffected() const
+{
+    return m_query.numRowsAffected();
+}
+
+QVariant Query::value(const QString &field) const
+{
+    const int index = m_query.record().indexOf(field);
+    if (index < 0)
+        throw DbError(QStringLiteral("查询结果中没有字段 %1。").arg(field));
+    return m_query.value(index);
+}
+
+QVariant Query::value(int column) const
+{
+    return m_query.value(column);
+}
+
+QString Query::text(const QString &field) const
+{
+    const QSqlRecord record = m_query.record();
+    const int index = record.indexOf(field);
+    if (index < 0)
+        throw DbError(QStringLiteral("查询结果中没有字段 %1。").arg(field));
+    return fieldText(m_query.value(index), record.field(index).metaType()).trimmed();
+}
+
+qint64 Query::integer(const QString &field) const
+{
+    const QVariant v = value(field);
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 whole = v.toLongLong(&ok);
+    if (ok)
+        return whole;
+    return Money::fromVariant(v).truncated();
+}
+
+Money Query::money(const QString &field) const
+{
+    return Money::fromVariant(value(field));
+}
+
+QDateTime Query::dateTime(const QString &field) const
+{
+    return Dialect::toDateTime(value(field));
+}
+
+void execute(const Database &db, const QString &sql)
+{
+    Query(db, sql).exec();
+}
+
+} // namespace vxr

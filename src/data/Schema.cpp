@@ -1,0 +1,393 @@
+#include "Schema.h"
+
+#include "Database.h"
+#include "DbError.h"
+#include "Query.h"
+#include "Transaction.h"
+
+namespace vxr::schema {
+
+namespace {
+
+// Column types are written as tokens the dialect fills in: {KEY} auto-number key,
+// {NUM} number or money, {DT} date-time, {NOW} the local "now" default.
+const char *const kTables[] = {
+    R"(CREATE TABLE User_Info (
+        User_ID {KEY},
+        User_Card VARCHAR(18) NOT NULL,
+        User_Name VARCHAR(20),
+        User_Sex VARCHAR(2),
+        User_Brithday DATE,
+        User_Tel VARCHAR(30),
+        User_Mobi VARCHAR(30),
+        User_Address VARCHAR(100),
+        User_Work VARCHAR(20),
+        User_likeColor VARCHAR(20),
+        User_Wenhua VARCHAR(20),
+        User_Size VARCHAR(20),
+        User_Yaowei VARCHAR(20),
+        User_Other VARCHAR(150),
+        User_Num {NUM} DEFAULT 0,
+        User_MoneyAll {NUM} DEFAULT 0,
+        User_ChuZhi {NUM} DEFAULT 0,
+        User_InputDate {DT} DEFAULT {NOW}))",
+    R"(CREATE TABLE User_Sex (SexID {KEY}, SexName VARCHAR(2)))",
+    R"(CREATE TABLE Date_Year (YearID {KEY}, YearName VARCHAR(4)))",
+    R"(CREATE TABLE Date_Month (MonthID {KEY}, MonthName VARCHAR(2)))",
+    R"(CREATE TABLE Date_Day (DayID {KEY}, DayName VARCHAR(2)))",
+    R"(CREATE TABLE User_Cash (
+        CashID {KEY},
+        UserID INTEGER,
+        UserCard VARCHAR(18),
+        UserName VARCHAR(20),
+        CashProName VARCHAR(100),
+        CashProPrice {NUM} DEFAULT 0,
+        CashNum {NUM} DEFAULT 0,
+        CashNumOld {NUM} DEFAULT 0,
+        CashNumNew {NUM} DEFAULT 0,
+        CashAddMoney {NUM} DEFAULT 0,
+        CashOther VARCHAR(150),
+        CashAdmin VARCHAR(50),
+        CashDate {DT} DEFAULT {NOW}))",
+    R"(CREATE TABLE Admin (
+        Admin_ID {KEY},
+        Admin_Name VARCHAR(20) NOT NULL,
+        Admin_Pwd VARCHAR(255) NOT NULL,
+        Admin_Group INTEGER DEFAULT 1))",
+    R"(CREATE TABLE SL_Store (StoreID {KEY}, StoreName VARCHAR(50), StoreShow INTEGER DEFAULT 1))",
+    R"(CREATE TABLE SL_Brand (BrandID {KEY}, BrandName VARCHAR(50), BrandShow INTEGER DEFAULT 1,
+        BrandOrder INTEGER DEFAULT 0))",
+    R"(CREATE TABLE SL_ProSort (ProSortID {KEY}, ProSortName VARCHAR(50),
+        ProSortShow INTEGER DEFAULT 1, ProSortOrder INTEGER DEFAULT 0))",
+    R"(CREATE TABLE SL_Daogou (DaogouID {KEY}, DaogouName VARCHAR(50), DaogouShow INTEGER DEFAULT 1))",
+    R"(CREATE TABLE SL_Danwei (DanweiID {KEY}, DanweiName VARCHAR(50), DanweiShow INTEGER DEFAULT 1,
+        DanweiOrder INTEGER DEFAULT 0))",
+    R"(CREATE TABLE SL_Zhekou (ZhekouID {KEY}, ZhekouValue VARCHAR(10),
+        ZhekouSelected VARCHAR(1) DEFAULT '0', zhekouOrder INTEGER DEFAULT 0))",
+    R"(CREATE TABLE SL_Color (ColorID {KEY}, ColorName VARCHAR(50)))",
+    R"(CREATE TABLE SL_Size (SizeID {KEY}, SizeName VARCHAR(50)))",
+    R"(CREATE TABLE DataSeting (
+        SetingID {KEY},
+        CashSeting INTEGER DEFAULT 0,
+        JifenSeting INTEGER DEFAULT 1,
+        JifenModiYesOrNo INTEGER DEFAULT 0,
+        JinEModiYesOrNo INTEGER DEFAULT 0,
+        PrintYesOrNo INTEGER DEFAULT 0,
+        PrintBig INTEGER DEFAULT 1,
+        Biaoti VARCHAR(30),
+        piaowei1 VARCHAR(60),
+        piaowei2 VARCHAR(60),
+        piaowei3 VARCHAR(60),
+        piaowei4 VARCHAR(60),
+        piaowei5 VARCHAR(60),
+        SaoMaYes VARCHAR(1) DEFAULT '1'))",
+    R"(CREATE TABLE TblPrintSet (PrintSetID {KEY}, FAutoPrint INTEGER DEFAULT 0))",
+    R"(CREATE TABLE Pro2 (
+        Pro2ID {KEY},
+        Pro2Card VARCHAR(20) NOT NULL,
+        Pro2Name VARCHAR(100),
+        Pro2PinYing VARCHAR(50),
+        Pro2JinJia {NUM} DEFAULT 0,
+        Pro2ShouJia {NUM} DEFAULT 0,
+        Pro2PifaJia {NUM} DEFAULT 0,
+        Pro2Chandi VARCHAR(50),
+        Pro2Other VARCHAR(150),
+        Pro2TejiaYes INTEGER DEFAULT 0,
+        Pro2Show INTEGER DEFAULT 1,
+        Pro2SortID INTEGER DEFAULT 0,
+        Pro2BrandID INTEGER DEFAULT 0,
+        Pro2DanweiID INTEGER DEFAULT 0))",
+    R"(CREATE TABLE S_Order (
+        OrderID {KEY},
+        UserID INTEGER DEFAULT 0,
+        StoreID INTEGER DEFAULT 0,
+        BrandID INTEGER DEFAULT 0,
+        ProSortID INTEGER DEFAULT 0,
+        DaoGouID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        ProName VARCHAR(100),
+        ProPrice {NUM} DEFAULT 0,
+        ProSalePrice {NUM} DEFAULT 0,
+        ProJiFen {NUM} DEFAULT 0,
+        ProShuLiang {NUM} DEFAULT 0,
+        ProSalePrice2 {NUM} DEFAULT 0,
+        ProJifen2 {NUM} DEFAULT 0,
+        OrderOther VARCHAR(150),
+        FTiaoID INTEGER DEFAULT 0,
+        FBillNo VARCHAR(50),
+        FBillDate DATE))",
+    R"(CREATE TABLE S_Sale (
+        SaleID {KEY},
+        UserID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        StoreID INTEGER DEFAULT 0,
+        PriceAll {NUM} DEFAULT 0,
+        JiFenAll {NUM} DEFAULT 0,
+        SaleDate {DT} DEFAULT {NOW},
+        NumAll INTEGER DEFAULT 0,
+        FBillNo VARCHAR(60)))",
+    R"(CREATE TABLE S_SaleDetail (
+        SaleDetailID {KEY},
+        SaleID INTEGER NOT NULL,
+        UserID INTEGER DEFAULT 0,
+        BrandID INTEGER DEFAULT 0,
+        ProSortID INTEGER DEFAULT 0,
+        DaogouID INTEGER DEFAULT 0,
+        ProName VARCHAR(100),
+        ProPrice {NUM} DEFAULT 0,
+        ProSalePrice {NUM} DEFAULT 0,
+        ProJifen INTEGER DEFAULT 0,
+        ProShuliang INTEGER DEFAULT 0,
+        OrderOther VARCHAR(150),
+        FTiaoID INTEGER DEFAULT 0))",
+    R"(CREATE TABLE Pro_Huo (
+        Pro_HuoID {KEY},
+        Pro_HuoCard VARCHAR(50),
+        Pro_HuoName VARCHAR(100),
+        Pro_ShouJia {NUM} DEFAULT 0,
+        Pro_SordID INTEGER DEFAULT 0,
+        Pro_BrankID INTEGER DEFAULT 0,
+        Pro_Other VARCHAR(150),
+        Pro_AllSaleNum {NUM} DEFAULT 0,
+        Pro_AllCunNum {NUM} DEFAULT 0,
+        Pro_AllSaleJinE {NUM} DEFAULT 0,
+        Pro_AllCunJinE {NUM} DEFAULT 0))",
+    R"(CREATE TABLE Pro_Kuan (Pro_KuanID {KEY}, Pro_HuoID INTEGER, Pro_KuanCard VARCHAR(50),
+        Pro_KuanXing VARCHAR(50)))",
+    R"(CREATE TABLE Pro_Tiao (Pro_TiaoID {KEY}, Pro_KuanID INTEGER, Pro_TiaoTiaoMa VARCHAR(50),
+        Pro_TiaoColorID INTEGER DEFAULT 0, Pro_TiaoSizeID INTEGER DEFAULT 0))",
+    R"(CREATE TABLE VxrSchema (Version INTEGER NOT NULL))",
+};
+
+// A missing list row leaves its name empty: every join to a list is an outer join.
+const char *const kViews[] = {
+    R"(CREATE VIEW S_Order_All AS
+       SELECT o.OrderID, o.UserID, o.StoreID, o.BrandID, o.ProSortID, o.DaoGouID, o.AdminID,
+              COALESCE(ps.ProSortName, '') AS ProSortName, o.ProName, o.ProPrice, o.ProSalePrice,
+              o.ProJiFen AS ProJifen, o.ProShuLiang AS ProShuliang, o.ProSalePrice2, o.ProJifen2,
+              COALESCE(b.BrandName, '') AS BrandName, COALESCE(d.DaogouName, '') AS DaogouName,
+              COALESCE(s.StoreName, '') AS StoreName, o.OrderOther, o.FTiaoID, o.FBillNo,
+              o.FBillDate
+       FROM S_Order o
+       LEFT JOIN SL_ProSort ps ON ps.ProSortID = o.ProSortID
+       LEFT JOIN SL_Brand b ON b.BrandID = o.BrandID
+       LEFT JOIN SL_Daogou d ON d.DaogouID = o.DaoGouID
+       LEFT JOIN SL_Store s ON s.StoreID = o.StoreID)",
+    R"(CREATE VIEW S_Sale_All AS
+       SELECT sa.SaleID, sa.UserID, COALESCE(u.User_Name, '') AS User_Name,
+              COALESCE(u.User_Card, '') AS User_Card, sa.JiFenAll AS JifenAll, sa.PriceAll,
+              sa.SaleDate, sa.StoreID, COALESCE(st.StoreName, '') AS StoreName, sa.AdminID,
+              COALESCE(a.Admin_Name, '') AS Admin_name, sa.NumAll, sa.FBillNo
+       FROM S_Sale sa
+       LEFT JOIN User_Info u ON u.User_ID = sa.UserID
+       LEFT JOIN SL_Store st ON st.StoreID = sa.StoreID
+       LEFT JOIN Admin a ON a.Admin_ID = sa.AdminID)",
+    R"(CREATE VIEW S_SaleDetail_All AS
+       SELECT d.SaleDetailID, d.SaleID, d.UserID, COALESCE(u.User_Card, '') AS User_Card,
+              COALESCE(u.User_Name, '') AS User_Name, sa.SaleDate, sa.StoreID, d.ProName,
+              d.ProPrice, d.ProSalePrice, d.ProJifen, d.ProShuliang,
+              COALESCE(ps.ProSortName, '') AS ProSortName, COALESCE(b.BrandName, '') AS BrandName,
+              COALESCE(dg.DaogouName, '') AS DaogouName, d.OrderOther, d.BrandID, d.ProSortID,
+              d.DaogouID, d.FTiaoID
+       FROM S_SaleDetail d
+       LEFT JOIN S_Sale sa ON sa.SaleID = d.SaleID
+       LEFT JOIN User_Info u ON u.User_ID = d.UserID
+       LEFT JOIN SL_ProSort ps ON ps.ProSortID = d.ProSortID
+       LEFT JOIN SL_Brand b ON b.BrandID = d.BrandID
+       LEFT JOIN SL_Daogou dg ON dg.DaogouID = d.DaogouID)",
+    R"(CREATE VIEW Pro2_View_All AS
+       SELECT p.Pro2ID, p.Pro2Card, p.Pro2Name, p.Pro2PinYing, p.Pro2JinJia, p.Pro2ShouJia,
+              p.Pro2PifaJia, p.Pro2Chandi, p.Pro2Other, p.Pro2TejiaYes, p.Pro2Show,
+              p.Pro2SortID, p.Pro2BrandID, p.Pro2DanweiID,
+              COALESCE(ps.ProSortName, '') AS ProSortName, COALESCE(b.BrandName, '') AS BrandName,
+              COALESCE(dw.DanweiName, '') AS DanweiName
+       FROM Pro2 p
+       LEFT JOIN SL_ProSort ps ON ps.ProSortID = p.Pro2SortID
+       LEFT JOIN SL_Brand b ON b.BrandID = p.Pro2BrandID
+       LEFT JOIN SL_Danwei dw ON dw.DanweiID = p.Pro2DanweiID)",
+};
+
+// Version 1: the indexes on what the windows look up.
+const char *const kIndexesV1[] = {
+    "CREATE UNIQUE INDEX IF NOT EXISTS ix_user_info_card ON User_Info (User_Card)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ix_pro2_card ON Pro2 (Pro2Card)",
+    "CREATE INDEX IF NOT EXISTS ix_user_info_name ON User_Info (User_Name)",
+    "CREATE INDEX IF NOT EXISTS ix_s_order_user ON S_Order (UserID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_order_billno ON S_Order (FBillNo)",
+    "CREATE INDEX IF NOT EXISTS ix_s_sale_date ON S_Sale (SaleDate)",
+    "CREATE INDEX IF NOT EXISTS ix_s_sale_user ON S_Sale (UserID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_saledetail_sale ON S_SaleDetail (SaleID)",
+    "CREATE INDEX IF NOT EXISTS ix_pro_tiao_code ON Pro_Tiao (Pro_TiaoTiaoMa)",
+};
+
+QString withTypes(const Database &db, const char *sql)
+{
+    const Dialect &d = db.dialect();
+    QString text = QString::fromUtf8(sql);
+    text.replace(QLatin1String("{KEY}"), d.autoKey());
+    text.replace(QLatin1String("{NUM}"), d.numberType());
+    text.replace(QLatin1String("{DT}"), d.dateTimeType());
+    text.replace(QLatin1String("{NOW}"), d.nowDefault());
+    return text;
+}
+
+void setVersion(const Database &db, int version)
+{
+    execute(db, QStringLiteral("DELETE FROM VxrSchema"));
+    Query(db, QStringLiteral("INSERT INTO VxrSchema (Version) VALUES (:v)"))
+        .bind(QStringLiteral(":v"), version)
+        .exec();
+}
+
+void createIndexes(const Database &db)
+{
+    for (const char *sql : kIndexesV1)
+        execute(db, QString::fromUtf8(sql));
+}
+
+void insertRow(const Database &db, const QString &sql, const QVariantList &values)
+{
+    Query q(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bind(QStringLiteral(":v%1").arg(i), values[i]);
+    q.exec();
+}
+
+void seed(const Database &db, const FirstOperator &admin)
+{
+    insertRow(db,
+              QStringLiteral("INSERT INTO DataSeting (CashSeting, JifenSeting, JifenModiYesOrNo, "
+                             "JinEModiYesOrNo, PrintYesOrNo, PrintBig, Biaoti, piaowei1, piaowei2, "
+                             "piaowei3, piaowei4, piaowei5, SaoMaYes) VALUES (:v0, :v1, :v2, :v3, "
+                             ":v4, :v5, :v6, :v7, :v8, :v9, :v10, :v11, :v12)"),
+              { 100, 1, 0, 0, 0, 1, QStringLiteral("Vexaro服装店"), QStringLiteral("谢谢惠顾，欢迎再来！"),
+                QStringLiteral("凭小票七日内可退换"), QString(), QString(), QString(),
+                QStringLiteral("1") });
+    insertRow(db, QStringLiteral("INSERT INTO TblPrintSet (FAutoPrint) VALUES (:v0)"), { 0 });
+
+    const QString sexSql = QStringLiteral("INSERT INTO User_Sex (SexID, SexName) VALUES (:v0, :v1)");
+    insertRow(db, sexSql, { 1, QStringLiteral("男") });
+    insertRow(db, sexSql, { 2, QStringLiteral("女") });
+
+    // A century of birth years; the card window preselects the 21st row (1970).
+    for (int year = 1950; year < 2050; ++year)
+        insertRow(db, QStringLiteral("INSERT INTO Date_Year (YearName) VALUES (:v0)"),
+                  { QString::number(year) });
+    for (int month = 1; month <= 12; ++month)
+        insertRow(db, QStringLiteral("INSERT INTO Date_Month (MonthName) VALUES (:v0)"),
+                  { QString::number(month) });
+    for (int day = 1; day <= 31; ++day)
+        insertRow(db, QStringLiteral("INSERT INTO Date_Day (DayName) VALUES (:v0)"),
+                  { QString::number(day) });
+
+    const char *const discounts[] = { "1",   "0.95", "0.9", "0.88", "0.85", "0.8", "0.75",
+                                      "0.7", "0.65", "0.6", "0.55", "0.5",  "0.45", "0.4",
+                                      "0.35", "0.3", "0.25", "0.2", "0.15", "0.1" };
+    int order = 0;
+    for (const char *value : discounts) {
+        insertRow(db,
+                  QStringLiteral("INSERT INTO SL_Zhekou (ZhekouValue, ZhekouSelected, zhekouOrder) "
+                                 "VALUES (:v0, :v1, :v2)"),
+                  { QString::fromLatin1(value), order == 0 ? QStringLiteral("1") : QStringLiteral("0"), order });
+        ++order;
+    }
+
+    insertRow(db,
+              QStringLiteral("INSERT INTO Admin (Admin_Name, Admin_Pwd, Admin_Group) "
+                             "VALUES (:v0, :v1, :v2)"),
+              { admin.name, admin.passwordHash, 99 });
+}
+
+} // namespace
+
+void create(const Database &db, const FirstOperator &admin)
+{
+    if (admin.name.isEmpty() || admin.passwordHash.isEmpty())
+        throw DbError(QStringLiteral("第一个操作员必须有名称和密码。"));
+    Transaction tx(db);
+    for (const char *sql : kTables)
+        execute(db, withTypes(db, sql));
+    for (const char *sql : kViews)
+        execute(db, QString::fromUtf8(sql));
+    createIndexes(db);
+    seed(db, admin);
+    setVersion(db, CurrentVersion);
+    tx.commit();
+}
+
+int version(const Database &db)
+{
+    Query q(db, QStringLiteral("SELECT Version FROM VxrSchema"));
+    q.exec();
+    return q.next() ? int(q.integer(QStringLiteral("Version"))) : 0;
+}
+
+int upgrade(const Database &db)
+{
+    Transaction tx(db);
+    const int from = version(db);
+    if (from > CurrentVersion)
+        throw DbError(QStringLiteral("数据库版本 %1 比本程序支持的版本 %2 新，请升级程序。")
+                          .arg(from)
+                          .arg(CurrentVersion));
+    if (from < 1)
+        createIndexes(db);
+    if (from != CurrentVersion)
+        setVersion(db, CurrentVersion);
+    tx.commit();
+    return from;
+}
+
+namespace {
+
+Relation relation(const char *name, const char *columns)
+{
+    return { QString::fromLatin1(name),
+             QString::fromLatin1(columns).split(QLatin1Char(' '), Qt::SkipEmptyParts) };
+}
+
+} // namespace
+
+const QList<Relation> &tables()
+{
+    static const QList<Relation> list = {
+        relation("User_Info", "User_ID User_Card User_Name User_Sex User_Brithday User_Tel User_Mobi User_Address User_Work User_likeColor User_Wenhua User_Size User_Yaowei User_Other User_Num User_MoneyAll User_ChuZhi User_InputDate"),
+        relation("User_Sex", "SexID SexName"),
+        relation("Date_Year", "YearID YearName"),
+        relation("Date_Month", "MonthID MonthName"),
+        relation("Date_Day", "DayID DayName"),
+        relation("User_Cash", "CashID UserID UserCard UserName CashProName CashProPrice CashNum CashNumOld CashNumNew CashAddMoney CashOther CashAdmin CashDate"),
+        relation("Admin", "Admin_ID Admin_Name Admin_Pwd Admin_Group"),
+        relation("SL_Store", "StoreID StoreName StoreShow"),
+        relation("SL_Brand", "BrandID BrandName BrandShow BrandOrder"),
+        relation("SL_ProSort", "ProSortID ProSortName ProSortShow ProSortOrder"),
+        relation("SL_Daogou", "DaogouID DaogouName DaogouShow"),
+        relation("SL_Danwei", "DanweiID DanweiName DanweiShow DanweiOrder"),
+        relation("SL_Zhekou", "ZhekouID ZhekouValue ZhekouSelected zhekouOrder"),
+        relation("SL_Color", "ColorID ColorName"),
+        relation("SL_Size", "SizeID SizeName"),
+        relation("DataSeting", "CashSeting JifenSeting JifenModiYesOrNo JinEModiYesOrNo PrintYesOrNo PrintBig Biaoti piaowei1 piaowei2 piaowei3 piaowei4 piaowei5 SaoMaYes"),
+        relation("TblPrintSet", "FAutoPrint"),
+        relation("Pro2", "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show Pro2SortID Pro2BrandID Pro2DanweiID"),
+        relation("S_Order", "OrderID UserID StoreID BrandID ProSortID DaoGouID AdminID ProName ProPrice ProSalePrice ProJiFen ProShuLiang ProSalePrice2 ProJifen2 OrderOther FTiaoID FBillNo FBillDate"),
+        relation("S_Sale", "SaleID UserID AdminID StoreID PriceAll JiFenAll SaleDate NumAll FBillNo"),
+        relation("S_SaleDetail", "SaleDetailID SaleID UserID BrandID ProSortID DaogouID ProName ProPrice ProSalePrice ProJifen ProShuliang OrderOther FTiaoID"),
+        relation("Pro_Huo", "Pro_HuoID Pro_HuoCard Pro_HuoName Pro_ShouJia Pro_SordID Pro_BrankID Pro_Other Pro_AllSaleNum Pro_AllCunNum Pro_AllSaleJinE Pro_AllCunJinE"),
+        relation("Pro_Kuan", "Pro_KuanID Pro_HuoID Pro_KuanCard Pro_KuanXing"),
+        relation("Pro_Tiao", "Pro_TiaoID Pro_KuanID Pro_TiaoTiaoMa Pro_TiaoColorID Pro_TiaoSizeID"),
+    };
+    return list;
+}
+
+const QList<Relation> &views()
+{
+    static const QList<Relation> list = {
+        relation("S_Order_All", "OrderID UserID ProSortName ProName ProPrice ProSalePrice ProJifen ProShuliang ProSalePrice2 ProJifen2 brandName DaogouName StoreName"),
+        relation("S_Sale_All", "SaleID UserID User_Name JifenAll PriceAll SaleDate StoreName Admin_name"),
+        relation("S_SaleDetail_All", "SaleDetailID SaleID User_Card SaleDate ProName ProPrice ProSalePrice ProJifen ProShuliang ProSortName BrandName DaogouName OrderOther"),
+        relation("Pro2_View_All", "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show ProSortName BrandName DanweiName"),
+    };
+    return list;
+}
+
+} // namespace vxr::schema

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace vxr {
+
+class Database;
+
+// The in-memory copy of the shop's one DataSeting row. Before the first load
+// every integer is 0 and every text empty.
+struct ShopSettings
+{
+    int CashSeting = 0;
+    int JifenSeting = 0;
+    int JifenModiYesOrNo = 0;
+    int JinEModiYesOrNo = 0;
+    int PrintYesOrNo = 0;
+    int PrintBig = 0;
+    QString Biaoti;
+    QString piaowei1;
+    QString piaowei2;
+    QString piaowei3;
+    QString piaowei4;
+    QString piaowei5;
+    QString SaoMaYes;
+};
+
+// Copies the first DataSeting row into settings (integers as whole numbers, texts
+// trimmed). Returns false and leaves settings unchanged when there is no row;
+// throws DbError when the row cannot be read.
+bool loadShopSettings(const Database &db, ShopSettings &settings);
+
+// Reads the sales mode afresh from the row ("" when there is no row).
+QString readSalesMode(const Database &db);
+
+// The fixed texts of the program.
+namespace texts {
+inline const QString ProductTitle = QStringLiteral("Vexaro服装会员管理系统");
+inline const QString ApplicationTitle = QStringLiteral("Vexaro会员管理系统");
+inline const QString LikeColorCaption = QStringLiteral("爱好颜色");
+inline const QString SizeCaption = QStringLiteral("码号");
+inline const QString YaoweiCaption = QStringLiteral("腰围");
+inline const QString MakerContact = QStringLiteral("  客服电话：400-800-1234  网址：www.vexaro.example");
+inline const QString Greeting = QStringLiteral("欢迎使用Vexaro系列软件") + MakerContact;
+inline const QString ConnectionError = QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。")
+    + MakerContact;
+} // namespace texts
+
+} // namespace vxr

@@ -1,0 +1,175 @@
+// vxr-initdb: makes a new shop database, or brings an older one up to date.
+//
+//   vxr-initdb [--demo] [--admin-name NAME] [--admin-password PW] [FILE]
+//   vxr-initdb --server [--demo] [--admin-name NAME] [--admin-password PW]
+//   vxr-initdb --upgrade [--server | FILE]
+
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/DemoShop.h"
+#include "data/InputChecks.h"
+#include "data/PasswordHash.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace vxr;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+bool serverHasTables(const Database &db)
+{
+    Query q(db, QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
+                               "WHERE table_schema = current_schema()"));
+    q.exec();
+    return q.next() && q.integer(QStringLiteral("n")) > 0;
+}
+
+int upgradeDatabase(const ConnectionSettings &settings)
+{
+    Database db(settings);
+    db.open();
+    const int from = schema::upgrade(db);
+    if (from == schema::CurrentVersion)
+        out() << QStringLiteral("数据库已是最新版本 %1。").arg(from) << Qt::endl;
+    else
+        out() << QStringLiteral("数据库已从版本 %1 升级到 %2。").arg(from).arg(schema::CurrentVersion)
+              << Qt::endl;
+    return 0;
+}
+
+void fill(const Database &db, const QString &adminName, const QString &adminPassword, bool demo)
+{
+    schema::create(db, { adminName, hashPassword(adminPassword) });
+    if (demo)
+        addDemoShop(db, hashPassword(QStringLiteral("sales")));
+}
+
+int createFile(const QString &path, const QString &adminName, const QString &adminPassword, bool demo)
+{
+    if (QFileInfo::exists(path)) {
+        err() << QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(path) << Qt::endl;
+        return 1;
+    }
+    // Build beside the target and move it into place only when complete, so a
+    // failure never leaves a half-made shop database behind.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    {
+        ConnectionSettings settings;
+        settings.filePath = partial;
+        settings.createFile = true;
+        Database db(settings, QStringLiteral("initdb"));
+        try {
+            db.open();
+            fill(db, adminName, adminPassword, demo);
+            execute(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            execute(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            db.close();
+        } catch (...) {
+            db.close();
+            QFile::remove(partial);
+            QFile::remove(partial + QStringLiteral("-wal"));
+            QFile::remove(partial + QStringLiteral("-shm"));
+            throw;
+        }
+    }
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        err() << QStringLiteral("无法创建数据库文件：%1").arg(path) << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("已创建数据库：%1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+          << Qt::endl;
+    return 0;
+}
+
+int createServer(const QString &adminName, const QString &adminPassword, bool demo)
+{
+    ConnectionSettings settings;
+    settings.kind = DatabaseKind::Server;
+    Database db(settings, QStringLiteral("initdb"));
+    db.open();
+    if (serverHasTables(db)) {
+        err() << QStringLiteral("服务器数据库中已有数据表，不会覆盖。") << Qt::endl;
+        return 1;
+    }
+    fill(db, adminName, adminPassword, demo);
+    out() << QStringLiteral("已在服务器上创建数据库。") << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vxr-initdb"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("创建新的会员管理数据库，或升级已有的数据库。"));
+    parser.addHelpOption();
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("加入示例店铺的数据。"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("在 PostgreSQL 服务器上创建（按 libpq 的 PGHOST 等设置连接）。"));
+    const QCommandLineOption upgrade(QStringLiteral("upgrade"), QStringLiteral("把已有的数据库升级到当前版本。"));
+    const QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("第一个管理员的名称（默认 admin）。"),
+                                       QStringLiteral("NAME"), QStringLiteral("admin"));
+    const QCommandLineOption adminPassword(QStringLiteral("admin-password"),
+                                           QStringLiteral("第一个管理员的密码（默认 admin）。"),
+                                           QStringLiteral("PW"), QStringLiteral("admin"));
+    parser.addOptions({ demo, server, upgrade, adminName, adminPassword });
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
+    parser.process(app);
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1 || (parser.isSet(server) && !files.isEmpty())) {
+        err() << QStringLiteral("参数不正确。") << Qt::endl << parser.helpText();
+        return 2;
+    }
+    const QString path = files.isEmpty() ? QStringLiteral("VXR_Member.vxr") : files.first();
+    // Stored in the form the sign-in compares: trimmed, apostrophes replaced.
+    const QString name = cleanTyped(parser.value(adminName));
+    const QString password = cleanTyped(parser.value(adminPassword));
+    if (name.isEmpty() || password.isEmpty() || name.size() > 20 || password.size() > 20) {
+        err() << QStringLiteral("管理员名称和密码不能为空，且不能超过20个字符。") << Qt::endl;
+        return 2;
+    }
+
+    try {
+        if (parser.isSet(upgrade)) {
+            ConnectionSettings settings;
+            if (parser.isSet(server))
+                settings.kind = DatabaseKind::Server;
+            else
+                settings.filePath = path;
+            return upgradeDatabase(settings);
+        }
+        if (parser.isSet(server))
+            return createServer(name, password, parser.isSet(demo));
+        return createFile(path, name, password, parser.isSet(demo));
+    } catch (const DbError &e) {
+        err() << e.message() << Qt::endl;
+        return 1;
+    }
+}
