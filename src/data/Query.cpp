@@ -106,7 +106,12 @@ QDateTime Query::dateTime(const QString &field) const
 
 void execute(const Database &db, const QString &sql)
 {
-    Query(db, sql).exec();
+    // Run unprepared: PostgreSQL cannot prepare DDL or transaction control.
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库没有连接。"));
+    QSqlQuery q(db.connection());
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text());
 }
 
 } // namespace vxr

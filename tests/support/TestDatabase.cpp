@@ -33,8 +33,11 @@ void adminExec(const QString &sql)
     const QString name = QStringLiteral("vxr_test_admin");
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    if (!db.isOpen() && !db.open())
-        throw DbError(db.lastError().text());
+    if (!db.isOpen()) {
+        if (!db.open())
+            throw DbError(db.lastError().text());
+        QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+    }
     QSqlQuery q(db);
     if (!q.exec(sql))
         throw DbError(q.lastError().text());
@@ -72,7 +75,7 @@ TestDatabase::TestDatabase(bool withSchema)
         m_schema = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter);
         adminExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
         adminExec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
-        qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1").arg(m_schema).toLatin1());
+        qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1 -c client_min_messages=warning").arg(m_schema).toLatin1());
     } else {
         settings.filePath = m_dir.filePath(QStringLiteral("VXR_Member.vxr"));
         settings.createFile = true;

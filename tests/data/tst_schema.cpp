@@ -1,0 +1,180 @@
+// The database as vxr-initdb makes it: every table and view, defaults, letter
+// case, outer joins of the views, and schema upgrades.
+
+#include "TestDatabase.h"
+#include "data/DbError.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+
+#include <QDate>
+#include <QTest>
+
+using namespace vxr;
+using namespace vxr::test;
+
+class TestSchema : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyRelationAnswersItsColumns();
+    void defaultsFillIn();
+    void namesInAnotherCaseReachTheSameColumns();
+    void orderViewKeepsLinesWhoseListRowsAreGone();
+    void seedRows();
+    void upgradeBringsOldSchemaUpToDate();
+    void upgradeRefusesNewerSchema();
+};
+
+void TestSchema::everyRelationAnswersItsColumns()
+{
+    TestDatabase t;
+    QList<schema::Relation> all = schema::tables();
+    all += schema::views();
+    QCOMPARE(all.size(), 28);
+    for (const schema::Relation &r : all) {
+        const QString sql = QStringLiteral("select %1 from %2").arg(r.columns.join(QStringLiteral(", ")), r.name);
+        try {
+            Query(t.db(), sql).exec();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(r.name + QStringLiteral(": ") + e.message()));
+        }
+    }
+}
+
+void TestSchema::defaultsFillIn()
+{
+    TestDatabase t;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('1001', 'A')"));
+    t.exec(QStringLiteral("insert into User_Cash (UserID, CashProName) values (1, 'gift')"));
+    Query member(t.db(), QStringLiteral("select * from User_Info where User_Card = '1001'"));
+    member.exec();
+    QVERIFY(member.next());
+    QCOMPARE(member.money(QStringLiteral("User_Num")), Money());
+    QCOMPARE(member.money(QStringLiteral("User_MoneyAll")), Money());
+    QCOMPARE(member.money(QStringLiteral("User_ChuZhi")), Money());
+    QVERIFY(!member.value(QStringLiteral("User_Num")).isNull());
+    const QDateTime input = member.dateTime(QStringLiteral("User_InputDate"));
+    QVERIFY2(input >= before && input <= QDateTime::currentDateTime().addSecs(2),
+             qPrintable(input.toString()));
+
+    Query cash(t.db(), QStringLiteral("select CashDate from User_Cash"));
+    cash.exec();
+    QVERIFY(cash.next());
+    QVERIFY(cash.dateTime(QStringLiteral("CashDate")) >= before);
+}
+
+void TestSchema::namesInAnotherCaseReachTheSameColumns()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into SL_DaoGou (DAOGOUNAME, daogoushow) values ('Wang', 1)"));
+    t.exec(QStringLiteral("insert into user_info (USER_CARD, user_chuzhi) values ('9', 12.5)"));
+    Query q(t.db(), QStringLiteral("select sl.DaogouName, u.User_ChuZhi from SL_Daogou sl, USER_INFO u"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("daogouname")), QStringLiteral("Wang"));
+    QCOMPARE(q.text(QStringLiteral("USER_CHUZHI")), QStringLiteral("12.5"));
+}
+
+void TestSchema::orderViewKeepsLinesWhoseListRowsAreGone()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('Main')"));
+    t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('B')"));
+    t.exec(QStringLiteral("insert into SL_ProSort (ProSortName) values ('Tops')"));
+    t.exec(QStringLiteral("insert into SL_Daogou (DaogouName) values ('Li')"));
+    t.exec(QStringLiteral("insert into S_Order (UserID, StoreID, BrandID, ProSortID, DaoGouID, ProName, "
+                          "ProPrice, ProSalePrice, ProJiFen, ProShuLiang, ProSalePrice2, ProJifen2) "
+                          "values (7, 1, 1, 1, 1, 'Shirt', 100, 90, 0, 2, 180, 0)"));
+    for (const char *table : { "SL_Store", "SL_Brand", "SL_ProSort", "SL_Daogou" })
+        t.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+
+    Query q(t.db(), QStringLiteral("select * from S_Order_All where UserID = 7"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("ProName")), QStringLiteral("Shirt"));
+    QCOMPARE(q.text(QStringLiteral("ProSalePrice2")), QStringLiteral("180"));
+    for (const char *name : { "StoreName", "BrandName", "ProSortName", "DaogouName" })
+        QCOMPARE(q.text(QLatin1String(name)), QString());
+}
+
+void TestSchema::seedRows()
+{
+    TestDatabase t;
+    auto count = [&t](const char *table) {
+        Query q(t.db(), QStringLiteral("select count(*) as n from %1").arg(QLatin1String(table)));
+        q.exec();
+        q.next();
+        return q.integer(QStringLiteral("n"));
+    };
+    QCOMPARE(count("DataSeting"), 1);
+    QCOMPARE(count("Date_Year"), 100);
+    QCOMPARE(count("Date_Month"), 12);
+    QCOMPARE(count("Date_Day"), 31);
+
+    Query sex(t.db(), QStringLiteral("select SexID, SexName from User_Sex order by SexID"));
+    sex.exec();
+    QStringList sexes;
+    while (sex.next())
+        sexes << sex.text(QStringLiteral("SexID")) + sex.text(QStringLiteral("SexName"));
+    QCOMPARE(sexes, (QStringList { QStringLiteral("1男"), QStringLiteral("2女") }));
+
+    Query year(t.db(), QStringLiteral("select YearName from Date_Year order by YearID"));
+    year.exec();
+    for (int i = 0; i < 21; ++i)
+        year.next();
+    QCOMPARE(year.text(QStringLiteral("YearName")), QStringLiteral("1970"));
+
+    Query discount(t.db(), QStringLiteral("select ZhekouValue from SL_Zhekou where ZhekouSelected = '1'"));
+    discount.exec();
+    QVERIFY(discount.next());
+    QCOMPARE(discount.text(QStringLiteral("ZhekouValue")), QStringLiteral("1"));
+    QVERIFY(!discount.next());
+
+    Query admin(t.db(), QStringLiteral("select Admin_Name, Admin_Pwd, Admin_Group from Admin"));
+    admin.exec();
+    QVERIFY(admin.next());
+    QCOMPARE(admin.text(QStringLiteral("Admin_Group")), QStringLiteral("99"));
+    QVERIFY(admin.text(QStringLiteral("Admin_Pwd")).startsWith(QStringLiteral("$argon2id$")));
+
+    // A list row added with a name only is offered at once.
+    t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('New')"));
+    Query brand(t.db(), QStringLiteral("select BrandShow, BrandOrder from SL_Brand where BrandName = 'New'"));
+    brand.exec();
+    QVERIFY(brand.next());
+    QCOMPARE(brand.integer(QStringLiteral("BrandShow")), 1);
+    QCOMPARE(brand.integer(QStringLiteral("BrandOrder")), 0);
+}
+
+void TestSchema::upgradeBringsOldSchemaUpToDate()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into User_Info (User_Card) values ('42')"));
+    // An older database: no lookup indexes yet, version 0.
+    t.exec(QStringLiteral("drop index ix_user_info_card"));
+    t.exec(QStringLiteral("delete from VxrSchema"));
+    QCOMPARE(schema::version(t.db()), 0);
+    t.exec(QStringLiteral("insert into User_Info (User_Card) values ('42')"));
+
+    // The duplicate card made while the index was gone makes the step fail:
+    // nothing of it may stay behind.
+    QVERIFY_THROWS_EXCEPTION(DbError, schema::upgrade(t.db()));
+    QCOMPARE(schema::version(t.db()), 0);
+
+    t.exec(QStringLiteral("delete from User_Info where User_ID = 2"));
+    QCOMPARE(schema::upgrade(t.db()), 0);
+    QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
+    QVERIFY_THROWS_EXCEPTION(DbError, t.exec(QStringLiteral("insert into User_Info (User_Card) values ('42')")));
+    QCOMPARE(schema::upgrade(t.db()), schema::CurrentVersion);
+}
+
+void TestSchema::upgradeRefusesNewerSchema()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("update VxrSchema set Version = 99"));
+    QVERIFY_THROWS_EXCEPTION(DbError, schema::upgrade(t.db()));
+    QCOMPARE(schema::version(t.db()), 99);
+}
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "tst_schema.moc"
