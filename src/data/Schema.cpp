@@ -80,7 +80,7 @@ const char *const kTables[] = {
         piaowei3 VARCHAR(60),
         piaowei4 VARCHAR(60),
         piaowei5 VARCHAR(60),
-        SaoMaYes VARCHAR(1) DEFAULT '1'))",
+        SaoMaYes VARCHAR(10) DEFAULT '1'))",
     R"(CREATE TABLE TblPrintSet (PrintSetID {KEY}, FAutoPrint INTEGER DEFAULT 0))",
     R"(CREATE TABLE Pro2 (
         Pro2ID {KEY},

@@ -1,0 +1,267 @@
+// Input checks, money and number texts: pure functions, no database.
+
+#include "data/InputChecks.h"
+#include "data/Money.h"
+#include "data/NumberText.h"
+
+#include <QTest>
+
+using namespace vxr;
+
+class TestChecks : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void apostrophes_data();
+    void apostrophes();
+    void numericAndDigits_data();
+    void numericAndDigits();
+    void decimalKeyFilterSequence();
+    void decimalKeyFilterKeys_data();
+    void decimalKeyFilterKeys();
+    void moneyParse_data();
+    void moneyParse();
+    void moneyArithmeticIsExact();
+    void roundingHalfToEven_data();
+    void roundingHalfToEven();
+    void pointsPerUnitTruncates_data();
+    void pointsPerUnitTruncates();
+    void generalNumberText_data();
+    void generalNumberText();
+    void receiptPadding_data();
+    void receiptPadding();
+};
+
+void TestChecks::apostrophes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("replaced");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("two apostrophes") << QStringLiteral("O'Neil's") << QStringLiteral("O’Neil’s")
+                                     << QStringLiteral("O’Neil’s");
+    QTest::newRow("existing mark kept") << QStringLiteral("a’b") << QStringLiteral("a’b") << QStringLiteral("a’b");
+    QTest::newRow("blanks and controls trimmed")
+        << QStringLiteral(" \t'x' \r\n") << QStringLiteral(" \t’x’ \r\n") << QStringLiteral("’x’");
+    QTest::newRow("inner blanks stay") << QStringLiteral(" a b ") << QStringLiteral(" a b ") << QStringLiteral("a b");
+    QTest::newRow("empty") << QString() << QString() << QString();
+}
+
+void TestChecks::apostrophes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, replaced);
+    QFETCH(QString, cleaned);
+    QCOMPARE(replaceApostrophes(typed), replaced);
+    QCOMPARE(replaceApostrophes(typed).size(), typed.size());
+    QCOMPARE(cleanTyped(typed), cleaned);
+}
+
+void TestChecks::numericAndDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<bool>("digits");
+    QTest::newRow("empty") << QString() << true << true;
+    QTest::newRow("12") << QStringLiteral("12") << true << true;
+    QTest::newRow("0") << QStringLiteral("0") << true << true;
+    QTest::newRow("007") << QStringLiteral("007") << true << true;
+    QTest::newRow("12.50") << QStringLiteral("12.50") << true << false;
+    QTest::newRow("lone point") << QStringLiteral(".") << true << false;
+    QTest::newRow("1.2.3") << QStringLiteral("1.2.3") << true << false;
+    QTest::newRow("1.0") << QStringLiteral("1.0") << true << false;
+    QTest::newRow("-5") << QStringLiteral("-5") << false << false;
+    QTest::newRow("+3") << QStringLiteral("+3") << false << false;
+    QTest::newRow("leading blank") << QStringLiteral(" 5") << false << false;
+    QTest::newRow("comma") << QStringLiteral("1,5") << false << false;
+    QTest::newRow("full-width digit") << QStringLiteral("１") << false << false;
+}
+
+void TestChecks::numericAndDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QFETCH(bool, digits);
+    QCOMPARE(isNumericText(text), numeric);
+    QCOMPARE(isDigitsText(text), digits);
+}
+
+void TestChecks::decimalKeyFilterSequence()
+{
+    // Typing 1 . 5 . into an empty edit leaves 1.5: the second point is discarded.
+    QString text;
+    for (QChar key : QStringLiteral("1.5.")) {
+        if (decimalKeyAccepted(key, text))
+            text += key;
+    }
+    QCOMPARE(text, QStringLiteral("1.5"));
+    // The point test looks at the whole trimmed text, not at a selection or the caret.
+    QVERIFY(decimalKeyAccepted(QLatin1Char('.'), QString()));
+    QVERIFY(!decimalKeyAccepted(QLatin1Char('.'), QStringLiteral(" 3. ")));
+}
+
+void TestChecks::decimalKeyFilterKeys_data()
+{
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("digit") << QChar(QLatin1Char('7')) << true;
+    QTest::newRow("backspace") << QChar(8) << true;
+    QTest::newRow("letter") << QChar(QLatin1Char('a')) << false;
+    QTest::newRow("minus") << QChar(QLatin1Char('-')) << false;
+    QTest::newRow("blank") << QChar(QLatin1Char(' ')) << false;
+    QTest::newRow("enter") << QChar(13) << false;
+    QTest::newRow("ctrl+v") << QChar(22) << false;
+}
+
+void TestChecks::decimalKeyFilterKeys()
+{
+    QFETCH(QChar, key);
+    QFETCH(bool, kept);
+    QCOMPARE(decimalKeyAccepted(key, QStringLiteral("1.5")), kept);
+}
+
+void TestChecks::moneyParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("whole") << QStringLiteral("100") << true << qint64(1000000);
+    QTest::newRow("decimals") << QStringLiteral("19.9") << true << qint64(199000);
+    QTest::newRow("leading point") << QStringLiteral(".5") << true << qint64(5000);
+    QTest::newRow("trailing point") << QStringLiteral("5.") << true << qint64(50000);
+    QTest::newRow("negative") << QStringLiteral("-0.3") << true << qint64(-3000);
+    QTest::newRow("five decimals half even down") << QStringLiteral("0.00005") << true << qint64(0);
+    QTest::newRow("five decimals half even up") << QStringLiteral("0.00015") << true << qint64(2);
+    QTest::newRow("lone point") << QStringLiteral(".") << false << qint64(0);
+    QTest::newRow("two points") << QStringLiteral("1.2.3") << false << qint64(0);
+    QTest::newRow("empty") << QString() << false << qint64(0);
+    QTest::newRow("letters") << QStringLiteral("12a") << false << qint64(0);
+}
+
+void TestChecks::moneyParse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, units);
+    const auto parsed = Money::parse(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(parsed->units(), units);
+}
+
+void TestChecks::moneyArithmeticIsExact()
+{
+    const Money price = *Money::parse(QStringLiteral("19.9"));
+    QCOMPARE(price.times(3).toGeneralText(), QStringLiteral("59.7"));
+    QCOMPARE(price.times(3).toFixed2(), QStringLiteral("59.70"));
+    QCOMPARE((Money::fromWhole(100) - price.times(3)).toGeneralText(), QStringLiteral("40.3"));
+    QCOMPARE((Money::fromWhole(100) - price.times(3)).toText(), QStringLiteral("40.3000"));
+    // A float total would drift here; ten thousand additions stay exact.
+    Money sum;
+    for (int i = 0; i < 10000; ++i)
+        sum += *Money::parse(QStringLiteral("0.1"));
+    QCOMPARE(sum, Money::fromWhole(1000));
+    QCOMPARE(Money::fromDouble(0.1 + 0.2).toGeneralText(), QStringLiteral("0.3"));
+    QCOMPARE(Money::fromVariant(QVariant(QStringLiteral("40.3000"))), Money::fromDouble(40.3));
+    // Discount factor times list price, rounded to four decimals half to even.
+    QCOMPARE(Money::parse(QStringLiteral("0.88"))->times(*Money::parse(QStringLiteral("199"))).toGeneralText(),
+             QStringLiteral("175.12"));
+    QCOMPARE(Money::parse(QStringLiteral("0.33333"))->times(Money::fromWhole(1)).toText(),
+             QStringLiteral("0.3333"));
+    QCOMPARE(Money().toFixed2(), QStringLiteral("0.00"));
+    QCOMPARE(Money::parse(QStringLiteral("-0.001"))->toFixed2(), QStringLiteral("0.00"));
+    QCOMPARE(Money::parse(QStringLiteral("1.005"))->toFixed2(), QStringLiteral("1.01"));
+    QCOMPARE(Money::parse(QStringLiteral("-0.3"))->toGeneralText(), QStringLiteral("-0.3"));
+    QCOMPARE(Money().toGeneralText(), QStringLiteral("0"));
+}
+
+void TestChecks::roundingHalfToEven_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<qint64>("whole");
+    QTest::newRow("2.5") << QStringLiteral("2.5") << qint64(2);
+    QTest::newRow("3.5") << QStringLiteral("3.5") << qint64(4);
+    QTest::newRow("2.5001") << QStringLiteral("2.5001") << qint64(3);
+    QTest::newRow("-2.5") << QStringLiteral("-2.5") << qint64(-2);
+    QTest::newRow("-3.5") << QStringLiteral("-3.5") << qint64(-4);
+    QTest::newRow("7") << QStringLiteral("7") << qint64(7);
+}
+
+void TestChecks::roundingHalfToEven()
+{
+    QFETCH(QString, value);
+    QFETCH(qint64, whole);
+    QCOMPARE(Money::parse(value)->roundedHalfEven(), whole);
+}
+
+void TestChecks::pointsPerUnitTruncates_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<qint64>("rate");
+    QTest::addColumn<qint64>("points");
+    QTest::newRow("199 at 10") << QStringLiteral("199") << qint64(10) << qint64(19);
+    QTest::newRow("19.9 at 10") << QStringLiteral("19.9") << qint64(10) << qint64(1);
+    QTest::newRow("19.9 at 0") << QStringLiteral("19.9") << qint64(0) << qint64(0);
+    QTest::newRow("99.99 at 1") << QStringLiteral("99.99") << qint64(1) << qint64(0);
+    QTest::newRow("100 at 1") << QStringLiteral("100") << qint64(1) << qint64(1);
+    QTest::newRow("0.7 at 1000 exact") << QStringLiteral("0.7") << qint64(1000) << qint64(7);
+}
+
+void TestChecks::pointsPerUnitTruncates()
+{
+    QFETCH(QString, price);
+    QFETCH(qint64, rate);
+    QFETCH(qint64, points);
+    QCOMPARE(pointsPerUnit(*Money::parse(price), rate), points);
+}
+
+void TestChecks::generalNumberText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("59.7") << 59.7 << QStringLiteral("59.7");
+    QTest::newRow("float rounding hidden") << (0.1 + 0.2) << QStringLiteral("0.3");
+    QTest::newRow("zero") << 0.0 << QStringLiteral("0");
+    QTest::newRow("negative zero") << -0.0 << QStringLiteral("0");
+    QTest::newRow("negative") << -0.3 << QStringLiteral("-0.3");
+    QTest::newRow("whole") << 316.0 << QStringLiteral("316");
+    QTest::newRow("15 significant") << 1234567.891234567 << QStringLiteral("1234567.89123457");
+    QTest::newRow("large, no exponent") << 1e15 << QStringLiteral("1000000000000000");
+    QTest::newRow("no thousands separator") << 12345678.5 << QStringLiteral("12345678.5");
+}
+
+void TestChecks::generalNumberText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(vxr::generalNumberText(value), text);
+}
+
+void TestChecks::receiptPadding_data()
+{
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("add0 8 57") << add0(8, 57) << QStringLiteral("00000057");
+    QTest::newRow("add0 3 1") << add0(3, 1) << QStringLiteral("001");
+    QTest::newRow("add0 wider number") << add0(8, 123456789) << QStringLiteral("123456789");
+    QTest::newRow("add0 width capped at 20") << add0(25, 7) << QStringLiteral("00000000000000000007");
+    QTest::newRow("kongge 12 79") << addKongge(12, QStringLiteral("79")) << QStringLiteral("        79");
+    QTest::newRow("kongge 5 2") << addKongge(5, QStringLiteral("2")) << QStringLiteral("   2");
+    QTest::newRow("kongge RMB") << addKongge(50, QStringLiteral("RMB 316.00"))
+                                << QString(30, QLatin1Char(' ')) + QStringLiteral("RMB 316.00");
+    QTest::newRow("kongge three characters, no blanks") << addKongge(5, QStringLiteral("123")) << QStringLiteral("123");
+    QTest::newRow("kongge two characters, one blank") << addKongge(5, QStringLiteral("12")) << QStringLiteral(" 12");
+    QTest::newRow("kongge chinese counts two") << addKongge(12, QStringLiteral("衬衫"))
+                                               << QStringLiteral("    衬衫");
+    QTest::newRow("kongge width capped") << addKongge(150, QStringLiteral("1"))
+                                         << QString(98, QLatin1Char(' ')) + QStringLiteral("1");
+}
+
+void TestChecks::receiptPadding()
+{
+    QFETCH(QString, result);
+    QFETCH(QString, expected);
+    QCOMPARE(result, expected);
+}
+
+QTEST_GUILESS_MAIN(TestChecks)
+#include "tst_checks.moc"

@@ -1,0 +1,215 @@
+// The data layer on a real database: lookups, the shop settings loader, the
+// connection, transactions and how money and dates travel.
+
+#include "MessageRecorder.h"
+#include "TestDatabase.h"
+#include "data/DbError.h"
+#include "data/Lookups.h"
+#include "data/Query.h"
+#include "data/ShopSettings.h"
+#include "data/Transaction.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vxr;
+using namespace vxr::test;
+
+class TestDataStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void lookupsFindFirstRowOrZero();
+    void catalogueLookupsRunNoQueryForEmptyName();
+    void apostropheStoredAsTypedIsNotFoundByReplacedName();
+    void settingsLoadTrimsAndConverts();
+    void settingsWithoutRowKeepPreviousValues();
+    void missingFileIsAnErrorAndCreatesNoFile();
+    void transactionRollsBackUnlessCommitted();
+    void moneyAndDatesRoundTrip();
+};
+
+void TestDataStore::lookupsFindFirstRowOrZero()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('Alpha')"));
+    t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('Beta')"));
+    t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('Beta')"));
+    t.exec(QStringLiteral("insert into SL_Danwei (DanweiName) values ('件')"));
+    t.exec(QStringLiteral("insert into SL_ProSort (ProSortName) values ('上衣')"));
+    t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('总店')"));
+    t.exec(QStringLiteral("insert into SL_Daogou (DaogouName) values ('小王')"));
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('8001', 'A')"));
+    const Lookups lookups(t.db());
+    QCOMPARE(lookups.brandId(QStringLiteral("Beta")), 2); // the first of two equal names
+    QCOMPARE(lookups.brandId(QStringLiteral("beta")), 0);
+    QCOMPARE(lookups.unitId(QStringLiteral("件")), 1);
+    QCOMPARE(lookups.categoryId(QStringLiteral("上衣")), 1);
+    QCOMPARE(lookups.id(LookupKey::StoreByName, QStringLiteral("总店")), 1);
+    QCOMPARE(lookups.id(LookupKey::AssistantByName, QStringLiteral("小王")), 1);
+    QCOMPARE(lookups.id(LookupKey::MemberByCard, QStringLiteral("8001")), 1);
+    QCOMPARE(lookups.id(LookupKey::MemberByCard, QStringLiteral("9999")), 0);
+    // A value that would change the statement if it were pasted in is just a value.
+    QCOMPARE(lookups.id(LookupKey::MemberByCard, QStringLiteral("x' or '1'='1")), 0);
+}
+
+void TestDataStore::catalogueLookupsRunNoQueryForEmptyName()
+{
+    TestDatabase t;
+    const Lookups lookups(t.db());
+    t.db().close();
+    // With the connection gone any query would raise; an empty name asks nothing.
+    QCOMPARE(lookups.brandId(QString()), 0);
+    QCOMPARE(lookups.unitId(QString()), 0);
+    QCOMPARE(lookups.categoryId(QString()), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, lookups.brandId(QStringLiteral("Alpha")));
+}
+
+void TestDataStore::apostropheStoredAsTypedIsNotFoundByReplacedName()
+{
+    TestDatabase t;
+    Query(t.db(), QStringLiteral("insert into SL_Brand (BrandName) values (:n)"))
+        .bind(QStringLiteral(":n"), QStringLiteral("O'Neil"))
+        .exec();
+    const Lookups lookups(t.db());
+    QCOMPARE(lookups.brandId(QStringLiteral("O’Neil")), 0);
+    QCOMPARE(lookups.brandId(QStringLiteral("O'Neil")), 1);
+}
+
+void TestDataStore::settingsLoadTrimsAndConverts()
+{
+    TestDatabase t;
+    Query(t.db(), QStringLiteral("update DataSeting set SaoMaYes = :mode, JifenSeting = 10, PrintBig = 2, "
+                                 "Biaoti = :title, piaowei2 = :footer"))
+        .bind(QStringLiteral(":mode"), QStringLiteral(" 1"))
+        .bind(QStringLiteral(":title"), QStringLiteral("  本店  "))
+        .bind(QStringLiteral(":footer"), QStringLiteral("   "))
+        .exec();
+    ShopSettings settings;
+    QVERIFY(loadShopSettings(t.db(), settings));
+    QCOMPARE(settings.SaoMaYes, QStringLiteral("1"));
+    QCOMPARE(settings.JifenSeting, 10);
+    QCOMPARE(settings.PrintBig, 2);
+    QCOMPARE(settings.CashSeting, 100);
+    QCOMPARE(settings.Biaoti, QStringLiteral("本店"));
+    QCOMPARE(settings.piaowei2, QString());
+    QCOMPARE(readSalesMode(t.db()), QStringLiteral("1"));
+
+    // Changes made directly in the row are read at the next load.
+    t.exec(QStringLiteral("update DataSeting set JifenSeting = 3"));
+    QVERIFY(loadShopSettings(t.db(), settings));
+    QCOMPARE(settings.JifenSeting, 3);
+}
+
+void TestDataStore::settingsWithoutRowKeepPreviousValues()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("delete from DataSeting"));
+    ShopSettings fresh;
+    QVERIFY(!loadShopSettings(t.db(), fresh));
+    QCOMPARE(fresh.JifenSeting, 0);
+    QCOMPARE(fresh.SaoMaYes, QString());
+
+    ShopSettings earlier;
+    earlier.JifenSeting = 7;
+    earlier.SaoMaYes = QStringLiteral("2");
+    QVERIFY(!loadShopSettings(t.db(), earlier));
+    QCOMPARE(earlier.JifenSeting, 7);
+    QCOMPARE(earlier.SaoMaYes, QStringLiteral("2"));
+    QCOMPARE(readSalesMode(t.db()), QString());
+}
+
+void TestDataStore::missingFileIsAnErrorAndCreatesNoFile()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ConnectionSettings settings; // the default: VXR_Member.vxr in the current directory
+    Database db(settings, QStringLiteral("missing"));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.open());
+    QVERIFY(!db.isOpen());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QDir::setCurrent(previous);
+
+    // A file that is not a database fails as well, and stays as it was.
+    QFile junk(dir.filePath(QStringLiteral("VXR_Member.vxr")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database at all, just some text that is long enough");
+    junk.close();
+    ConnectionSettings junkSettings;
+    junkSettings.filePath = junk.fileName();
+    Database junkDb(junkSettings, QStringLiteral("junk"));
+    QVERIFY_THROWS_EXCEPTION(DbError, {
+        junkDb.open();
+        ShopSettings s;
+        loadShopSettings(junkDb, s);
+    });
+}
+
+void TestDataStore::transactionRollsBackUnlessCommitted()
+{
+    TestDatabase t;
+    auto count = [&t] {
+        Query q(t.db(), QStringLiteral("select count(*) as n from SL_Store"));
+        q.exec();
+        q.next();
+        return q.integer(QStringLiteral("n"));
+    };
+    try {
+        Transaction tx(t.db());
+        t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('A')"));
+        t.exec(QStringLiteral("insert into No_Such_Table (x) values (1)"));
+        tx.commit();
+        QFAIL("the bad statement should have raised");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(count(), 0);
+    {
+        Transaction tx(t.db());
+        t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('B')"));
+        tx.commit();
+    }
+    QCOMPARE(count(), 1);
+    // The connection is usable again after a rollback (PostgreSQL aborts the
+    // whole transaction at the first error).
+    t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('C')"));
+    QCOMPARE(count(), 2);
+}
+
+void TestDataStore::moneyAndDatesRoundTrip()
+{
+    TestDatabase t;
+    const QDateTime at(QDate(2026, 12, 15), QTime(23, 30, 5));
+    Query(t.db(), QStringLiteral("insert into S_Sale (UserID, PriceAll, JiFenAll, SaleDate) "
+                                 "values (1, :price, :points, :at)"))
+        .bindMoney(QStringLiteral(":price"), *Money::parse(QStringLiteral("59.7")))
+        .bindMoney(QStringLiteral(":points"), *Money::parse(QStringLiteral("2.5")))
+        .bindDateTime(QStringLiteral(":at"), at)
+        .exec();
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_ChuZhi) values ('1', 100)"));
+    Query(t.db(), QStringLiteral("update User_Info set User_ChuZhi = ROUND(User_ChuZhi - :amount, 4)"))
+        .bindMoney(QStringLiteral(":amount"), *Money::parse(QStringLiteral("59.7")))
+        .exec();
+
+    Query q(t.db(), QStringLiteral("select s.PriceAll, s.JiFenAll, s.SaleDate, u.User_ChuZhi from S_Sale s, User_Info u"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.money(QStringLiteral("PriceAll")), *Money::parse(QStringLiteral("59.7")));
+    QCOMPARE(q.text(QStringLiteral("PriceAll")), QStringLiteral("59.7"));
+    QCOMPARE(q.text(QStringLiteral("JiFenAll")), QStringLiteral("2.5"));
+    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), *Money::parse(QStringLiteral("40.3")));
+    QCOMPARE(q.text(QStringLiteral("User_ChuZhi")), QStringLiteral("40.3"));
+    QCOMPARE(q.dateTime(QStringLiteral("SaleDate")), at);
+
+    // Date limits compare as dates on both engines.
+    Query range(t.db(), QStringLiteral("select count(*) as n from S_Sale where SaleDate >= :from and SaleDate < :to"));
+    range.bindDateTime(QStringLiteral(":from"), QDateTime(at.date(), QTime(0, 0)))
+        .bindDateTime(QStringLiteral(":to"), QDateTime(at.date().addDays(1), QTime(0, 0)))
+        .exec();
+    QVERIFY(range.next());
+    QCOMPARE(range.integer(QStringLiteral("n")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDataStore)
+#include "tst_datastore.moc"

@@ -1,0 +1,166 @@
+// vxr-initdb as a shop owner runs it: a new file, the demo shop, refusing to
+// overwrite, and upgrading.
+
+#include "data/Database.h"
+#include "data/PasswordHash.h"
+#include "data/Query.h"
+#include "data/Schema.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vxr;
+
+namespace {
+
+int runInitdb(const QStringList &args, const QString &workDir, QString *output = nullptr)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(VXR_INITDB_PATH), args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestInitdb : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void demoDatabaseHasEveryRelationAndTheShop();
+    void defaultFileAndOptions();
+    void refusesToOverwrite();
+    void sqliteShellReadsIt();
+    void upgradeOfCurrentDatabaseChangesNothing();
+};
+
+void TestInitdb::demoDatabaseHasEveryRelationAndTheShop()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.vxr"));
+    QCOMPARE(runInitdb({ QStringLiteral("--demo"), path }, dir.path()), 0);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+
+    ConnectionSettings settings;
+    settings.filePath = path;
+    Database db(settings, QStringLiteral("demo"));
+    db.open();
+    QList<schema::Relation> all = schema::tables();
+    all += schema::views();
+    for (const schema::Relation &r : all)
+        Query(db, QStringLiteral("select %1 from %2").arg(r.columns.join(QLatin1Char(',')), r.name)).exec();
+
+    auto count = [&db](const char *sql) {
+        Query q(db, QString::fromUtf8(sql));
+        q.exec();
+        q.next();
+        return q.integer(QStringLiteral("n"));
+    };
+    QCOMPARE(count("select count(*) as n from SL_Store"), 2);
+    QCOMPARE(count("select count(*) as n from User_Info"), 12);
+    QVERIFY(count("select count(*) as n from User_Info where User_ChuZhi > 0") > 0);
+    QVERIFY(count("select count(*) as n from User_Info where User_Num > 0") > 0);
+    QVERIFY(count("select count(*) as n from Pro2_View_All where BrandName <> '' and ProSortName <> ''") >= 10);
+    QVERIFY(count("select count(*) as n from Pro_Tiao t join Pro_Kuan k on k.Pro_KuanID = t.Pro_KuanID "
+                  "join Pro_Huo h on h.Pro_HuoID = k.Pro_HuoID") > 0);
+    QVERIFY(count("select count(*) as n from SL_Daogou where DaogouShow = '1'") >= 2);
+    QVERIFY(count("select count(*) as n from SL_Brand") > 0);
+    QVERIFY(count("select count(*) as n from SL_Danwei") > 0);
+    QCOMPARE(count("select count(*) as n from Admin where Admin_Group = 1"), 1);
+}
+
+void TestInitdb::defaultFileAndOptions()
+{
+    QTemporaryDir dir;
+    QCOMPARE(runInitdb({ QStringLiteral("--admin-name"), QStringLiteral("O'Neil"),
+                         QStringLiteral("--admin-password"), QStringLiteral("s3cret") },
+                       dir.path()),
+             0);
+    const QString path = dir.filePath(QStringLiteral("VXR_Member.vxr"));
+    QVERIFY(QFile::exists(path));
+    ConnectionSettings settings;
+    settings.filePath = path;
+    Database db(settings, QStringLiteral("plain"));
+    db.open();
+    Query q(db, QStringLiteral("select Admin_Name, Admin_Pwd, Admin_Group from Admin"));
+    q.exec();
+    QVERIFY(q.next());
+    // Stored the way the sign-in looks it up: apostrophe replaced, password hashed.
+    QCOMPARE(q.text(QStringLiteral("Admin_Name")), QStringLiteral("O’Neil"));
+    QVERIFY(verifyPassword(q.text(QStringLiteral("Admin_Pwd")), QStringLiteral("s3cret")));
+    QVERIFY(!q.text(QStringLiteral("Admin_Pwd")).contains(QStringLiteral("s3cret")));
+    QCOMPARE(q.integer(QStringLiteral("Admin_Group")), 99);
+    Query shop(db, QStringLiteral("select count(*) as n from User_Info"));
+    shop.exec();
+    shop.next();
+    QCOMPARE(shop.integer(QStringLiteral("n")), 0);
+}
+
+void TestInitdb::refusesToOverwrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shop.vxr"));
+    QCOMPARE(runInitdb({ path }, dir.path()), 0);
+    const QByteArray before = digest(path);
+    QString output;
+    QCOMPARE(runInitdb({ QStringLiteral("--demo"), path }, dir.path(), &output), 1);
+    QVERIFY2(output.contains(QStringLiteral("不会覆盖")), qPrintable(output));
+    QCOMPARE(digest(path), before);
+
+    // Not even a file that is no database is touched.
+    const QString other = dir.filePath(QStringLiteral("notes.txt"));
+    QFile f(other);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("keep me");
+    f.close();
+    QCOMPARE(runInitdb({ other }, dir.path()), 1);
+    QCOMPARE(digest(other), QCryptographicHash::hash("keep me", QCryptographicHash::Sha256));
+}
+
+void TestInitdb::sqliteShellReadsIt()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.vxr"));
+    QCOMPARE(runInitdb({ QStringLiteral("--demo"), path }, dir.path()), 0);
+    QList<schema::Relation> all = schema::tables();
+    all += schema::views();
+    QStringList statements;
+    for (const schema::Relation &r : all)
+        statements << QStringLiteral("select count(*) from %1;").arg(r.name);
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), path, statements.join(QLatin1Char(' ')) });
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+    const QStringList counts = QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(counts.size(), all.size());
+}
+
+void TestInitdb::upgradeOfCurrentDatabaseChangesNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("u.vxr"));
+    QCOMPARE(runInitdb({ path }, dir.path()), 0);
+    QString output;
+    QCOMPARE(runInitdb({ QStringLiteral("--upgrade"), path }, dir.path(), &output), 0);
+    QVERIFY2(output.contains(QStringLiteral("最新版本")), qPrintable(output));
+    QCOMPARE(runInitdb({ QStringLiteral("--upgrade"), dir.filePath(QStringLiteral("none.vxr")) }, dir.path()), 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.vxr"))));
+}
+
+QTEST_GUILESS_MAIN(TestInitdb)
+#include "tst_initdb.moc"
