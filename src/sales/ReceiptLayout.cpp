@@ -1,0 +1,119 @@
+#include "ReceiptLayout.h"
+
+#include "data/Database.h"
+#include "data/NumberText.h"
+#include "data/Query.h"
+#include "data/ShopSettings.h"
+
+namespace vxr {
+
+namespace {
+
+const QString Asterisks = QString(32, QLatin1Char('*'));
+const QString SaleRule = QStringLiteral("- - - - - - - - - - -  销   售  - - - - - - - - - - - -");
+const QString ColumnHeading = QStringLiteral("编码/名称      数量    单  价    金  额");
+const QString DashedRule
+    = QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
+const QString SupportLine58 = QStringLiteral("Vexaro会员管理软件提供技术支持");
+const QString SupportLine80 = QStringLiteral("技术支持:Vexaro会员管理软件 ");
+// The blanks and the full stop give the feed line something to print; the
+// carriage return is what tells a line printer to advance.
+const QString FeedLine = QString(14, QLatin1Char(' ')) + QStringLiteral(".\r");
+
+QString blanks(int count)
+{
+    return QString(count, QLatin1Char(' '));
+}
+
+} // namespace
+
+ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &settings,
+    const ReceiptRequest &request, const QDateTime &printedAt)
+{
+    ReceiptLayout layout;
+    layout.m_wide = request.wide;
+    QList<ReceiptLine> &out = layout.m_lines;
+    auto kai = [&out](int y, const QString &text, int size = 9, bool bold = false) {
+        out.append({ y, KaiFont, size, bold, text });
+    };
+    auto narrow = [&out](int y, const QString &text) {
+        out.append({ y, NarrowFont, 9, false, text });
+    };
+
+    kai(0, Asterisks);
+    kai(30, settings.Biaoti, 12, true);
+    kai(68, Asterisks);
+    narrow(98, QStringLiteral("流水号：2008") + add0(8, request.saleId));
+    narrow(128,
+        QStringLiteral("会员卡：") + request.memberCard + blanks(8) + QStringLiteral("收银员：")
+            + add0(3, request.cashierId));
+    narrow(158, SaleRule);
+    narrow(188, ColumnHeading);
+
+    int y = 218;
+    Query items(db,
+        QStringLiteral("select * from S_SaleDetail where SaleID = :sale order by SaleDetailID"));
+    items.bind(QStringLiteral(":sale"), request.saleId).exec();
+    while (items.next()) {
+        QString name = items.text(QStringLiteral("ProName"));
+        const QString memo = items.text(QStringLiteral("OrderOther"));
+        if (!memo.isEmpty())
+            name += QStringLiteral("  (") + memo + QLatin1Char(')');
+        narrow(y, name);
+
+        const Money price = items.money(QStringLiteral("ProSalePrice"));
+        const qint64 quantity = items.money(QStringLiteral("ProShuliang")).roundedHalfEven();
+        narrow(y + LineStep,
+            items.text(QStringLiteral("ProSortID"))
+                + add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
+                + addKongge(5, items.text(QStringLiteral("ProShuliang"))) + blanks(4)
+                + addKongge(12, items.text(QStringLiteral("ProSalePrice"))) + blanks(5)
+                + addKongge(12, price.times(quantity).toGeneralText()));
+        y += 2 * LineStep;
+    }
+
+    const int a = y;
+    narrow(a, DashedRule);
+    narrow(a + 30,
+        QStringLiteral("总价格") + addKongge(50, QStringLiteral("RMB ") + request.amountDueText));
+    narrow(a + 60, QStringLiteral("现金") + addKongge(49, request.cash.toGeneralText()));
+    narrow(a + 90, QStringLiteral("找零") + addKongge(55, request.change.toGeneralText()));
+
+    y = a + 120;
+    qint64 memberId = 0; // no sale row: the member is looked up as 0, and is not found
+    Query sale(db, QStringLiteral("select JifenAll, UserID from S_Sale where SaleID = :sale"));
+    sale.bind(QStringLiteral(":sale"), request.saleId).exec();
+    if (sale.next()) {
+        narrow(y, QStringLiteral("积分") + addKongge(53, sale.text(QStringLiteral("JifenAll"))));
+        memberId = sale.integer(QStringLiteral("UserID"));
+        y += LineStep;
+    }
+
+    Query member(db, QStringLiteral("select User_Num from User_Info where User_ID = :member"));
+    member.bind(QStringLiteral(":member"), memberId).exec();
+    if (member.next()) {
+        narrow(
+            y, QStringLiteral("总积分") + addKongge(50, member.text(QStringLiteral("User_Num"))));
+        y += 2 * LineStep;
+    }
+
+    for (const QString *footer : { &settings.piaowei1, &settings.piaowei2, &settings.piaowei3,
+             &settings.piaowei4, &settings.piaowei5 }) {
+        if (footer->trimmed().isEmpty())
+            continue;
+        narrow(y, *footer);
+        y += LineStep;
+    }
+
+    narrow(y, QStringLiteral("时间：") + printedAt.toString(TimeFormat));
+    narrow(y + 30, request.wide ? SupportLine80 : SupportLine58);
+    narrow(y + 330, FeedLine);
+    return layout;
+}
+
+int ReceiptLayout::height() const
+{
+    return m_lines.isEmpty() ? 0 : m_lines.last().y + LineStep;
+}
+
+} // namespace vxr

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "sales/ReceiptLayout.h"
+
+#include <QString>
+
+class QPrinter;
+
+namespace vxr {
+
+struct AppContext;
+
+// Draws a receipt layout on a roll: on the default printer, or into a PDF file
+// for a preview. The layout's dots are those of a 203 dpi thermal head; the
+// painter is scaled so the receipt has the same size in millimetres on any
+// device. Every failure throws (std::runtime_error, or DbError from the layout).
+class ReceiptPrinter final
+{
+public:
+    static constexpr double LayoutDpi = 203.0;
+
+    ReceiptPrinter();
+
+    void print(const ReceiptLayout &layout) const;
+    void printToPdf(const ReceiptLayout &layout, const QString &path) const;
+
+private:
+    void render(QPrinter &printer, const ReceiptLayout &layout) const;
+};
+
+// The receipt of a posted sale on the default printer, timed by the context's
+// clock: the 58 mm and the 80 mm roll, and the one the request asks for.
+void print58(const AppContext &ctx, const ReceiptRequest &request);
+void print80(const AppContext &ctx, const ReceiptRequest &request);
+void printReceipt(const AppContext &ctx, const ReceiptRequest &request);
+
+} // namespace vxr
