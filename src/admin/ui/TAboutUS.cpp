@@ -1,0 +1,31 @@
+#include "TAboutUS.h"
+
+#include "app/ui/Pictures.h"
+#include "data/ShopSettings.h"
+#include "ui_TAboutUS.h"
+
+namespace vxr {
+
+TAboutUS::TAboutUS(QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TAboutUS>())
+{
+    ui->setupUi(this);
+    setFixedSize(482, 313);
+    ui->Image1->setPixmap(pictures::sidePanel(ui->Image1->size()));
+}
+
+TAboutUS::~TAboutUS() = default;
+
+void TAboutUS::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TAboutUS::FormShow()
+{
+    ui->Label1->setText(texts::ProductTitle);
+}
+
+} // namespace vxr

@@ -1,0 +1,667 @@
+// The program's shell, driven as an operator would: the start-up picture, the
+// connection, sign-in, the main window and its commands, lock, password change
+// and About.
+
+#include "MessageRecorder.h"
+#include "TestDatabase.h"
+#include "admin/ui/TModiPwdForm.h"
+#include "app/WindowRegistry.h"
+#include "app/ui/TLoginForm.h"
+#include "app/ui/TMain.h"
+#include "app/ui/Tzephlon.h"
+#include "data/AppContext.h"
+#include "data/Clock.h"
+#include "data/LoginContext.h"
+#include "data/PasswordHash.h"
+#include "data/Query.h"
+#include "data/ShopSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+template<typename T = QWidget> T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s in %s", name, qPrintable(parent.objectName()));
+    return found;
+}
+
+QLineEdit *edit(const QObject &parent, const char *name)
+{
+    return child<QLineEdit>(parent, name);
+}
+
+// One running program on a fresh demo shop, with its exits and web pages recorded.
+struct Program
+{
+    TestDatabase t;
+    ShopSettings settings;
+    LoginContext login;
+    MessageRecorder messages;
+    FixedClock clock { QDateTime(QDate(2026, 12, 15), QTime(10, 0)) };
+    AppContext ctx { t.db(), settings, login, messages, clock };
+    QList<int> exits;
+    QList<QUrl> pages;
+    WindowRegistry reg { ctx, [this](int code) { exits << code; },
+        [this](const QUrl &url) { pages << url; } };
+
+    Program() { t.addDemo(); }
+
+    QString adminId(const QString &storedName)
+    {
+        Query q(t.db(), QStringLiteral("select Admin_ID from Admin where Admin_Name = :n"));
+        q.bind(QStringLiteral(":n"), storedName).exec();
+        return q.next() ? q.text(QStringLiteral("Admin_ID")) : QString();
+    }
+
+    // Types into the login window (showing it first, which reconnects) and
+    // presses Enter in the password field.
+    void signIn(const QString &name, const QString &password)
+    {
+        TLoginForm &form = reg.login();
+        if (!form.isVisible())
+            form.show();
+        edit(form, "edtUserName")->clear();
+        edit(form, "edtUserPWD")->clear();
+        QTest::keyClicks(edit(form, "edtUserName"), name);
+        QTest::keyClicks(edit(form, "edtUserPWD"), password);
+        QTest::keyClick(edit(form, "edtUserPWD"), Qt::Key_Return);
+    }
+};
+
+// A work window that notes when it is asked to close.
+class NotingWindow final : public QWidget
+{
+public:
+    NotingWindow(const QString &name, QStringList &log)
+        : m_log(log)
+    {
+        setObjectName(name);
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        m_log << objectName();
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QStringList &m_log;
+};
+
+// A password edit that shows "*" for each character.
+bool showsStars(const QLineEdit *field)
+{
+    return field->echoMode() == QLineEdit::Password
+        && field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field) == '*';
+}
+
+// Runs check on the modal dialog that action opens, then closes it.
+void withModal(const std::function<void()> &action, const std::function<void(QWidget &)> &check)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        seen = true;
+        check(*dialog);
+        dialog->close();
+    });
+    action();
+    QVERIFY2(seen, "no modal window was opened");
+}
+
+} // namespace
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void splashShowsOnceThenLogin();
+    void missingDatabaseEndsProgram();
+    void signIn_data();
+    void signIn();
+    void mainWindowLayout();
+    void lockThenSalespersonIsRefusedSettings();
+    void closeWorkWindowsInOrder();
+    void consumptionWindowBySalesMode_data();
+    void consumptionWindowBySalesMode();
+    void catalogueReadsSalesModeAfresh();
+    void webPagesAndExits();
+    void passwordChangeChecks_data();
+    void passwordChangeChecks();
+    void passwordChangeSignsInWithNewValues();
+    void passwordChangeCancelEmptiesPasswordsOnly();
+    void dialogsFromMainWindow();
+};
+
+void TestShell::splashShowsOnceThenLogin()
+{
+    Program p;
+    p.login.MyDianMianID = QStringLiteral("3");
+    p.reg.start();
+    Tzephlon &splash = p.reg.splash();
+    auto *timer = splash.findChild<QTimer *>(QStringLiteral("Timer1"));
+    QVERIFY(timer);
+    QVERIFY(splash.isVisible());
+    QCOMPARE(splash.size(), QSize(580, 432));
+    QVERIFY(splash.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(timer->interval(), 1800);
+    QVERIFY(timer->isActive());
+    QVERIFY(!p.reg.login().isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(p.reg.login().isVisible(), 5000);
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!timer->isActive());
+    QVERIFY(!p.reg.mainWindow().isVisible());
+    // Showing the login window connected and read the shop's settings.
+    QCOMPARE(p.settings.SaoMaYes, readSalesMode(p.t.db()));
+    QVERIFY(!p.settings.SaoMaYes.isEmpty());
+    QCOMPARE(p.login.MyDianMianID, QStringLiteral("0"));
+    QCOMPARE(p.reg.login().windowTitle(), texts::ProductTitle);
+    QCOMPARE(child<QLabel>(p.reg.login(), "Label1")->text(), texts::ProductTitle);
+    QCOMPARE(p.reg.login().size(), QSize(566, 341));
+    for (const char *name : { "edtUserName", "edtUserPWD" })
+        QCOMPARE(edit(p.reg.login(), name)->maxLength(), 20);
+    QCOMPARE(edit(p.reg.login(), "edtUserName")->echoMode(), QLineEdit::Normal);
+    QVERIFY(showsStars(edit(p.reg.login(), "edtUserPWD")));
+    QVERIFY(p.messages.shown().isEmpty());
+    QVERIFY(p.exits.isEmpty());
+}
+
+void TestShell::missingDatabaseEndsProgram()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VXR_Member.vxr"));
+    ConnectionSettings missing;
+    missing.filePath = path;
+    Database db(missing, QStringLiteral("missing"));
+    ShopSettings settings;
+    LoginContext login;
+    MessageRecorder messages;
+    SystemClock clock;
+    AppContext ctx { db, settings, login, messages, clock };
+    QList<int> exits;
+    WindowRegistry reg(ctx, [&exits](int code) { exits << code; });
+
+    reg.login().show();
+    QCOMPARE(messages.shown(), QStringList { texts::ConnectionError });
+    QVERIFY(messages.last().startsWith(
+        QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。")));
+    QCOMPARE(exits, QList<int> { 0 });
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!reg.mainWindow().isVisible());
+}
+
+void TestShell::signIn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("storedName"); // the operator who signs in, empty when refused
+    QTest::addColumn<QString>("group");
+
+    const QString refused = QStringLiteral("操作员或密码输入不正确，请重试！");
+    QTest::newRow("name of blanks")
+        << QStringLiteral("   ") << QStringLiteral("admin") << QStringLiteral("操作员不能为空！")
+        << QStringLiteral("edtUserName") << QString() << QString();
+    QTest::newRow("no password") << QStringLiteral("admin") << QString()
+                                 << QStringLiteral("密码不能为空！") << QStringLiteral("edtUserPWD")
+                                 << QString() << QString();
+    QTest::newRow("password of blanks")
+        << QStringLiteral("admin") << QStringLiteral("  ") << QStringLiteral("密码不能为空！")
+        << QStringLiteral("edtUserPWD") << QString() << QString();
+    QTest::newRow("wrong password") << QStringLiteral("admin") << QStringLiteral("sales") << refused
+                                    << QStringLiteral("edtUserName") << QString() << QString();
+    QTest::newRow("unknown name") << QStringLiteral("nobody") << QStringLiteral("admin") << refused
+                                  << QStringLiteral("edtUserName") << QString() << QString();
+    QTest::newRow("password differs in case")
+        << QStringLiteral("sales") << QStringLiteral("Sales") << refused
+        << QStringLiteral("edtUserName") << QString() << QString();
+    QTest::newRow("administrator")
+        << QStringLiteral("admin") << QStringLiteral("admin") << QString()
+        << QStringLiteral("edtUserName") << QStringLiteral("admin") << QStringLiteral("99");
+    QTest::newRow("surrounding blanks")
+        << QStringLiteral("  sales ") << QStringLiteral(" sales") << QString()
+        << QStringLiteral("edtUserName") << QStringLiteral("sales") << QStringLiteral("1");
+    QTest::newRow("apostrophe") << QStringLiteral("o'neil") << QStringLiteral("it's") << QString()
+                                << QStringLiteral("edtUserName") << QStringLiteral("o’neil")
+                                << QStringLiteral("1");
+}
+
+void TestShell::signIn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(QString, storedName);
+    QFETCH(QString, group);
+
+    Program p;
+    // Names and passwords are stored the way the password change stores them.
+    Query(p.t.db(),
+        QStringLiteral("insert into Admin (Admin_Name, Admin_Pwd, Admin_Group) values (:n, :p, 1)"))
+        .bind(QStringLiteral(":n"), QStringLiteral("o’neil"))
+        .bind(QStringLiteral(":p"), hashPassword(QStringLiteral("it’s")))
+        .exec();
+    const LoginContext before = p.login;
+
+    p.signIn(name, password);
+    TLoginForm &form = p.reg.login();
+    QCOMPARE(form.focusWidget(), child(form, qPrintable(focus)));
+    if (storedName.isEmpty()) {
+        QCOMPARE(p.messages.shown(), QStringList { message });
+        QVERIFY(form.isVisible());
+        QVERIFY(!p.reg.mainWindow().isVisible());
+        QCOMPARE(p.login.MyAdminName, before.MyAdminName);
+        QCOMPARE(p.login.MyAdminID, before.MyAdminID);
+        QCOMPARE(p.login.MyAdminGroup, before.MyAdminGroup);
+        if (message == QStringLiteral("操作员或密码输入不正确，请重试！")) {
+            // Both fields are emptied, even a correct name.
+            QCOMPARE(edit(form, "edtUserName")->text(), QString());
+            QCOMPARE(edit(form, "edtUserPWD")->text(), QString());
+        }
+        return;
+    }
+    QVERIFY2(p.messages.shown().isEmpty(), qPrintable(p.messages.last()));
+    QVERIFY(!form.isVisible());
+    QVERIFY(p.reg.mainWindow().isVisible());
+    // The name as typed, blanks and apostrophe included.
+    QCOMPARE(p.login.MyAdminName, name);
+    QCOMPARE(p.login.MyAdminID, p.adminId(storedName));
+    QCOMPARE(p.login.MyAdminGroup, group);
+    QCOMPARE(edit(form, "edtUserName")->text(), QString());
+    QCOMPARE(edit(form, "edtUserPWD")->text(), QString());
+}
+
+void TestShell::mainWindowLayout()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    TMain &main = p.reg.mainWindow();
+    QVERIFY(main.isVisible());
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect expected(screen.topLeft(), QSize(screen.width(), screen.height() - 30));
+    QCOMPARE(main.frameGeometry(), expected);
+    QCOMPARE(main.windowTitle(), texts::ProductTitle);
+    QVERIFY(!(main.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(main.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const QStringList panels { QStringLiteral("StatusPanel0"), QStringLiteral("StatusPanel1"),
+        QStringLiteral("StatusPanel2"), QStringLiteral("StatusPanel3") };
+    const int widths[] = { 50, 500, 200, 50 };
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(child<QLabel>(main, qPrintable(panels[i]))->width(), widths[i]);
+    QCOMPARE(child<QLabel>(main, "StatusPanel1")->text(),
+        QStringLiteral("欢迎使用Vexaro系列软件") + texts::MakerContact);
+
+    QCOMPARE(child(main, "ToolBar1")->height(), 73);
+    QVERIFY(!child(main, "BtnPublish")->isVisible());
+    // The visible buttons close up from the separator on, each 62 × 63.
+    const QList<std::pair<const char *, QString>> buttons {
+        { "BtnModiPwd", QStringLiteral("修改密码") },
+        { "BtnLocked", QStringLiteral("锁定") },
+        { "BtnUpgrade", QStringLiteral("升级信息") },
+        { "BtnAbout", QStringLiteral("关于") },
+        { "BtnExit", QStringLiteral("退出") },
+    };
+    int left = 9;
+    for (const auto &[name, caption] : buttons) {
+        auto *button = child<QToolButton>(main, name);
+        QVERIFY2(button->isVisible(), name);
+        QCOMPARE(button->geometry().topLeft().x(), left);
+        QCOMPARE(button->size(), QSize(62, 63));
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QVERIFY(!button->icon().isNull());
+        left += 62;
+    }
+    QStringList menu;
+    for (const QAction *action : child<QMenuBar>(main, "MainMenu1")->actions())
+        menu << action->objectName() + QLatin1Char('=') + action->text();
+    QCOMPARE(menu,
+        (QStringList { QStringLiteral("MnuModiPwd=【修改密码】"),
+            QStringLiteral("MnuLocked=【锁定】"), QStringLiteral("MnuPublish=【发布信息】"),
+            QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
+            QStringLiteral("MnuExit=【退出】") }));
+    QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
+
+    // Moved and locked, it comes back filling the screen at the top left.
+    main.move(120, 80);
+    child<QToolButton>(main, "BtnLocked")->click();
+    QVERIFY(!main.isVisible());
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(main.isVisible());
+    QCOMPARE(main.frameGeometry(), expected);
+}
+
+void TestShell::lockThenSalespersonIsRefusedSettings()
+{
+    Program p;
+    QStringList closed;
+    NotingWindow cardWindow(QStringLiteral("TCreateCard"), closed);
+    p.reg.addWorkWindow(&cardWindow);
+
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    QCOMPARE(p.login.MyAdminGroup, QStringLiteral("99"));
+    QVERIFY(p.reg.mayOpenSettings());
+    QVERIFY(p.messages.shown().isEmpty());
+
+    cardWindow.show();
+    p.login.MyDianMianID = QStringLiteral("2");
+    p.t.exec(QStringLiteral("update DataSeting set JifenSeting = 7, SaoMaYes = '3'"));
+    child<QAction>(p.reg.mainWindow(), "MnuLocked")->trigger();
+    QVERIFY(!p.reg.mainWindow().isVisible());
+    QVERIFY(p.reg.login().isVisible());
+    QCOMPARE(closed, QStringList { QStringLiteral("TCreateCard") });
+    QVERIFY(!cardWindow.isVisible());
+    // Showing the login window again reconnected and reread the settings.
+    QCOMPARE(p.settings.JifenSeting, 7);
+    QCOMPARE(p.settings.SaoMaYes, QStringLiteral("3"));
+    QCOMPARE(p.login.MyDianMianID, QStringLiteral("0"));
+
+    p.signIn(QStringLiteral("sales"), QStringLiteral("sales"));
+    QVERIFY(p.reg.mainWindow().isVisible());
+    QCOMPARE(p.login.MyAdminName, QStringLiteral("sales"));
+    QCOMPARE(p.login.MyAdminID, p.adminId(QStringLiteral("sales")));
+    QCOMPARE(p.login.MyAdminGroup, QStringLiteral("1"));
+    QVERIFY(!p.reg.mayOpenSettings());
+    QCOMPARE(p.messages.shown(), QStringList { QStringLiteral("你不是管理员，无此权限！") });
+
+    // Only exactly "99" is an administrator here.
+    p.login.MyAdminGroup = QStringLiteral("99 ");
+    QVERIFY(!p.reg.mayOpenSettings());
+    QCOMPARE(p.messages.shown().size(), 2);
+}
+
+void TestShell::closeWorkWindowsInOrder()
+{
+    Program p;
+    QStringList closed;
+    NotingWindow shown(QStringLiteral("first"), closed);
+    NotingWindow neverShown(QStringLiteral("second"), closed);
+    NotingWindow hiddenAgain(QStringLiteral("third"), closed);
+    p.reg.addWorkWindow(&shown);
+    p.reg.addWorkWindow(&neverShown);
+    p.reg.addWorkWindow(&hiddenAgain);
+    shown.show();
+    hiddenAgain.show();
+    hiddenAgain.hide();
+
+    p.reg.CloseWorkWindows();
+    QCOMPARE(closed,
+        (QStringList {
+            QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third") }));
+    QVERIFY(!shown.isVisible());
+    QVERIFY(!neverShown.isVisible());
+    QVERIFY(!hiddenAgain.isVisible());
+}
+
+void TestShell::consumptionWindowBySalesMode_data()
+{
+    QTest::addColumn<QString>("saoMaYes");
+    QTest::addColumn<ConsumptionWindow>("expected");
+    QTest::newRow("1") << QStringLiteral("1") << ConsumptionWindow::CodeScanning;
+    QTest::newRow("1 with blanks") << QStringLiteral(" 1 ") << ConsumptionWindow::CodeScanning;
+    QTest::newRow("2") << QStringLiteral("2") << ConsumptionWindow::RetailBill;
+    QTest::newRow("0") << QStringLiteral("0") << ConsumptionWindow::ManualEntry;
+    QTest::newRow("3") << QStringLiteral("3") << ConsumptionWindow::ManualEntry;
+    QTest::newRow("empty") << QString() << ConsumptionWindow::ManualEntry;
+    QTest::newRow("12") << QStringLiteral("12") << ConsumptionWindow::ManualEntry;
+}
+
+void TestShell::consumptionWindowBySalesMode()
+{
+    QFETCH(QString, saoMaYes);
+    QFETCH(ConsumptionWindow, expected);
+    QCOMPARE(consumptionWindowFor(saoMaYes), expected);
+
+    Program p;
+    QWidget scanning, retail, manual;
+    p.settings.SaoMaYes = saoMaYes;
+    QCOMPARE(p.reg.consumptionWindow(), nullptr);
+    p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
+    p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
+    p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
+    const QWidget *chosen = expected == ConsumptionWindow::CodeScanning ? &scanning
+        : expected == ConsumptionWindow::RetailBill                     ? &retail
+                                                                        : &manual;
+    QCOMPARE(p.reg.consumptionWindow(), chosen);
+}
+
+void TestShell::catalogueReadsSalesModeAfresh()
+{
+    Program p;
+    const QString refusal
+        = QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!");
+    p.settings.SaoMaYes = QStringLiteral("1");
+    p.t.exec(QStringLiteral("update DataSeting set SaoMaYes = '3'"));
+    QVERIFY(!p.reg.mayOpenCatalogue());
+    QCOMPARE(p.messages.shown(), QStringList { refusal });
+
+    p.settings.SaoMaYes = QStringLiteral("0");
+    p.t.exec(QStringLiteral("update DataSeting set SaoMaYes = '1'"));
+    QVERIFY(p.reg.mayOpenCatalogue());
+    QCOMPARE(p.messages.shown().size(), 1);
+
+    p.t.exec(QStringLiteral("delete from DataSeting"));
+    QVERIFY(!p.reg.mayOpenCatalogue());
+    QCOMPARE(p.messages.shown(), (QStringList { refusal, refusal }));
+}
+
+void TestShell::webPagesAndExits()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    TMain &main = p.reg.mainWindow();
+    child<QToolButton>(main, "BtnUpgrade")->click();
+    child<QAction>(main, "MnuPublish")->trigger();
+    QCOMPARE(p.pages, (QList<QUrl> { TMain::UpgradePage, TMain::PublishSite }));
+    QCOMPARE(TMain::UpgradePage.path(), QStringLiteral("/UpDate/Member.asp"));
+    QVERIFY(p.messages.shown().isEmpty());
+    QVERIFY(p.exits.isEmpty());
+
+    child<QToolButton>(main, "BtnExit")->click();
+    QCOMPARE(p.exits, QList<int> { 0 });
+    main.show();
+    child<QAction>(main, "MnuExit")->trigger();
+    QCOMPARE(p.exits, (QList<int> { 0, 0 }));
+
+    // The login window's button and its close box end the program alike.
+    TLoginForm &login = p.reg.login();
+    login.show();
+    child<QPushButton>(login, "BtnExit")->click();
+    QCOMPARE(p.exits, (QList<int> { 0, 0, 0 }));
+    QVERIFY(!login.isVisible());
+    login.show();
+    login.close();
+    QCOMPARE(p.exits, (QList<int> { 0, 0, 0, 0 }));
+    QVERIFY(p.messages.shown().isEmpty());
+}
+
+void TestShell::passwordChangeChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("all empty") << QStringLiteral(" ") << QString() << QString()
+                               << QStringLiteral("请输入操作员！") << QStringLiteral("Edit1");
+    QTest::newRow("passwords empty") << QStringLiteral("admin") << QStringLiteral("  ") << QString()
+                                     << QStringLiteral("请输入密码！") << QStringLiteral("Edit2");
+    QTest::newRow("password only")
+        << QStringLiteral("admin") << QStringLiteral("new") << QStringLiteral(" ")
+        << QStringLiteral("请重复输入密码！") << QStringLiteral("Edit3");
+    QTest::newRow("differ") << QStringLiteral("admin") << QStringLiteral("new")
+                            << QStringLiteral("New") << QStringLiteral("两次输入密码不一样！")
+                            << QStringLiteral("Edit2");
+}
+
+void TestShell::passwordChangeChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, repeated);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    int ended = 0;
+    TModiPwdForm form(
+        p.ctx, [] {}, [&ended] { ++ended; });
+    form.show();
+    edit(form, "Edit1")->setText(name);
+    QTest::keyClicks(edit(form, "Edit2"), password);
+    QTest::keyClicks(edit(form, "Edit3"), repeated);
+    child<QPushButton>(form, "BtnOk")->click();
+
+    QCOMPARE(p.messages.shown(), QStringList { message });
+    QCOMPARE(form.focusWidget(), child(form, qPrintable(focus)));
+    QVERIFY(form.isVisible());
+    QCOMPARE(ended, 0);
+    QCOMPARE(edit(form, "Edit2")->text(), password);
+    QCOMPARE(edit(form, "Edit3")->text(), repeated);
+    // Nothing written: the old name and password still sign in.
+    p.reg.mainWindow().hide();
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(p.reg.mainWindow().isVisible());
+}
+
+void TestShell::passwordChangeSignsInWithNewValues()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    const QString id = p.login.MyAdminID;
+    int ended = 0;
+    TModiPwdForm form(
+        p.ctx, [] {}, [&ended] { ++ended; });
+    form.show();
+    QCOMPARE(edit(form, "Edit1")->text(), QStringLiteral("admin"));
+    QCOMPARE(form.focusWidget(), edit(form, "Edit2"));
+    QVERIFY(showsStars(edit(form, "Edit2")));
+    QVERIFY(showsStars(edit(form, "Edit3")));
+
+    edit(form, "Edit1")->setText(QStringLiteral(" o'neil "));
+    // Differing only in surrounding blanks counts as the same password.
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral(" it's "));
+    QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("it's"));
+    QTest::keyClick(edit(form, "Edit3"), Qt::Key_Return);
+
+    QCOMPARE(p.messages.shown(), QStringList { QStringLiteral("修改密码成功，需要重新登录！") });
+    QCOMPARE(ended, 1);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(edit(form, "Edit2")->text(), QString());
+    QCOMPARE(edit(form, "Edit3")->text(), QString());
+    QCOMPARE(p.adminId(QStringLiteral("o’neil")), id);
+
+    // The next run: the old values are refused, the new ones sign in.
+    p.messages.clear();
+    p.reg.mainWindow().hide();
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    QCOMPARE(
+        p.messages.shown(), QStringList { QStringLiteral("操作员或密码输入不正确，请重试！") });
+    p.signIn(QStringLiteral("o'neil"), QStringLiteral("it's"));
+    QVERIFY(p.reg.mainWindow().isVisible());
+    QCOMPARE(p.login.MyAdminName, QStringLiteral("o'neil"));
+    QCOMPARE(p.login.MyAdminID, id);
+    QCOMPARE(p.login.MyAdminGroup, QStringLiteral("99"));
+}
+
+void TestShell::passwordChangeCancelEmptiesPasswordsOnly()
+{
+    Program p;
+    p.signIn(QStringLiteral("sales"), QStringLiteral("sales"));
+    int workWindowsClosed = 0;
+    int ended = 0;
+    TModiPwdForm form(
+        p.ctx, [&] { ++workWindowsClosed; }, [&ended] { ++ended; });
+    form.show();
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("abc"));
+    QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("abd"));
+    child<QPushButton>(form, "BtnCancel")->click();
+
+    QCOMPARE(edit(form, "Edit1")->text(), QStringLiteral("sales"));
+    QCOMPARE(edit(form, "Edit2")->text(), QString());
+    QCOMPARE(edit(form, "Edit3")->text(), QString());
+    QVERIFY(form.isVisible());
+    QCOMPARE(workWindowsClosed, 1);
+    QCOMPARE(ended, 0);
+    QVERIFY(p.messages.shown().isEmpty());
+}
+
+void TestShell::dialogsFromMainWindow()
+{
+    Program p;
+    QStringList closed;
+    NotingWindow memberList(QStringLiteral("TMemberForm"), closed);
+    p.reg.addWorkWindow(&memberList);
+    p.signIn(QStringLiteral(" admin"), QStringLiteral("admin"));
+    TMain &main = p.reg.mainWindow();
+
+    QString title, shownName;
+    QWidget *focus = nullptr;
+    bool isPasswordForm = false;
+    withModal([&] { child<QToolButton>(main, "BtnModiPwd")->click(); },
+        [&](QWidget &dialog) {
+            isPasswordForm = dialog.objectName() == QLatin1String("TModiPwdForm");
+            title = dialog.windowTitle();
+            shownName = edit(dialog, "Edit1")->text();
+            focus = dialog.focusWidget();
+            QTest::keyClicks(edit(dialog, "Edit2"), QStringLiteral("x"));
+            child<QPushButton>(dialog, "BtnCancel")->click();
+        });
+    QVERIFY(isPasswordForm);
+    QCOMPARE(title, QStringLiteral("修改密码"));
+    QCOMPARE(shownName, QStringLiteral(" admin"));
+    QVERIFY(focus && focus->objectName() == QLatin1String("Edit2"));
+    // Its cancel closes the work windows; the window itself is gone afterwards.
+    QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
+    QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TModiPwdForm")));
+
+    QStringList about;
+    QSize aboutSize;
+    withModal([&] { child<QAction>(main, "MnuAbout")->trigger(); },
+        [&](QWidget &dialog) {
+            aboutSize = dialog.size();
+            about << dialog.objectName() << dialog.windowTitle()
+                  << child<QGroupBox>(dialog, "GroupBox1")->title()
+                  << child<QLabel>(dialog, "Label1")->text()
+                  << child<QLabel>(dialog, "Label2")->text();
+        });
+    QCOMPARE(about,
+        (QStringList { QStringLiteral("TAboutUS"), QStringLiteral("关于我们"),
+            QStringLiteral("   关于我们   "), texts::ProductTitle,
+            QStringLiteral("单机版  V1.0") }));
+    QCOMPARE(aboutSize, QSize(482, 313));
+    QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TAboutUS")));
+    QVERIFY(main.isVisible());
+    QVERIFY(p.exits.isEmpty());
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
