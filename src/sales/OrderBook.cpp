@@ -44,7 +44,8 @@ QVariant OrderLinesModel::data(const QModelIndex &item, int role) const
 
 std::optional<MemberCard> OrderBook::memberByCard(const QString &card) const
 {
-    Query q(m_db, QStringLiteral("select * from User_Info where User_Card = :card order by User_ID"));
+    Query q(
+        m_db, QStringLiteral("select * from User_Info where User_Card = :card order by User_ID"));
     q.bind(QStringLiteral(":card"), card).exec();
     if (!q.next())
         return std::nullopt;
@@ -71,17 +72,21 @@ std::optional<MemberCard> OrderBook::memberByCard(const QString &card) const
 
 std::optional<CatalogueProduct> OrderBook::productByCode(const QString &code) const
 {
-    Query q(m_db, QStringLiteral("select * from Pro2_View_All where Pro2Card = :code order by Pro2ID"));
+    Query q(
+        m_db, QStringLiteral("select * from Pro2_View_All where Pro2Card = :code order by Pro2ID"));
     q.bind(QStringLiteral(":code"), code).exec();
     if (!q.next())
         return std::nullopt;
-    return CatalogueProduct{ q.text(QStringLiteral("ProSortName")), q.text(QStringLiteral("BrandName")),
-                             q.text(QStringLiteral("Pro2Name")), q.text(QStringLiteral("Pro2ShouJia")) };
+    return CatalogueProduct { q.text(QStringLiteral("ProSortName")),
+        q.text(QStringLiteral("BrandName")), q.text(QStringLiteral("Pro2Name")),
+        q.text(QStringLiteral("Pro2ShouJia")) };
 }
 
 QStringList OrderBook::assistants() const
 {
-    Query q(m_db, QStringLiteral("select DaogouName from SL_Daogou where DaogouShow = '1' order by DaogouID"));
+    Query q(m_db,
+        QStringLiteral(
+            "select DaogouName from SL_Daogou where DaogouShow = '1' order by DaogouID"));
     q.exec();
     QStringList names;
     while (q.next())
@@ -112,7 +117,8 @@ QList<StoreChoice> OrderBook::stores(const QString &workstationStoreId) const
 
 DiscountChoices OrderBook::discounts() const
 {
-    Query q(m_db, QStringLiteral("select ZhekouValue, ZhekouSelected from SL_Zhekou order by ZhekouID"));
+    Query q(m_db,
+        QStringLiteral("select ZhekouValue, ZhekouSelected from SL_Zhekou order by ZhekouID"));
     q.exec();
     DiscountChoices choices;
     while (q.next()) {
@@ -136,11 +142,12 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
     const int categoryId = lookups.id(LookupKey::CategoryByName, line.categoryName);
     const int assistantId = lookups.id(LookupKey::AssistantByName, line.assistantName);
 
-    Query q(m_db, QStringLiteral(
-                      "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, "
-                      "ProName, ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, ProJifen2, "
-                      "OrderOther) VALUES (:user, :store, :brand, :sort, :daogou, :admin, :name, :price, "
-                      ":sale, :qty, :points, :total, :totalPoints, :memo) RETURNING OrderID"));
+    Query q(m_db,
+        QStringLiteral(
+            "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, "
+            "ProName, ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, ProJifen2, "
+            "OrderOther) VALUES (:user, :store, :brand, :sort, :daogou, :admin, :name, :price, "
+            ":sale, :qty, :points, :total, :totalPoints, :memo) RETURNING OrderID"));
     q.bind(QStringLiteral(":user"), userId)
         .bind(QStringLiteral(":store"), storeId)
         .bind(QStringLiteral(":brand"), brandId)
@@ -192,7 +199,8 @@ void OrderBook::showLines(OrderLinesModel &model, qint64 memberId) const
 
 OrderTotals OrderBook::totals(qint64 memberId) const
 {
-    Query q(m_db, QStringLiteral("select ProSalePrice2, ProJifen2 from S_Order where UserID = :id"));
+    Query q(
+        m_db, QStringLiteral("select ProSalePrice2, ProJifen2 from S_Order where UserID = :id"));
     q.bind(QStringLiteral(":id"), memberId).exec();
     OrderTotals t;
     while (q.next()) {

@@ -5,7 +5,6 @@
 #include <QSqlQueryModel>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 namespace vxr {
@@ -81,8 +80,7 @@ class OrderBook
 public:
     explicit OrderBook(const Database &db)
         : m_db(db)
-    {
-    }
+    { }
 
     // The member whose card is given (already cleaned), if any.
     std::optional<MemberCard> memberByCard(const QString &card) const;

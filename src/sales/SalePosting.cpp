@@ -54,11 +54,12 @@ QString SalePosting::notEnoughMessage()
     return QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
 }
 
-QString SalePosting::storedValueMessage(const QString &amount, const QString &storedValue,
-                                        const QString &due)
+QString SalePosting::storedValueMessage(
+    const QString &amount, const QString &storedValue, const QString &due)
 {
-    return QStringLiteral("收付款方式中所输入的储值金额[") + amount + QStringLiteral("]不能大于卡面金额[")
-        + storedValue + QStringLiteral(" ]和应付金额[") + due + QStringLiteral("]!");
+    return QStringLiteral("收付款方式中所输入的储值金额[") + amount
+        + QStringLiteral("]不能大于卡面金额[") + storedValue + QStringLiteral(" ]和应付金额[") + due
+        + QStringLiteral("]!");
 }
 
 qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
@@ -70,8 +71,7 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
         throw DbError(notEnoughMessage());
     if (payment.cardAmount > payment.amountDue)
         throw DbError(storedValueMessage(payment.cardAmount.toGeneralText(),
-                                         payment.storedValue.toGeneralText(),
-                                         payment.amountDue.toFixed2()));
+            payment.storedValue.toGeneralText(), payment.amountDue.toFixed2()));
 
     Transaction tx(m_db);
 
@@ -83,11 +83,12 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 
     const QList<OpenLine> lines = openLines(m_db, payment.memberId);
     for (const OpenLine &l : lines) {
-        Query detail(m_db, QStringLiteral(
-                               "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
-                               "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) VALUES "
-                               "(:sale, :user, :brand, :sort, :daogou, :name, :memo, :points, :price, "
-                               ":salePrice, :qty)"));
+        Query detail(m_db,
+            QStringLiteral(
+                "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
+                "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) VALUES "
+                "(:sale, :user, :brand, :sort, :daogou, :name, :memo, :points, :price, "
+                ":salePrice, :qty)"));
         detail.bind(QStringLiteral(":sale"), saleId)
             .bind(QStringLiteral(":user"), payment.memberId)
             .bind(QStringLiteral(":brand"), l.brandId)
@@ -102,9 +103,10 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
             .exec();
     }
 
-    Query member(m_db, QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + "
-                                      ":points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + "
-                                      ":due, 4) WHERE User_ID = :id"));
+    Query member(m_db,
+        QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + "
+                       ":points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + "
+                       ":due, 4) WHERE User_ID = :id"));
     member.bindMoney(QStringLiteral(":points"), payment.points)
         .bindMoney(QStringLiteral(":due"), payment.amountDue)
         .bind(QStringLiteral(":id"), payment.memberId)
@@ -125,9 +127,10 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 
 qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const
 {
-    Query sale(m_db, QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
-                                    "SaleDate) VALUES (:user, :admin, :store, :price, :points, :date) "
-                                    "RETURNING SaleID"));
+    Query sale(m_db,
+        QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                       "SaleDate) VALUES (:user, :admin, :store, :price, :points, :date) "
+                       "RETURNING SaleID"));
     sale.bind(QStringLiteral(":user"), payment.memberId)
         .bind(QStringLiteral(":admin"), adminId)
         .bind(QStringLiteral(":store"), payment.storeId)
@@ -146,8 +149,9 @@ void SalePosting::lowerStoredValue(const PaymentRequest &payment) const
         return;
     // One conditional statement: two tills paying from the same card at once can
     // never take it below zero.
-    Query q(m_db, QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
-                                 "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
+    Query q(m_db,
+        QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
+                       "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
     q.bindMoney(QStringLiteral(":amount"), payment.cardAmount)
         .bind(QStringLiteral(":id"), payment.memberId)
         .bindMoney(QStringLiteral(":atLeast"), payment.cardAmount)
@@ -159,8 +163,8 @@ void SalePosting::lowerStoredValue(const PaymentRequest &payment) const
     if (!balance.next())
         throw DbError(QStringLiteral("没有找到该用户"));
     throw DbError(storedValueMessage(payment.cardAmount.toGeneralText(),
-                                     balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
-                                     payment.amountDue.toFixed2()));
+        balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
+        payment.amountDue.toFixed2()));
 }
 
 } // namespace vxr

@@ -3,7 +3,6 @@
 #include "PaymentRequest.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace vxr {
@@ -21,21 +20,23 @@ public:
     SalePosting(const Database &db, const Clock &clock)
         : m_db(db)
         , m_clock(clock)
-    {
-    }
+    { }
 
     // Returns the new SaleID.
     qint64 post(const PaymentRequest &payment, int adminId) const;
 
     // Runs inside the transaction right after the S_Sale row is written; what it
     // throws aborts the posting. Lets tests prove that nothing half-written stays.
-    void setAfterHeaderHook(std::function<void(qint64 saleId)> hook) { m_afterHeader = std::move(hook); }
+    void setAfterHeaderHook(std::function<void(qint64 saleId)> hook)
+    {
+        m_afterHeader = std::move(hook);
+    }
 
     // The refusal texts, as the payment dialog shows them.
     static QString emptyPaymentMessage();
     static QString notEnoughMessage();
-    static QString storedValueMessage(const QString &amount, const QString &storedValue,
-                                      const QString &due);
+    static QString storedValueMessage(
+        const QString &amount, const QString &storedValue, const QString &due);
 
 private:
     qint64 insertSale(const PaymentRequest &payment, int adminId) const;

@@ -26,8 +26,9 @@ Money m(const char *text)
 // A member of the demo shop with the stored value given and no points or spending.
 qint64 memberWith(TestDatabase &t, const QString &card, const char *storedValue)
 {
-    Query(t.db(), QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
-                                 "WHERE User_Card = :card"))
+    Query(t.db(),
+        QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
+                       "WHERE User_Card = :card"))
         .bindMoney(QStringLiteral(":v"), m(storedValue))
         .bind(QStringLiteral(":card"), card)
         .exec();
@@ -80,7 +81,7 @@ MemberValues memberValues(TestDatabase &t, qint64 id)
     q.bind(QStringLiteral(":id"), id).exec();
     q.next();
     return { q.money(QStringLiteral("User_ChuZhi")), q.money(QStringLiteral("User_Num")),
-             q.money(QStringLiteral("User_MoneyAll")) };
+        q.money(QStringLiteral("User_MoneyAll")) };
 }
 
 PaymentRequest requestFor(qint64 memberId, const OrderTotals &totals, Money storedValue)
@@ -117,7 +118,8 @@ void TestSalesCore::listsForTheDropDowns()
     t.addDemo();
     t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
     t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES (' 西门店 ', 0)"));
-    t.exec(QStringLiteral("UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
+    t.exec(QStringLiteral(
+        "UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
     const OrderBook book(t.db());
 
     QCOMPARE(book.assistants(), QStringList({ QStringLiteral("小王"), QStringLiteral("小张") }));
@@ -170,18 +172,19 @@ void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
 
     OrderLinesModel model;
     book.showLines(model, member);
-    const QStringList titles = { QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("产品"),
-                                 QStringLiteral("价格"), QStringLiteral("打折价"), QStringLiteral("积分"),
-                                 QStringLiteral("数量"), QStringLiteral("总价格"), QStringLiteral("总积分"),
-                                 QStringLiteral("品牌"), QStringLiteral("导购"), QStringLiteral("店名") };
+    const QStringList titles
+        = { QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("产品"),
+              QStringLiteral("价格"), QStringLiteral("打折价"), QStringLiteral("积分"),
+              QStringLiteral("数量"), QStringLiteral("总价格"), QStringLiteral("总积分"),
+              QStringLiteral("品牌"), QStringLiteral("导购"), QStringLiteral("店名") };
     QCOMPARE(model.columnCount(), titles.size());
     for (int c = 0; c < titles.size(); ++c)
         QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), titles[c]);
     QCOMPARE(model.rowCount(), 2);
-    const QStringList first = { QStringLiteral("裤子"), QStringLiteral("货品1"), QStringLiteral("20.9"),
-                                QStringLiteral("19.9"), QStringLiteral("1"), QStringLiteral("3"),
-                                QStringLiteral("59.7"), QStringLiteral("3"), QStringLiteral("森林人"),
-                                QStringLiteral("小李"), QStringLiteral("东门分店") };
+    const QStringList first = { QStringLiteral("裤子"), QStringLiteral("货品1"),
+        QStringLiteral("20.9"), QStringLiteral("19.9"), QStringLiteral("1"), QStringLiteral("3"),
+        QStringLiteral("59.7"), QStringLiteral("3"), QStringLiteral("森林人"),
+        QStringLiteral("小李"), QStringLiteral("东门分店") };
     for (int c = 1; c < titles.size(); ++c)
         QCOMPARE(model.index(0, c).data().toString(), first[c - 1]);
 
@@ -220,10 +223,30 @@ void TestSalesCore::postingWritesTheSale_data()
     QTest::addColumn<QString>("detailPoints");
     QTest::addColumn<QString>("detailQuantities");
 
-    QTest::newRow("cash only") << "19.9x3@1" << "100" << "0" << "100" << "1" << "3";
-    QTest::newRow("card only: 100 - 59.7") << "19.9x3@1" << "0" << "59.7" << "40.3" << "1" << "3";
-    QTest::newRow("mixed") << "19.9x3@1;10x1@0" << "20" << "49.7" << "50.3" << "1,0" << "3,1";
-    QTest::newRow("points halves to even") << "10x1@2.5;10x1@3.5" << "20" << "0" << "100" << "2,4" << "1,1";
+    QTest::newRow("cash only") << "19.9x3@1"
+                               << "100"
+                               << "0"
+                               << "100"
+                               << "1"
+                               << "3";
+    QTest::newRow("card only: 100 - 59.7") << "19.9x3@1"
+                                           << "0"
+                                           << "59.7"
+                                           << "40.3"
+                                           << "1"
+                                           << "3";
+    QTest::newRow("mixed") << "19.9x3@1;10x1@0"
+                           << "20"
+                           << "49.7"
+                           << "50.3"
+                           << "1,0"
+                           << "3,1";
+    QTest::newRow("points halves to even") << "10x1@2.5;10x1@3.5"
+                                           << "20"
+                                           << "0"
+                                           << "100"
+                                           << "2,4"
+                                           << "1,1";
 }
 
 void TestSalesCore::postingWritesTheSale()
@@ -280,7 +303,9 @@ void TestSalesCore::postingWritesTheSale()
         QCOMPARE(detail.integer(QStringLiteral("DaogouID")), 2);
         QCOMPARE(detail.text(QStringLiteral("ProName")), QStringLiteral("货品%1").arg(n));
         QCOMPARE(detail.text(QStringLiteral("OrderOther")), QStringLiteral("备注%1").arg(n));
-        QCOMPARE(detail.money(QStringLiteral("ProPrice")) - detail.money(QStringLiteral("ProSalePrice")), m("1"));
+        QCOMPARE(
+            detail.money(QStringLiteral("ProPrice")) - detail.money(QStringLiteral("ProSalePrice")),
+            m("1"));
         points << detail.text(QStringLiteral("ProJifen"));
         quantities << detail.text(QStringLiteral("ProShuliang"));
     }
@@ -303,13 +328,24 @@ void TestSalesCore::refusedPaymentWritesNothing_data()
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("zero payment") << "100" << "0" << "0"
+    QTest::newRow("zero payment") << "100"
+                                  << "0"
+                                  << "0"
                                   << "现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!";
     QTest::newRow("card above the balance (another till spent it)")
-        << "10" << "39.7" << "20" << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
+        << "10"
+        << "39.7"
+        << "20"
+        << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
     QTest::newRow("card above the amount due")
-        << "100" << "0" << "60" << "收付款方式中所输入的储值金额[60]不能大于卡面金额[100 ]和应付金额[59.70]!";
-    QTest::newRow("not enough") << "100" << "50" << "0" << "收款方式中实收金额必须大于等于应收金额!";
+        << "100"
+        << "0"
+        << "60"
+        << "收付款方式中所输入的储值金额[60]不能大于卡面金额[100 ]和应付金额[59.70]!";
+    QTest::newRow("not enough") << "100"
+                                << "50"
+                                << "0"
+                                << "收款方式中实收金额必须大于等于应收金额!";
 }
 
 void TestSalesCore::refusedPaymentWritesNothing()

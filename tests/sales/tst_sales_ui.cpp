@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-
 #include <optional>
 
 using namespace vxr;
@@ -29,8 +28,7 @@ namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
 
-template<class T>
-T *child(QWidget &window, const char *name)
+template<class T> T *child(QWidget &window, const char *name)
 {
     T *w = window.findChild<T *>(QString::fromLatin1(name));
     if (!w)
@@ -57,10 +55,10 @@ struct Till
     ShopSettings settings;
     LoginContext login;
     MessageRecorder messages;
-    FixedClock clock{ QDateTime(QDate(2026, 3, 14), QTime(10, 0)) };
-    AppContext ctx{ t.db(), settings, login, messages, clock };
-    TSale3Form form{ ctx };
-    TPayType_Frm pay{ ctx };
+    FixedClock clock { QDateTime(QDate(2026, 3, 14), QTime(10, 0)) };
+    AppContext ctx { t.db(), settings, login, messages, clock };
+    TSale3Form form { ctx };
+    TPayType_Frm pay { ctx };
 
     Till()
     {
@@ -124,9 +122,10 @@ struct PayDesk : Till
 
     bool openDialog(const char *storedValue, const char *due = "59.7")
     {
-        Query(t.db(), QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
-                                     "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, 'x', "
-                                     "19.9, 19.9, 3, 1, 59.7, 3)"))
+        Query(t.db(),
+            QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
+                           "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, 'x', "
+                           "19.9, 19.9, 3, 1, 59.7, 3)"))
             .exec();
         request.memberId = 3;
         request.storeId = 1;
@@ -173,10 +172,26 @@ void TestSalesUi::loadMember_data()
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("blanks around the card") << "" << "  8001 " << "" << "8001" << "张丽";
-    QTest::newRow("apostrophe as typed") << "" << "O'1" << "" << "O’1" << "欧一";
-    QTest::newRow("empty card") << "" << "   " << "卡号不能为空！" << "" << "";
-    QTest::newRow("unknown card keeps the member") << "8001" << "9999" << "没有找到该用户" << "8001" << "张丽";
+    QTest::newRow("blanks around the card") << ""
+                                            << "  8001 "
+                                            << ""
+                                            << "8001"
+                                            << "张丽";
+    QTest::newRow("apostrophe as typed") << ""
+                                         << "O'1"
+                                         << ""
+                                         << "O’1"
+                                         << "欧一";
+    QTest::newRow("empty card") << ""
+                                << "   "
+                                << "卡号不能为空！"
+                                << ""
+                                << "";
+    QTest::newRow("unknown card keeps the member") << "8001"
+                                                   << "9999"
+                                                   << "没有找到该用户"
+                                                   << "8001"
+                                                   << "张丽";
 }
 
 void TestSalesUi::loadMember()
@@ -188,7 +203,8 @@ void TestSalesUi::loadMember()
     QFETCH(QString, name);
 
     Till till;
-    till.t.exec(QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
+    till.t.exec(QStringLiteral(
+        "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
     QVERIFY(till.open());
     QCOMPARE(focusName(till.form), QStringLiteral("UserCard"));
     if (!before.isEmpty())
@@ -200,8 +216,10 @@ void TestSalesUi::loadMember()
     QCOMPARE(till.label("Label16")->text(), card);
     QCOMPARE(till.label("Label17")->text(), name);
     QCOMPARE(till.form.enteredCard(), card);
-    QCOMPARE(till.edit("UserCard")->text(), message == QStringLiteral("卡号不能为空！") ? typed : QString());
-    QCOMPARE(focusName(till.form), message.isEmpty() ? QStringLiteral("Edit1") : QStringLiteral("UserCard"));
+    QCOMPARE(till.edit("UserCard")->text(),
+        message == QStringLiteral("卡号不能为空！") ? typed : QString());
+    QCOMPARE(focusName(till.form),
+        message.isEmpty() ? QStringLiteral("Edit1") : QStringLiteral("UserCard"));
 }
 
 void TestSalesUi::joinBuyChecks_data()
@@ -211,26 +229,78 @@ void TestSalesUi::joinBuyChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("1 no member") << "Label16" << "" << "请先刷卡！" << "UserCard";
-    QTest::newRow("2 no brand") << "edtMark" << "" << "请先扫码！" << "Edit1";
-    QTest::newRow("3 no category") << "Edit2" << "" << "请选择分类！" << "Edit2";
-    QTest::newRow("4 no assistant") << "ComboBox3" << "" << "请选择导购！" << "ComboBox3";
-    QTest::newRow("5 no store") << "ComboBox4" << "" << "请选择店名！" << "ComboBox4";
-    QTest::newRow("6 no product") << "EditProName" << "" << "产品不能为空！" << "EditProName";
-    QTest::newRow("7 no price") << "EditProPrice" << "" << "价格不能为空！" << "EditProPrice";
-    QTest::newRow("8 price not a number") << "EditProPrice" << "1O" << "价格只能为数字!" << "EditProPrice";
-    QTest::newRow("9 no sale price") << "EditProSalePrice" << "" << "打折价不能为空！" << "EditProSalePrice";
-    QTest::newRow("10 sale price not a number") << "EditProSalePrice" << "-5" << "打折价只能为数字!" << "EditProSalePrice";
-    QTest::newRow("11 sale price above price") << "EditProSalePrice" << "20" << "打折价不能大于价格!" << "EditProSalePrice";
-    QTest::newRow("12 no points") << "EditProJIfen" << "" << "积分不能为空！" << "EditProJIfen";
-    QTest::newRow("13 points not a number") << "EditProJIfen" << "1 " << "积分只能为数字!" << "EditProJIfen";
-    QTest::newRow("14 no quantity") << "EditProShuliang" << "" << "数量不能为空！" << "EditProShuliang";
-    QTest::newRow("15 quantity 2.5") << "EditProShuliang" << "2.5" << "数量只能为正整数!" << "EditProShuliang";
-    QTest::newRow("15 quantity 00") << "EditProShuliang" << "00" << "数量只能为正整数!" << "EditProShuliang";
+    QTest::newRow("1 no member") << "Label16"
+                                 << ""
+                                 << "请先刷卡！"
+                                 << "UserCard";
+    QTest::newRow("2 no brand") << "edtMark"
+                                << ""
+                                << "请先扫码！"
+                                << "Edit1";
+    QTest::newRow("3 no category") << "Edit2"
+                                   << ""
+                                   << "请选择分类！"
+                                   << "Edit2";
+    QTest::newRow("4 no assistant") << "ComboBox3"
+                                    << ""
+                                    << "请选择导购！"
+                                    << "ComboBox3";
+    QTest::newRow("5 no store") << "ComboBox4"
+                                << ""
+                                << "请选择店名！"
+                                << "ComboBox4";
+    QTest::newRow("6 no product") << "EditProName"
+                                  << ""
+                                  << "产品不能为空！"
+                                  << "EditProName";
+    QTest::newRow("7 no price") << "EditProPrice"
+                                << ""
+                                << "价格不能为空！"
+                                << "EditProPrice";
+    QTest::newRow("8 price not a number") << "EditProPrice"
+                                          << "1O"
+                                          << "价格只能为数字!"
+                                          << "EditProPrice";
+    QTest::newRow("9 no sale price") << "EditProSalePrice"
+                                     << ""
+                                     << "打折价不能为空！"
+                                     << "EditProSalePrice";
+    QTest::newRow("10 sale price not a number") << "EditProSalePrice"
+                                                << "-5"
+                                                << "打折价只能为数字!"
+                                                << "EditProSalePrice";
+    QTest::newRow("11 sale price above price") << "EditProSalePrice"
+                                               << "20"
+                                               << "打折价不能大于价格!"
+                                               << "EditProSalePrice";
+    QTest::newRow("12 no points") << "EditProJIfen"
+                                  << ""
+                                  << "积分不能为空！"
+                                  << "EditProJIfen";
+    QTest::newRow("13 points not a number") << "EditProJIfen"
+                                            << "1 "
+                                            << "积分只能为数字!"
+                                            << "EditProJIfen";
+    QTest::newRow("14 no quantity") << "EditProShuliang"
+                                    << ""
+                                    << "数量不能为空！"
+                                    << "EditProShuliang";
+    QTest::newRow("15 quantity 2.5") << "EditProShuliang"
+                                     << "2.5"
+                                     << "数量只能为正整数!"
+                                     << "EditProShuliang";
+    QTest::newRow("15 quantity 00") << "EditProShuliang"
+                                    << "00"
+                                    << "数量只能为正整数!"
+                                    << "EditProShuliang";
     // A text that passes the numeric check but is no number stops the handler where it is.
-    QTest::newRow("sale price 1.2.3") << "EditProSalePrice" << "1.2.3" << conversionErrorMessage(QStringLiteral("1.2.3"))
-                                      << "BtnJoinBuy";
-    QTest::newRow("quantity 007 is 7") << "EditProShuliang" << "007" << "" << "BtnPayMoney";
+    QTest::newRow("sale price 1.2.3")
+        << "EditProSalePrice"
+        << "1.2.3" << conversionErrorMessage(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+    QTest::newRow("quantity 007 is 7") << "EditProShuliang"
+                                       << "007"
+                                       << ""
+                                       << "BtnPayMoney";
 }
 
 void TestSalesUi::joinBuyChecks()
@@ -329,7 +399,8 @@ void TestSalesUi::deleteLastLineWithoutClicking()
 void TestSalesUi::closeDeletesTheOpenLines()
 {
     Till till;
-    till.t.exec(QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
+    till.t.exec(
+        QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("2"));
@@ -367,6 +438,8 @@ void TestSalesUi::cancelledPaymentKeepsTheOrder()
     QCOMPARE(till.openLines(), 1);
     QVERIFY(till.open());
     QCOMPARE(child<QTableView>(till.form, "DBGrid2")->model()->rowCount(), 0);
+    QCOMPARE(till.combo("ComboBox3")->count(), 3); // each showing lists everything once
+    QCOMPARE(till.combo("ComboBox5")->count(), 20);
     till.loadMember(QStringLiteral("8001"));
     QCOMPARE(child<QTableView>(till.form, "DBGrid2")->model()->rowCount(), 1);
     QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("19.90"));
@@ -379,11 +452,12 @@ void TestSalesUi::payFromStoredValue_data()
     QTest::addColumn<bool>("printerFails");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("no receipt") << 0 << 2 << false << QStringList{ kPaid };
-    QTest::newRow("58 mm receipt") << 1 << 0 << false << QStringList{ kPaid };
-    QTest::newRow("80 mm receipt") << 1 << 2 << false << QStringList{ kPaid };
-    QTest::newRow("printer fails") << 1 << 1 << true
-                                   << QStringList{ QStringLiteral("打印小票错误，请查看小票打印机设置！"), kPaid };
+    QTest::newRow("no receipt") << 0 << 2 << false << QStringList { kPaid };
+    QTest::newRow("58 mm receipt") << 1 << 0 << false << QStringList { kPaid };
+    QTest::newRow("80 mm receipt") << 1 << 2 << false << QStringList { kPaid };
+    QTest::newRow("printer fails")
+        << 1 << 1 << true
+        << QStringList { QStringLiteral("打印小票错误，请查看小票打印机设置！"), kPaid };
 }
 
 void TestSalesUi::payFromStoredValue()
@@ -465,15 +539,45 @@ void TestSalesUi::paymentEnterRules_data()
 
     const QString shortCash = QStringLiteral("收款方式中实收金额必须要大于等于应收金额!");
     const QString shortOther = QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
-    QTest::newRow("card covering the due jumps to confirm") << "0" << "59.7" << "" << "" << "BtnOk" << true;
-    QTest::newRow("cash covers, Enter") << "100" << "0" << "edt_Cash" << "" << "BtnOk" << true;
-    QTest::newRow("cash short, Enter") << "10" << "0" << "edt_Cash" << shortCash << "edt_Cash" << false;
-    QTest::newRow("card short, Enter") << "0" << "10" << "edt_Card" << shortOther << "edt_Cash" << false;
-    QTest::newRow("mixed covers, Enter in card") << "20" << "39.7" << "edt_Card" << "" << "BtnOk" << true;
-    QTest::newRow("received short, Enter") << "10" << "0" << "edt_RealMoney" << shortOther << "edt_Cash" << false;
-    QTest::newRow("received covers, Enter") << "60" << "0" << "edt_RealMoney" << "" << "BtnOk" << true;
-    QTest::newRow("due, Enter") << "0" << "0" << "edt_PayMoney" << "" << "edt_Cash" << false;
-    QTest::newRow("change while confirm is off") << "10" << "0" << "edt_PayZero" << "" << "edt_PayZero" << false;
+    QTest::newRow("card covering the due jumps to confirm") << "0"
+                                                            << "59.7"
+                                                            << ""
+                                                            << ""
+                                                            << "BtnOk" << true;
+    QTest::newRow("cash covers, Enter") << "100"
+                                        << "0"
+                                        << "edt_Cash"
+                                        << ""
+                                        << "BtnOk" << true;
+    QTest::newRow("cash short, Enter") << "10"
+                                       << "0"
+                                       << "edt_Cash" << shortCash << "edt_Cash" << false;
+    QTest::newRow("card short, Enter") << "0"
+                                       << "10"
+                                       << "edt_Card" << shortOther << "edt_Cash" << false;
+    QTest::newRow("mixed covers, Enter in card") << "20"
+                                                 << "39.7"
+                                                 << "edt_Card"
+                                                 << ""
+                                                 << "BtnOk" << true;
+    QTest::newRow("received short, Enter") << "10"
+                                           << "0"
+                                           << "edt_RealMoney" << shortOther << "edt_Cash" << false;
+    QTest::newRow("received covers, Enter") << "60"
+                                            << "0"
+                                            << "edt_RealMoney"
+                                            << ""
+                                            << "BtnOk" << true;
+    QTest::newRow("due, Enter") << "0"
+                                << "0"
+                                << "edt_PayMoney"
+                                << ""
+                                << "edt_Cash" << false;
+    QTest::newRow("change while confirm is off") << "10"
+                                                 << "0"
+                                                 << "edt_PayZero"
+                                                 << ""
+                                                 << "edt_PayZero" << false;
 }
 
 void TestSalesUi::paymentEnterRules()
@@ -519,14 +623,15 @@ void TestSalesUi::paymentRefusals()
         // A stored-value amount above the card's value: refused on leaving and at confirm.
         PayDesk desk;
         QVERIFY(desk.openDialog("100"));
-        const QString tooMuch = QStringLiteral("收付款方式中所输入的储值金额[120]不能大于卡面金额[100 ]和应付金额[59.70]!");
+        const QString tooMuch = QStringLiteral(
+            "收付款方式中所输入的储值金额[120]不能大于卡面金额[100 ]和应付金额[59.70]!");
         type(desk.amount("edt_Card"), QStringLiteral("120"));
         QCOMPARE(desk.messages.last(), tooMuch);
         QCOMPARE(focusName(desk.pay), QStringLiteral("edt_Card"));
         QVERIFY(desk.confirm()->isEnabled());
         desk.messages.clear();
         desk.confirm()->click();
-        QCOMPARE(desk.messages.shown(), QStringList{ tooMuch });
+        QCOMPARE(desk.messages.shown(), QStringList { tooMuch });
         QVERIFY(desk.pay.isVisible());
         QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
     }
@@ -539,7 +644,7 @@ void TestSalesUi::paymentRefusals()
         QVERIFY(desk.confirm()->isEnabled());
         desk.confirm()->click();
         QCOMPARE(desk.messages.last(),
-                 QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"));
+            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"));
         QVERIFY(desk.pay.isVisible());
         QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
     }
@@ -548,7 +653,8 @@ void TestSalesUi::paymentRefusals()
 void TestSalesUi::postingFailureKeepsTheDialog()
 {
     PayDesk desk;
-    desk.pay.posting().setAfterHeaderHook([](qint64) { throw DbError(QStringLiteral("磁盘已满")); });
+    desk.pay.posting().setAfterHeaderHook(
+        [](qint64) { throw DbError(QStringLiteral("磁盘已满")); });
     QVERIFY(desk.openDialog("100"));
     type(desk.amount("edt_Cash"), QStringLiteral("20"));
     type(desk.amount("edt_Card"), QStringLiteral("39.7"));

@@ -1,5 +1,4 @@
 #include "TPayType_Frm.h"
-#include "ui_TPayType_Frm.h"
 
 #include "app/ui/DecimalKeyFilter.h"
 #include "data/AppContext.h"
@@ -8,6 +7,7 @@
 #include "data/Messages.h"
 #include "data/NumberText.h"
 #include "data/ShopSettings.h"
+#include "ui_TPayType_Frm.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -51,7 +51,8 @@ TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent)
     // reaches the amount edit; filters installed later run first.
     DecimalKeyFilter::attach(ui->edt_Cash);
     DecimalKeyFilter::attach(ui->edt_Card);
-    for (QWidget *edit : { ui->edt_PayMoney, ui->edt_Cash, ui->edt_Card, ui->edt_RealMoney, ui->edt_PayZero })
+    for (QWidget *edit :
+        { ui->edt_PayMoney, ui->edt_Cash, ui->edt_Card, ui->edt_RealMoney, ui->edt_PayZero })
         edit->installEventFilter(this);
 
     connect(ui->edt_Cash, &QLineEdit::textChanged, this, &TPayType_Frm::edt_CashChange);
@@ -78,7 +79,8 @@ void TPayType_Frm::keyPressEvent(QKeyEvent *event)
 {
     // Enter presses the focused button only; there is no default button.
     if (isEnter(event)) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled())
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
+            button && button->isEnabled())
             button->click();
         return;
     }
@@ -149,7 +151,7 @@ void TPayType_Frm::CheckCardMoney()
     const bool hasStoredValue = m_request.storedValue > Money();
     ui->edt_Card->setEnabled(hasStoredValue);
     setAmountColour(ui->edt_Card, Qt::blue,
-                    hasStoredValue ? QPalette().color(QPalette::Base) : QColor(Qt::lightGray));
+        hasStoredValue ? QPalette().color(QPalette::Base) : QColor(Qt::lightGray));
 }
 
 std::optional<Money> TPayType_Frm::amountOf(const QString &text)
@@ -286,8 +288,7 @@ void TPayType_Frm::edt_CardExit()
     ui->edt_RealMoney->setText((*cash + *card).toGeneralText());
     if (*card > m_request.storedValue || *card > m_request.amountDue) {
         m_ctx.messages.info(SalePosting::storedValueMessage(ui->edt_Card->text().trimmed(),
-                                                            m_request.storedValue.toGeneralText(),
-                                                            ui->edt_PayMoney->text().trimmed()));
+            m_request.storedValue.toGeneralText(), ui->edt_PayMoney->text().trimmed()));
         ui->edt_Card->selectAll();
         ui->edt_Card->setFocus();
     }
@@ -354,8 +355,8 @@ void TPayType_Frm::BtnOkClick()
         return;
     // The leave check of the stored-value edit holds at confirm as well.
     if (*card > m_request.storedValue || *card > *due) {
-        m_ctx.messages.info(SalePosting::storedValueMessage(cardText, m_request.storedValue.toGeneralText(),
-                                                            ui->edt_PayMoney->text().trimmed()));
+        m_ctx.messages.info(SalePosting::storedValueMessage(
+            cardText, m_request.storedValue.toGeneralText(), ui->edt_PayMoney->text().trimmed()));
         ui->edt_Card->selectAll();
         ui->edt_Card->setFocus();
         return;

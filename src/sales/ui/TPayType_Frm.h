@@ -5,7 +5,6 @@
 #include "sales/SalePosting.h"
 
 #include <QDialog>
-
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,5 +1,4 @@
 #include "TSale3Form.h"
-#include "ui_TSale3Form.h"
 
 #include "TPayType_Frm.h"
 #include "app/ui/DecimalKeyFilter.h"
@@ -11,6 +10,7 @@
 #include "data/Messages.h"
 #include "data/NumberText.h"
 #include "data/ShopSettings.h"
+#include "ui_TSale3Form.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -45,7 +45,7 @@ TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
     ui->DBGrid2->setModel(m_lines);
 
     for (QWidget *w : { static_cast<QWidget *>(ui->UserCard), static_cast<QWidget *>(ui->Edit1),
-                        static_cast<QWidget *>(ui->EditProName) })
+             static_cast<QWidget *>(ui->EditProName) })
         w->installEventFilter(this);
     // The product fields are read-only; keys typed there still pass the decimal filter.
     DecimalKeyFilter::attach(ui->EditProPrice);
@@ -151,8 +151,8 @@ std::optional<Money> TSale3Form::numberOf(const QString &text)
 void TSale3Form::clearMemberLabels()
 {
     for (QLabel *l : { ui->Label16, ui->Label17, ui->Label18, ui->Label19, ui->Label20, ui->Label21,
-                       ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27,
-                       ui->Label28, ui->Label29, ui->Label45 })
+             ui->Label22, ui->Label23, ui->Label24, ui->Label25, ui->Label26, ui->Label27,
+             ui->Label28, ui->Label29, ui->Label45 })
         l->clear();
 }
 
@@ -176,7 +176,7 @@ void TSale3Form::FormOnShow()
     ui->LabelChange->setText(QStringLiteral("0"));
     ui->JifenAll->setText(QStringLiteral("0"));
     for (QLineEdit *e : { ui->Edit1, ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
-                          ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
+             ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
         e->clear();
     ui->EditProShuliang->setText(QStringLiteral("1"));
 
@@ -303,8 +303,8 @@ void TSale3Form::BitBtn8Click()
         ui->Edit1->setFocus();
         return;
     }
-    for (QLineEdit *e : { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice, ui->EditProSalePrice,
-                          ui->EditProJIfen, ui->EditOrderOther })
+    for (QLineEdit *e : { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
+             ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
         e->clear();
     ui->EditProShuliang->setText(QStringLiteral("1"));
 
@@ -435,7 +435,7 @@ void TSale3Form::BtnJoinBuyClick()
     }
 
     for (QLineEdit *e : { ui->Edit1, ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
-                          ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
+             ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
         e->clear();
     ui->EditProShuliang->setText(QStringLiteral("1"));
     ui->BtnJoinBuy->setDefault(false);
@@ -509,7 +509,8 @@ void TSale3Form::BtnPayMoneyClick()
         return;
     PaymentRequest request;
     request.memberId = m_memberId;
-    request.storeId = ui->ComboBox4->currentIndex() >= 0 ? ui->ComboBox4->currentData().toLongLong() : 0;
+    request.storeId
+        = ui->ComboBox4->currentIndex() >= 0 ? ui->ComboBox4->currentData().toLongLong() : 0;
     request.enteredCard = m_enteredCard;
     // What is due is the total as shown.
     request.amountDue = Money::parse(ui->LabelMoneyAll->text()).value_or(Money());
@@ -526,7 +527,7 @@ void TSale3Form::ClearAfterPayment()
     ui->UserCard->clear();
     clearMemberLabels();
     for (QLineEdit *e : { ui->Edit1, ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
-                          ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
+             ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
         e->clear();
     ui->EditProShuliang->setText(QStringLiteral("1"));
     ui->LabelMoneyAll->setText(QStringLiteral("0"));
@@ -540,8 +541,8 @@ void TSale3Form::ClearAfterPayment()
 void TSale3Form::ClearStatus()
 {
     clearMemberLabels();
-    for (QLineEdit *e : { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice, ui->EditProSalePrice,
-                          ui->EditProJIfen, ui->EditProShuliang, ui->EditOrderOther })
+    for (QLineEdit *e : { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
+             ui->EditProSalePrice, ui->EditProJIfen, ui->EditProShuliang, ui->EditOrderOther })
         e->clear();
     ui->ComboBox5->setCurrentIndex(-1);
     ui->ComboBox3->setCurrentIndex(-1);
@@ -582,7 +583,7 @@ void TSale3Form::SaleFormOnClose()
     ui->LabelChange->setText(QStringLiteral("0"));
     ui->JifenAll->setText(QStringLiteral("0"));
     for (QLineEdit *e : { ui->EditProName, ui->EditProPrice, ui->EditProSalePrice, ui->EditProJIfen,
-                          ui->EditProShuliang, ui->EditOrderOther })
+             ui->EditProShuliang, ui->EditOrderOther })
         e->clear();
     if (ui->Label16->text().isEmpty())
         return;

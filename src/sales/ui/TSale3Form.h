@@ -4,7 +4,6 @@
 #include "sales/OrderBook.h"
 
 #include <QDialog>
-
 #include <memory>
 
 class QKeyEvent;
