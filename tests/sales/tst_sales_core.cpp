@@ -39,10 +39,10 @@ qint64 memberWith(TestDatabase &t, const QString &card, const char *storedValue)
 }
 
 // Lines written as "price x quantity @ points;…", on the demo shop's lists.
-void addLines(const OrderBook &book, const QString &card, const QString &spec)
+void addLines(const OrderBook &book, const QString &card, const QString &items)
 {
     int n = 0;
-    for (const QString &item : spec.split(QLatin1Char(';'))) {
+    for (const QString &item : items.split(QLatin1Char(';'))) {
         const QStringList priceRest = item.split(QLatin1Char('x'));
         const QStringList qtyPoints = priceRest[1].split(QLatin1Char('@'));
         NewOrderLine line;
