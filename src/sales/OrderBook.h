@@ -1,0 +1,111 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QSqlQueryModel>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vxr {
+
+class Database;
+
+// A member as the consumption window shows it: every field as display text, and
+// the stored value as an exact amount for the payment.
+struct MemberCard
+{
+    qint64 id = 0;
+    QString card, name, sex, birthday, storedValueText, points, moneyAll, work, likeColor, yaowei,
+        size, tel, mobile, address, other;
+    Money storedValue;
+};
+
+// A catalogue product found by its code.
+struct CatalogueProduct
+{
+    QString categoryName, brandName, name, listPrice;
+};
+
+struct StoreChoice
+{
+    qint64 id = 0;
+    QString name;
+};
+
+struct DiscountChoices
+{
+    QStringList values;
+    int defaultIndex = -1; // -1 only when there is no discount at all
+};
+
+// One item to add to a member's open order, as the window holds it. The IDs are
+// found from the names shown; a name that finds nothing stores 0.
+struct NewOrderLine
+{
+    QString memberCard;
+    QString storeName;
+    QString brandName;
+    QString categoryName;
+    QString assistantName;
+    int adminId = 0;
+    QString productName;
+    Money listPrice;
+    Money salePrice;
+    Money points; // points of one unit
+    qint64 quantity = 0;
+    QString memo;
+};
+
+struct OrderTotals
+{
+    Money amount;
+    Money points;
+};
+
+// The grid of a member's open order: titles are the query's aliases, amounts are
+// shown as general number text whichever engine answered.
+class OrderLinesModel final : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
+};
+
+// A member's open order: the S_Order lines written by the consumption window and
+// not yet paid, and the lists and lookups the window needs to write them.
+class OrderBook
+{
+public:
+    explicit OrderBook(const Database &db)
+        : m_db(db)
+    { }
+
+    // The member whose card is given (already cleaned), if any.
+    std::optional<MemberCard> memberByCard(const QString &card) const;
+    // The first catalogue product with exactly this code, if any.
+    std::optional<CatalogueProduct> productByCode(const QString &code) const;
+
+    // Shop assistants on show, in table order.
+    QStringList assistants() const;
+    // Stores on show; only this workstation's store unless its ID is "0".
+    QList<StoreChoice> stores(const QString &workstationStoreId) const;
+    // Discounts in table order; the default is the last row marked "1", else the first.
+    DiscountChoices discounts() const;
+
+    // Writes one line at once; returns its OrderID.
+    qint64 addLine(const NewOrderLine &line) const;
+    void deleteLine(qint64 orderId) const;
+    void deleteMemberLines(qint64 memberId) const;
+
+    // Runs the line query of the member into the model (no rows for an ID that is
+    // nobody's), newest line last.
+    void showLines(OrderLinesModel &model, qint64 memberId) const;
+    OrderTotals totals(qint64 memberId) const;
+
+private:
+    const Database &m_db;
+};
+
+} // namespace vxr

@@ -1,0 +1,170 @@
+#include "SalePosting.h"
+
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/Query.h"
+#include "data/Transaction.h"
+
+#include <QList>
+
+namespace vxr {
+
+namespace {
+
+struct OpenLine
+{
+    qint64 orderId = 0;
+    qint64 brandId = 0, sortId = 0, assistantId = 0;
+    QString name, memo;
+    Money listPrice, salePrice, points, quantity;
+};
+
+QList<OpenLine> openLines(const Database &db, qint64 memberId)
+{
+    Query q(db, QStringLiteral("select * from S_Order where UserID = :id order by OrderID"));
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    QList<OpenLine> lines;
+    while (q.next()) {
+        OpenLine l;
+        l.orderId = q.integer(QStringLiteral("OrderID"));
+        l.brandId = q.integer(QStringLiteral("BrandID"));
+        l.sortId = q.integer(QStringLiteral("ProSortID"));
+        l.assistantId = q.integer(QStringLiteral("DaogouID"));
+        l.name = q.value(QStringLiteral("ProName")).toString();
+        l.memo = q.value(QStringLiteral("OrderOther")).toString();
+        l.listPrice = q.money(QStringLiteral("ProPrice"));
+        l.salePrice = q.money(QStringLiteral("ProSalePrice"));
+        l.points = q.money(QStringLiteral("ProJifen"));
+        l.quantity = q.money(QStringLiteral("ProShuliang"));
+        lines.append(l);
+    }
+    return lines;
+}
+
+} // namespace
+
+QString SalePosting::emptyPaymentMessage()
+{
+    return QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!");
+}
+
+QString SalePosting::notEnoughMessage()
+{
+    return QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
+}
+
+QString SalePosting::storedValueMessage(
+    const QString &amount, const QString &storedValue, const QString &due)
+{
+    return QStringLiteral("收付款方式中所输入的储值金额[") + amount
+        + QStringLiteral("]不能大于卡面金额[") + storedValue + QStringLiteral(" ]和应付金额[") + due
+        + QStringLiteral("]!");
+}
+
+qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
+{
+    if (payment.cash.isZero() && payment.cardAmount.isZero())
+        throw DbError(emptyPaymentMessage());
+    if (payment.cash < Money() || payment.cardAmount < Money()
+        || payment.cash + payment.cardAmount < payment.amountDue)
+        throw DbError(notEnoughMessage());
+    if (payment.cardAmount > payment.amountDue)
+        throw DbError(storedValueMessage(payment.cardAmount.toGeneralText(),
+            payment.storedValue.toGeneralText(), payment.amountDue.toFixed2()));
+
+    Transaction tx(m_db);
+
+    const qint64 saleId = insertSale(payment, adminId);
+    if (m_afterHeader)
+        m_afterHeader(saleId);
+
+    lowerStoredValue(payment);
+
+    const QList<OpenLine> lines = openLines(m_db, payment.memberId);
+    for (const OpenLine &l : lines) {
+        Query detail(m_db,
+            QStringLiteral(
+                "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
+                "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) VALUES "
+                "(:sale, :user, :brand, :sort, :daogou, :name, :memo, :points, :price, "
+                ":salePrice, :qty)"));
+        detail.bind(QStringLiteral(":sale"), saleId)
+            .bind(QStringLiteral(":user"), payment.memberId)
+            .bind(QStringLiteral(":brand"), l.brandId)
+            .bind(QStringLiteral(":sort"), l.sortId)
+            .bind(QStringLiteral(":daogou"), l.assistantId)
+            .bind(QStringLiteral(":name"), l.name)
+            .bind(QStringLiteral(":memo"), l.memo)
+            .bind(QStringLiteral(":points"), l.points.roundedHalfEven())
+            .bindMoney(QStringLiteral(":price"), l.listPrice)
+            .bindMoney(QStringLiteral(":salePrice"), l.salePrice)
+            .bind(QStringLiteral(":qty"), l.quantity.roundedHalfEven())
+            .exec();
+    }
+
+    Query member(m_db,
+        QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + "
+                       ":points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + "
+                       ":due, 4) WHERE User_ID = :id"));
+    member.bindMoney(QStringLiteral(":points"), payment.points)
+        .bindMoney(QStringLiteral(":due"), payment.amountDue)
+        .bind(QStringLiteral(":id"), payment.memberId)
+        .exec();
+    if (member.rowsAffected() != 1)
+        throw DbError(QStringLiteral("没有找到该用户"));
+
+    // Only the lines read above are paid; a line another till adds meanwhile stays open.
+    for (const OpenLine &l : lines) {
+        Query(m_db, QStringLiteral("DELETE FROM S_Order WHERE OrderID = :id"))
+            .bind(QStringLiteral(":id"), l.orderId)
+            .exec();
+    }
+
+    tx.commit();
+    return saleId;
+}
+
+qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const
+{
+    Query sale(m_db,
+        QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                       "SaleDate) VALUES (:user, :admin, :store, :price, :points, :date) "
+                       "RETURNING SaleID"));
+    sale.bind(QStringLiteral(":user"), payment.memberId)
+        .bind(QStringLiteral(":admin"), adminId)
+        .bind(QStringLiteral(":store"), payment.storeId)
+        .bindMoney(QStringLiteral(":price"), payment.amountDue)
+        .bindMoney(QStringLiteral(":points"), payment.points)
+        .bindDateTime(QStringLiteral(":date"), m_clock.now())
+        .exec();
+    if (!sale.next())
+        throw DbError(QStringLiteral("没有得到新的销售单号。"));
+    return sale.integer(QStringLiteral("SaleID"));
+}
+
+void SalePosting::lowerStoredValue(const PaymentRequest &payment) const
+{
+    if (payment.cardAmount.isZero())
+        return;
+    // One conditional statement: two tills paying from the same card at once can
+    // never take it below zero.
+    Query q(m_db,
+        QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
+                       "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
+    q.bindMoney(QStringLiteral(":amount"), payment.cardAmount)
+        .bind(QStringLiteral(":id"), payment.memberId)
+        .bindMoney(QStringLiteral(":atLeast"), payment.cardAmount)
+        .exec();
+    if (q.rowsAffected() == 1)
+        return;
+    Query balance(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
+    balance.bind(QStringLiteral(":id"), payment.memberId).exec();
+    if (!balance.next())
+        throw DbError(QStringLiteral("没有找到该用户"));
+    throw DbError(storedValueMessage(payment.cardAmount.toGeneralText(),
+        balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
+        payment.amountDue.toFixed2()));
+}
+
+} // namespace vxr

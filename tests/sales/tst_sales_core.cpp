@@ -1,0 +1,415 @@
+// The open order and the sale posting on the database: the rows a posting writes,
+// exact stored value, refusals and failures that leave nothing behind.
+
+#include "MessageRecorder.h"
+#include "TestDatabase.h"
+#include "data/Clock.h"
+#include "data/DbError.h"
+#include "data/Query.h"
+#include "sales/OrderBook.h"
+#include "sales/SalePosting.h"
+
+#include <QTest>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+const QDateTime kSaleTime(QDate(2026, 3, 14), QTime(15, 9, 26));
+
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// A member of the demo shop with the stored value given and no points or spending.
+qint64 memberWith(TestDatabase &t, const QString &card, const char *storedValue)
+{
+    Query(t.db(),
+        QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
+                       "WHERE User_Card = :card"))
+        .bindMoney(QStringLiteral(":v"), m(storedValue))
+        .bind(QStringLiteral(":card"), card)
+        .exec();
+    Query q(t.db(), QStringLiteral("select User_ID from User_Info where User_Card = :card"));
+    q.bind(QStringLiteral(":card"), card).exec();
+    q.next();
+    return q.integer(QStringLiteral("User_ID"));
+}
+
+// Lines written as "price x quantity @ points;…", on the demo shop's lists.
+void addLines(const OrderBook &book, const QString &card, const QString &items)
+{
+    int n = 0;
+    for (const QString &item : items.split(QLatin1Char(';'))) {
+        const QStringList priceRest = item.split(QLatin1Char('x'));
+        const QStringList qtyPoints = priceRest[1].split(QLatin1Char('@'));
+        NewOrderLine line;
+        line.memberCard = card;
+        line.storeName = QStringLiteral("东门分店");
+        line.brandName = QStringLiteral("森林人");
+        line.categoryName = QStringLiteral("裤子");
+        line.assistantName = QStringLiteral("小李");
+        line.adminId = 1;
+        line.productName = QStringLiteral("货品%1").arg(++n);
+        line.listPrice = *Money::parse(priceRest[0]) + m("1");
+        line.salePrice = *Money::parse(priceRest[0]);
+        line.quantity = qtyPoints[0].toLongLong();
+        line.points = *Money::parse(qtyPoints[1]);
+        line.memo = QStringLiteral("备注%1").arg(n);
+        book.addLine(line);
+    }
+}
+
+qint64 count(TestDatabase &t, const QString &sql)
+{
+    Query q(t.db(), sql);
+    q.exec();
+    q.next();
+    return q.integer(QStringLiteral("n"));
+}
+
+struct MemberValues
+{
+    Money storedValue, points, spent;
+};
+
+MemberValues memberValues(TestDatabase &t, qint64 id)
+{
+    Query q(t.db(), QStringLiteral("select * from User_Info where User_ID = :id"));
+    q.bind(QStringLiteral(":id"), id).exec();
+    q.next();
+    return { q.money(QStringLiteral("User_ChuZhi")), q.money(QStringLiteral("User_Num")),
+        q.money(QStringLiteral("User_MoneyAll")) };
+}
+
+PaymentRequest requestFor(qint64 memberId, const OrderTotals &totals, Money storedValue)
+{
+    PaymentRequest p;
+    p.memberId = memberId;
+    p.storeId = 2;
+    p.enteredCard = QStringLiteral("8003");
+    p.amountDue = totals.amount;
+    p.points = totals.points;
+    p.storedValue = storedValue;
+    return p;
+}
+
+} // namespace
+
+class TestSalesCore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void listsForTheDropDowns();
+    void linesUseTheLookupsAndShowGeneralNumbers();
+    void deletingLines();
+    void postingWritesTheSale_data();
+    void postingWritesTheSale();
+    void refusedPaymentWritesNothing_data();
+    void refusedPaymentWritesNothing();
+    void failureAfterTheHeaderLeavesNoTrace();
+};
+
+void TestSalesCore::listsForTheDropDowns()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
+    t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES (' 西门店 ', 0)"));
+    t.exec(QStringLiteral(
+        "UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
+    const OrderBook book(t.db());
+
+    QCOMPARE(book.assistants(), QStringList({ QStringLiteral("小王"), QStringLiteral("小张") }));
+
+    QList<StoreChoice> all = book.stores(QStringLiteral("0"));
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].name, QStringLiteral("东门分店"));
+    QList<StoreChoice> mine = book.stores(QString::number(all[1].id));
+    QCOMPARE(mine.size(), 1);
+    QCOMPARE(mine[0].name, QStringLiteral("东门分店"));
+    QVERIFY(book.stores(QStringLiteral("3")).isEmpty()); // not on show
+    QVERIFY(book.stores(QStringLiteral("店面ID")).isEmpty());
+
+    // The last row marked "1" wins over the first one.
+    DiscountChoices discounts = book.discounts();
+    QCOMPARE(discounts.values.size(), 20);
+    QCOMPARE(discounts.values[discounts.defaultIndex], QStringLiteral("0.8"));
+    t.exec(QStringLiteral("UPDATE SL_Zhekou SET ZhekouSelected = '0'"));
+    QCOMPARE(book.discounts().defaultIndex, 0);
+}
+
+void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const OrderBook book(t.db());
+    addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
+    NewOrderLine unknown;
+    unknown.memberCard = QStringLiteral("8003");
+    unknown.storeName = QStringLiteral("无此店");
+    unknown.productName = QStringLiteral("散货");
+    unknown.salePrice = m("0.5");
+    unknown.quantity = 1;
+    book.addLine(unknown);
+
+    Query q(t.db(), QStringLiteral("select * from S_Order order by OrderID"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.integer(QStringLiteral("UserID")), member);
+    QCOMPARE(q.integer(QStringLiteral("StoreID")), 2);
+    QCOMPARE(q.integer(QStringLiteral("BrandID")), 2);
+    QCOMPARE(q.integer(QStringLiteral("ProSortID")), 2);
+    QCOMPARE(q.integer(QStringLiteral("DaogouID")), 2);
+    QCOMPARE(q.money(QStringLiteral("ProSalePrice2")), m("59.7"));
+    QCOMPARE(q.money(QStringLiteral("ProJifen2")), m("3"));
+    QVERIFY(q.next());
+    QCOMPARE(q.integer(QStringLiteral("StoreID")), 0); // a name that finds nothing stores 0
+    QCOMPARE(q.integer(QStringLiteral("BrandID")), 0);
+
+    OrderLinesModel model;
+    book.showLines(model, member);
+    const QStringList titles
+        = { QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("产品"),
+              QStringLiteral("价格"), QStringLiteral("打折价"), QStringLiteral("积分"),
+              QStringLiteral("数量"), QStringLiteral("总价格"), QStringLiteral("总积分"),
+              QStringLiteral("品牌"), QStringLiteral("导购"), QStringLiteral("店名") };
+    QCOMPARE(model.columnCount(), titles.size());
+    for (int c = 0; c < titles.size(); ++c)
+        QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), titles[c]);
+    QCOMPARE(model.rowCount(), 2);
+    const QStringList first = { QStringLiteral("裤子"), QStringLiteral("货品1"),
+        QStringLiteral("20.9"), QStringLiteral("19.9"), QStringLiteral("1"), QStringLiteral("3"),
+        QStringLiteral("59.7"), QStringLiteral("3"), QStringLiteral("森林人"),
+        QStringLiteral("小李"), QStringLiteral("东门分店") };
+    for (int c = 1; c < titles.size(); ++c)
+        QCOMPARE(model.index(0, c).data().toString(), first[c - 1]);
+
+    const OrderTotals totals = book.totals(member);
+    QCOMPARE(totals.amount, m("60.2"));
+    QCOMPARE(totals.points, m("3"));
+    book.showLines(model, -1);
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestSalesCore::deletingLines()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 a = memberWith(t, QStringLiteral("8003"), "100");
+    const qint64 b = memberWith(t, QStringLiteral("8001"), "300");
+    const OrderBook book(t.db());
+    addLines(book, QStringLiteral("8003"), QStringLiteral("1x1@0;2x1@0;3x1@0"));
+    addLines(book, QStringLiteral("8001"), QStringLiteral("4x1@0"));
+
+    OrderLinesModel model;
+    book.showLines(model, a);
+    book.deleteLine(model.index(1, 0).data().toLongLong());
+    QCOMPARE(book.totals(a).amount, m("4"));
+    book.deleteMemberLines(a);
+    QCOMPARE(book.totals(a).amount, Money());
+    QCOMPARE(book.totals(b).amount, m("4"));
+}
+
+void TestSalesCore::postingWritesTheSale_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::addColumn<QString>("detailPoints");
+    QTest::addColumn<QString>("detailQuantities");
+
+    QTest::newRow("cash only") << "19.9x3@1"
+                               << "100"
+                               << "0"
+                               << "100"
+                               << "1"
+                               << "3";
+    QTest::newRow("card only: 100 - 59.7") << "19.9x3@1"
+                                           << "0"
+                                           << "59.7"
+                                           << "40.3"
+                                           << "1"
+                                           << "3";
+    QTest::newRow("mixed") << "19.9x3@1;10x1@0"
+                           << "20"
+                           << "49.7"
+                           << "50.3"
+                           << "1,0"
+                           << "3,1";
+    QTest::newRow("points halves to even") << "10x1@2.5;10x1@3.5"
+                                           << "20"
+                                           << "0"
+                                           << "100"
+                                           << "2,4"
+                                           << "1,1";
+}
+
+void TestSalesCore::postingWritesTheSale()
+{
+    QFETCH(QString, lines);
+    QFETCH(QString, cash);
+    QFETCH(QString, card);
+    QFETCH(QString, storedAfter);
+    QFETCH(QString, detailPoints);
+    QFETCH(QString, detailQuantities);
+
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const qint64 other = memberWith(t, QStringLiteral("8001"), "300");
+    const OrderBook book(t.db());
+    addLines(book, QStringLiteral("8001"), QStringLiteral("5x1@1")); // another member's open order
+    addLines(book, QStringLiteral("8003"), lines);
+    FixedClock clock(kSaleTime);
+    const SalePosting posting(t.db(), clock);
+
+    PaymentRequest p = requestFor(member, book.totals(member), m("100"));
+    p.cash = *Money::parse(cash);
+    p.cardAmount = *Money::parse(card);
+    qint64 saleId = 0;
+    try {
+        saleId = posting.post(p, 7);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+
+    Query sale(t.db(), QStringLiteral("select * from S_Sale"));
+    sale.exec();
+    QVERIFY(sale.next());
+    QCOMPARE(sale.integer(QStringLiteral("SaleID")), saleId);
+    QCOMPARE(sale.integer(QStringLiteral("UserID")), member);
+    QCOMPARE(sale.integer(QStringLiteral("AdminID")), 7);
+    QCOMPARE(sale.integer(QStringLiteral("StoreID")), 2);
+    QCOMPARE(sale.money(QStringLiteral("PriceAll")), p.amountDue);
+    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), p.points);
+    QCOMPARE(sale.dateTime(QStringLiteral("SaleDate")), kSaleTime);
+    QVERIFY(!sale.next());
+
+    Query detail(t.db(), QStringLiteral("select * from S_SaleDetail order by SaleDetailID"));
+    detail.exec();
+    QStringList points, quantities;
+    int n = 0;
+    while (detail.next()) {
+        ++n;
+        QCOMPARE(detail.integer(QStringLiteral("SaleID")), saleId);
+        QCOMPARE(detail.integer(QStringLiteral("UserID")), member);
+        QCOMPARE(detail.integer(QStringLiteral("BrandID")), 2);
+        QCOMPARE(detail.integer(QStringLiteral("ProSortID")), 2);
+        QCOMPARE(detail.integer(QStringLiteral("DaogouID")), 2);
+        QCOMPARE(detail.text(QStringLiteral("ProName")), QStringLiteral("货品%1").arg(n));
+        QCOMPARE(detail.text(QStringLiteral("OrderOther")), QStringLiteral("备注%1").arg(n));
+        QCOMPARE(
+            detail.money(QStringLiteral("ProPrice")) - detail.money(QStringLiteral("ProSalePrice")),
+            m("1"));
+        points << detail.text(QStringLiteral("ProJifen"));
+        quantities << detail.text(QStringLiteral("ProShuliang"));
+    }
+    QCOMPARE(points.join(QLatin1Char(',')), detailPoints);
+    QCOMPARE(quantities.join(QLatin1Char(',')), detailQuantities);
+
+    const MemberValues after = memberValues(t, member);
+    QCOMPARE(after.storedValue, *Money::parse(storedAfter));
+    QCOMPARE(after.points, p.points);
+    QCOMPARE(after.spent, p.amountDue);
+    QCOMPARE(book.totals(member).amount, Money()); // the open order is gone
+    QCOMPARE(book.totals(other).amount, m("5")); // and only this member's
+    QCOMPARE(memberValues(t, other).storedValue, m("300"));
+}
+
+void TestSalesCore::refusedPaymentWritesNothing_data()
+{
+    QTest::addColumn<QString>("balance"); // what the database holds
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("zero payment") << "100"
+                                  << "0"
+                                  << "0"
+                                  << "现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!";
+    QTest::newRow("card above the balance (another till spent it)")
+        << "10"
+        << "39.7"
+        << "20"
+        << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
+    QTest::newRow("card above the amount due")
+        << "100"
+        << "0"
+        << "60"
+        << "收付款方式中所输入的储值金额[60]不能大于卡面金额[100 ]和应付金额[59.70]!";
+    QTest::newRow("not enough") << "100"
+                                << "50"
+                                << "0"
+                                << "收款方式中实收金额必须大于等于应收金额!";
+}
+
+void TestSalesCore::refusedPaymentWritesNothing()
+{
+    QFETCH(QString, balance);
+    QFETCH(QString, cash);
+    QFETCH(QString, card);
+    QFETCH(QString, message);
+
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), balance.toLatin1().constData());
+    const OrderBook book(t.db());
+    addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
+    FixedClock clock(kSaleTime);
+    const SalePosting posting(t.db(), clock);
+
+    // The window saw 100 when it loaded the member.
+    PaymentRequest p = requestFor(member, book.totals(member), m("100"));
+    p.cash = *Money::parse(cash);
+    p.cardAmount = *Money::parse(card);
+    try {
+        posting.post(p, 1);
+        QFAIL("posted");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 0);
+    QCOMPARE(memberValues(t, member).storedValue, *Money::parse(balance));
+    QCOMPARE(memberValues(t, member).spent, Money());
+    QCOMPARE(book.totals(member).amount, m("59.7"));
+}
+
+void TestSalesCore::failureAfterTheHeaderLeavesNoTrace()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const OrderBook book(t.db());
+    addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
+    FixedClock clock(kSaleTime);
+    SalePosting posting(t.db(), clock);
+    qint64 seenSale = 0;
+    posting.setAfterHeaderHook([&](qint64 saleId) {
+        seenSale = saleId;
+        throw DbError(QStringLiteral("磁盘已满"));
+    });
+
+    PaymentRequest p = requestFor(member, book.totals(member), m("100"));
+    p.cardAmount = m("59.7");
+    QVERIFY_THROWS_EXCEPTION(DbError, posting.post(p, 1));
+    QVERIFY(seenSale > 0);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 0);
+    QCOMPARE(memberValues(t, member).storedValue, m("100"));
+    QCOMPARE(book.totals(member).amount, m("59.7"));
+
+    // The connection is usable again and the retry posts the whole sale.
+    posting.setAfterHeaderHook({});
+    posting.post(p, 1);
+    QCOMPARE(memberValues(t, member).storedValue, m("40.3"));
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSalesCore)
+#include "tst_sales_core.moc"

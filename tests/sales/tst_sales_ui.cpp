@@ -1,0 +1,680 @@
+// The consumption window and the payment dialog, driven offscreen on the demo shop.
+
+#include "MessageRecorder.h"
+#include "TestDatabase.h"
+#include "data/AppContext.h"
+#include "data/Clock.h"
+#include "data/DbError.h"
+#include "data/LoginContext.h"
+#include "data/NumberText.h"
+#include "data/Query.h"
+#include "data/ShopSettings.h"
+#include "sales/ui/TPayType_Frm.h"
+#include "sales/ui/TSale3Form.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <optional>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
+
+template<class T> T *child(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+QString focusName(QWidget &window)
+{
+    return window.focusWidget() ? window.focusWidget()->objectName() : QString();
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// One till on a fresh demo shop: the consumption window wired to its payment dialog.
+struct Till
+{
+    TestDatabase t;
+    ShopSettings settings;
+    LoginContext login;
+    MessageRecorder messages;
+    FixedClock clock { QDateTime(QDate(2026, 3, 14), QTime(10, 0)) };
+    AppContext ctx { t.db(), settings, login, messages, clock };
+    TSale3Form form { ctx };
+    TPayType_Frm pay { ctx };
+
+    Till()
+    {
+        t.addDemo();
+        loadShopSettings(t.db(), settings);
+        settings.JifenSeting = 10;
+        login.MyAdminID = QStringLiteral("1");
+        login.MyDianMianID = QStringLiteral("0");
+        form.setPaymentDialog(&pay);
+    }
+
+    bool open()
+    {
+        form.show();
+        form.activateWindow();
+        return QTest::qWaitForWindowActive(&form);
+    }
+
+    QLineEdit *edit(const char *name) { return child<QLineEdit>(form, name); }
+    QLabel *label(const char *name) { return child<QLabel>(form, name); }
+    QPushButton *button(const char *name) { return child<QPushButton>(form, name); }
+    QComboBox *combo(const char *name) { return child<QComboBox>(form, name); }
+
+    void loadMember(const QString &card)
+    {
+        type(edit("UserCard"), card);
+        QTest::keyClick(edit("UserCard"), Qt::Key_Return);
+    }
+    void scan(const QString &code)
+    {
+        type(edit("Edit1"), code);
+        QTest::keyClick(edit("Edit1"), Qt::Key_Return);
+    }
+    void add(const QString &code, const QString &quantity)
+    {
+        scan(code);
+        edit("EditProShuliang")->setText(quantity);
+        button("BtnJoinBuy")->click();
+    }
+
+    qint64 number(const QString &sql)
+    {
+        Query q(t.db(), sql);
+        q.exec();
+        return q.next() ? q.integer(QStringLiteral("n")) : -1;
+    }
+    qint64 openLines() { return number(QStringLiteral("select count(*) as n from S_Order")); }
+    Money storedValue(const char *card)
+    {
+        Query q(t.db(), QStringLiteral("select User_ChuZhi from User_Info where User_Card = :c"));
+        q.bind(QStringLiteral(":c"), QString::fromLatin1(card)).exec();
+        q.next();
+        return q.money(QStringLiteral("User_ChuZhi"));
+    }
+};
+
+// The payment dialog on its own, over member 8003's open order of 3 × 19.9.
+struct PayDesk : Till
+{
+    PaymentRequest request;
+
+    bool openDialog(const char *storedValue, const char *due = "59.7")
+    {
+        Query(t.db(),
+            QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
+                           "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, 'x', "
+                           "19.9, 19.9, 3, 1, 59.7, 3)"))
+            .exec();
+        request.memberId = 3;
+        request.storeId = 1;
+        request.enteredCard = QStringLiteral("8003");
+        request.amountDue = *Money::parse(QString::fromLatin1(due));
+        request.points = Money::fromWhole(3);
+        request.storedValue = *Money::parse(QString::fromLatin1(storedValue));
+        pay.setRequest(request);
+        pay.show();
+        pay.activateWindow();
+        return QTest::qWaitForWindowActive(&pay);
+    }
+    QLineEdit *amount(const char *name) { return child<QLineEdit>(pay, name); }
+    QPushButton *confirm() { return child<QPushButton>(pay, "BtnOk"); }
+};
+
+} // namespace
+
+class TestSalesUi : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadMember_data();
+    void loadMember();
+    void joinBuyChecks_data();
+    void joinBuyChecks();
+    void threeItemsAt19_9();
+    void deleteLastLineWithoutClicking();
+    void closeDeletesTheOpenLines();
+    void cancelledPaymentKeepsTheOrder();
+    void payFromStoredValue_data();
+    void payFromStoredValue();
+    void paymentEnterRules_data();
+    void paymentEnterRules();
+    void paymentRefusals();
+    void postingFailureKeepsTheDialog();
+};
+
+void TestSalesUi::loadMember_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("blanks around the card") << ""
+                                            << "  8001 "
+                                            << ""
+                                            << "8001"
+                                            << "张丽";
+    QTest::newRow("apostrophe as typed") << ""
+                                         << "O'1"
+                                         << ""
+                                         << "O’1"
+                                         << "欧一";
+    QTest::newRow("empty card") << ""
+                                << "   "
+                                << "卡号不能为空！"
+                                << ""
+                                << "";
+    QTest::newRow("unknown card keeps the member") << "8001"
+                                                   << "9999"
+                                                   << "没有找到该用户"
+                                                   << "8001"
+                                                   << "张丽";
+}
+
+void TestSalesUi::loadMember()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, card);
+    QFETCH(QString, name);
+
+    Till till;
+    till.t.exec(QStringLiteral(
+        "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
+    QVERIFY(till.open());
+    QCOMPARE(focusName(till.form), QStringLiteral("UserCard"));
+    if (!before.isEmpty())
+        till.loadMember(before);
+    till.messages.clear();
+
+    till.loadMember(typed);
+    QCOMPARE(till.messages.last(), message);
+    QCOMPARE(till.label("Label16")->text(), card);
+    QCOMPARE(till.label("Label17")->text(), name);
+    QCOMPARE(till.form.enteredCard(), card);
+    QCOMPARE(till.edit("UserCard")->text(),
+        message == QStringLiteral("卡号不能为空！") ? typed : QString());
+    QCOMPARE(focusName(till.form),
+        message.isEmpty() ? QStringLiteral("Edit1") : QStringLiteral("UserCard"));
+}
+
+void TestSalesUi::joinBuyChecks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("1 no member") << "Label16"
+                                 << ""
+                                 << "请先刷卡！"
+                                 << "UserCard";
+    QTest::newRow("2 no brand") << "edtMark"
+                                << ""
+                                << "请先扫码！"
+                                << "Edit1";
+    QTest::newRow("3 no category") << "Edit2"
+                                   << ""
+                                   << "请选择分类！"
+                                   << "Edit2";
+    QTest::newRow("4 no assistant") << "ComboBox3"
+                                    << ""
+                                    << "请选择导购！"
+                                    << "ComboBox3";
+    QTest::newRow("5 no store") << "ComboBox4"
+                                << ""
+                                << "请选择店名！"
+                                << "ComboBox4";
+    QTest::newRow("6 no product") << "EditProName"
+                                  << ""
+                                  << "产品不能为空！"
+                                  << "EditProName";
+    QTest::newRow("7 no price") << "EditProPrice"
+                                << ""
+                                << "价格不能为空！"
+                                << "EditProPrice";
+    QTest::newRow("8 price not a number") << "EditProPrice"
+                                          << "1O"
+                                          << "价格只能为数字!"
+                                          << "EditProPrice";
+    QTest::newRow("9 no sale price") << "EditProSalePrice"
+                                     << ""
+                                     << "打折价不能为空！"
+                                     << "EditProSalePrice";
+    QTest::newRow("10 sale price not a number") << "EditProSalePrice"
+                                                << "-5"
+                                                << "打折价只能为数字!"
+                                                << "EditProSalePrice";
+    QTest::newRow("11 sale price above price") << "EditProSalePrice"
+                                               << "20"
+                                               << "打折价不能大于价格!"
+                                               << "EditProSalePrice";
+    QTest::newRow("12 no points") << "EditProJIfen"
+                                  << ""
+                                  << "积分不能为空！"
+                                  << "EditProJIfen";
+    QTest::newRow("13 points not a number") << "EditProJIfen"
+                                            << "1 "
+                                            << "积分只能为数字!"
+                                            << "EditProJIfen";
+    QTest::newRow("14 no quantity") << "EditProShuliang"
+                                    << ""
+                                    << "数量不能为空！"
+                                    << "EditProShuliang";
+    QTest::newRow("15 quantity 2.5") << "EditProShuliang"
+                                     << "2.5"
+                                     << "数量只能为正整数!"
+                                     << "EditProShuliang";
+    QTest::newRow("15 quantity 00") << "EditProShuliang"
+                                    << "00"
+                                    << "数量只能为正整数!"
+                                    << "EditProShuliang";
+    // A text that passes the numeric check but is no number stops the handler where it is.
+    QTest::newRow("sale price 1.2.3")
+        << "EditProSalePrice"
+        << "1.2.3" << conversionErrorMessage(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+    QTest::newRow("quantity 007 is 7") << "EditProShuliang"
+                                       << "007"
+                                       << ""
+                                       << "BtnPayMoney";
+}
+
+void TestSalesUi::joinBuyChecks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+
+    Till till;
+    QVERIFY(till.open());
+    if (field != QLatin1String("Label16"))
+        till.loadMember(QStringLiteral("8001"));
+    till.scan(QStringLiteral("6901010"));
+    QCOMPARE(till.edit("EditProPrice")->text(), QStringLiteral("19.9"));
+    if (auto *combo = till.form.findChild<QComboBox *>(field))
+        combo->setCurrentIndex(-1);
+    else if (field != QLatin1String("Label16"))
+        till.edit(field.toLatin1().constData())->setText(value);
+    // A changed sale price sets the points again; the check is on the points as typed.
+    if (field == QLatin1String("EditProJIfen"))
+        till.edit("EditProJIfen")->setText(value);
+    till.messages.clear();
+
+    till.button("BtnJoinBuy")->click();
+    QCOMPARE(till.messages.last(), message);
+    QCOMPARE(focusName(till.form), focus);
+    if (message.isEmpty()) {
+        QCOMPARE(till.number(QStringLiteral("select ProShuliang as n from S_Order")), 7);
+        QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("139.30"));
+    } else {
+        QCOMPARE(till.openLines(), 0);
+    }
+}
+
+void TestSalesUi::threeItemsAt19_9()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    QCOMPARE(focusName(till.form), QStringLiteral("Edit1"));
+    till.scan(QStringLiteral("6901010"));
+    QCOMPARE(till.edit("Edit2")->text(), QStringLiteral("上衣"));
+    QCOMPARE(till.edit("edtMark")->text(), QStringLiteral("简约风"));
+    QCOMPARE(till.edit("EditProName")->text(), QStringLiteral("针织开衫"));
+    QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("19.9"));
+    QCOMPARE(till.edit("EditProJIfen")->text(), QStringLiteral("1")); // 1.99 truncated
+    QCOMPARE(till.edit("Edit1")->text(), QString());
+    QCOMPARE(focusName(till.form), QStringLiteral("BtnJoinBuy"));
+
+    // The discount multiplies the list price exactly.
+    till.combo("ComboBox5")->setCurrentText(QStringLiteral("0.9"));
+    QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("17.91"));
+    till.combo("ComboBox5")->setCurrentText(QStringLiteral("1"));
+    QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("19.9"));
+
+    till.edit("EditProShuliang")->setText(QStringLiteral("3"));
+    QTest::keyClick(till.button("BtnJoinBuy"), Qt::Key_Return);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("59.70"));
+    QCOMPARE(till.label("JifenAll")->text(), QStringLiteral("3.00"));
+    QCOMPARE(focusName(till.form), QStringLiteral("BtnPayMoney"));
+    QCOMPARE(till.edit("EditProName")->text(), QString());
+    QCOMPARE(till.edit("EditProShuliang")->text(), QStringLiteral("1"));
+
+    Query q(till.t.db(), QStringLiteral("select ProSalePrice2 from S_Order"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.money(QStringLiteral("ProSalePrice2")), *Money::parse(u"59.7"));
+
+    auto *grid = child<QTableView>(till.form, "DBGrid2");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("总价格"));
+    QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("59.7"));
+    QCOMPARE(grid->columnWidth(2), 200);
+    QCOMPARE(grid->columnWidth(11), 75);
+}
+
+void TestSalesUi::deleteLastLineWithoutClicking()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.add(QStringLiteral("6901001"), QStringLiteral("1"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("1"));
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("118.90"));
+
+    till.button("BtnDeleteItem")->click();
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("99.00"));
+    Query q(till.t.db(), QStringLiteral("select ProName from S_Order"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("ProName")), QStringLiteral("纯棉T恤"));
+    QVERIFY(!q.next());
+}
+
+void TestSalesUi::closeDeletesTheOpenLines()
+{
+    Till till;
+    till.t.exec(
+        QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("2"));
+    QCOMPARE(till.openLines(), 2);
+
+    till.button("BtnCancel")->click();
+    QVERIFY(!till.form.isVisible());
+    QCOMPARE(till.openLines(), 1);
+    QCOMPARE(till.number(QStringLiteral("select UserID as n from S_Order")), 2);
+}
+
+void TestSalesUi::cancelledPaymentKeepsTheOrder()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("1"));
+    bool shown = false;
+    QTimer::singleShot(0, &till.pay, [&] {
+        shown = till.pay.isVisible();
+        child<QPushButton>(till.pay, "btnCancel")->click();
+    });
+    till.button("BtnPayMoney")->click();
+    QVERIFY(shown);
+
+    QCOMPARE(till.label("Label16")->text(), QString());
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("0.00"));
+    QCOMPARE(child<QTableView>(till.form, "DBGrid2")->model()->rowCount(), 0);
+    QCOMPARE(till.openLines(), 1);
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(till.storedValue("8001"), Money::fromWhole(300));
+
+    // Closing now deletes nothing; the member's lines show again when loaded.
+    till.form.close();
+    QCOMPARE(till.openLines(), 1);
+    QVERIFY(till.open());
+    QCOMPARE(child<QTableView>(till.form, "DBGrid2")->model()->rowCount(), 0);
+    QCOMPARE(till.combo("ComboBox3")->count(), 3); // each showing lists everything once
+    QCOMPARE(till.combo("ComboBox5")->count(), 20);
+    till.loadMember(QStringLiteral("8001"));
+    QCOMPARE(child<QTableView>(till.form, "DBGrid2")->model()->rowCount(), 1);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("19.90"));
+}
+
+void TestSalesUi::payFromStoredValue_data()
+{
+    QTest::addColumn<int>("print");
+    QTest::addColumn<int>("printBig");
+    QTest::addColumn<bool>("printerFails");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("no receipt") << 0 << 2 << false << QStringList { kPaid };
+    QTest::newRow("58 mm receipt") << 1 << 0 << false << QStringList { kPaid };
+    QTest::newRow("80 mm receipt") << 1 << 2 << false << QStringList { kPaid };
+    QTest::newRow("printer fails")
+        << 1 << 1 << true
+        << QStringList { QStringLiteral("打印小票错误，请查看小票打印机设置！"), kPaid };
+}
+
+void TestSalesUi::payFromStoredValue()
+{
+    QFETCH(int, print);
+    QFETCH(int, printBig);
+    QFETCH(bool, printerFails);
+    QFETCH(QStringList, messages);
+
+    Till till;
+    till.settings.PrintYesOrNo = print;
+    till.settings.PrintBig = printBig;
+    std::optional<ReceiptRequest> printed;
+    till.pay.setPrintHook([&](const ReceiptRequest &r) {
+        printed = r;
+        if (printerFails)
+            throw std::runtime_error("no printer");
+    });
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral(" 8003"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("3"));
+
+    QString due, focusAfterCard;
+    QTimer::singleShot(0, &till.pay, [&] {
+        due = child<QLineEdit>(till.pay, "edt_PayMoney")->text();
+        type(child<QLineEdit>(till.pay, "edt_Card"), QStringLiteral("59.7"));
+        focusAfterCard = focusName(till.pay);
+        till.messages.clear();
+        QTest::keyClick(child<QPushButton>(till.pay, "BtnOk"), Qt::Key_Return);
+    });
+    till.button("BtnPayMoney")->click();
+    QCOMPARE(due, QStringLiteral("59.70"));
+    QCOMPARE(focusAfterCard, QStringLiteral("BtnOk"));
+    QCOMPARE(till.messages.shown(), messages);
+    QVERIFY(!till.pay.isVisible());
+
+    QCOMPARE(till.storedValue("8003"), *Money::parse(u"40.3"));
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
+    QCOMPARE(till.openLines(), 0);
+
+    QCOMPARE(printed.has_value(), print == 1);
+    if (printed) {
+        QCOMPARE(printed->saleId, till.pay.lastSaleId());
+        QCOMPARE(printed->cashierId, 1);
+        QCOMPARE(printed->memberCard, QStringLiteral("8003"));
+        QCOMPARE(printed->amountDueText, QStringLiteral("59.70"));
+        QCOMPARE(printed->cash, Money());
+        QCOMPARE(printed->change, Money());
+        QCOMPARE(printed->wide, printBig == 2);
+    }
+
+    // The window is ready for the next member: lists to choose again, empty order.
+    QCOMPARE(till.label("Label16")->text(), QString());
+    QCOMPARE(till.combo("ComboBox3")->currentIndex(), -1);
+    QCOMPARE(till.combo("ComboBox4")->currentIndex(), -1);
+    QCOMPARE(till.combo("ComboBox5")->currentIndex(), -1);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("0.00"));
+    QCOMPARE(focusName(till.form), QStringLiteral("UserCard"));
+
+    // With no discount chosen a scanned product has no sale price yet.
+    till.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&till.form));
+    till.messages.clear();
+    till.scan(QStringLiteral("6901010"));
+    QCOMPARE(till.messages.last(), conversionErrorMessage(QString()));
+    QCOMPARE(till.edit("EditProSalePrice")->text(), QString());
+    QCOMPARE(till.edit("Edit1")->text(), QStringLiteral("6901010"));
+}
+
+void TestSalesUi::paymentEnterRules_data()
+{
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("enterIn"); // empty: no Enter, just typing
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("confirmEnabled");
+
+    const QString shortCash = QStringLiteral("收款方式中实收金额必须要大于等于应收金额!");
+    const QString shortOther = QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
+    QTest::newRow("card covering the due jumps to confirm") << "0"
+                                                            << "59.7"
+                                                            << ""
+                                                            << ""
+                                                            << "BtnOk" << true;
+    QTest::newRow("cash covers, Enter") << "100"
+                                        << "0"
+                                        << "edt_Cash"
+                                        << ""
+                                        << "BtnOk" << true;
+    QTest::newRow("cash short, Enter") << "10"
+                                       << "0"
+                                       << "edt_Cash" << shortCash << "edt_Cash" << false;
+    QTest::newRow("card short, Enter") << "0"
+                                       << "10"
+                                       << "edt_Card" << shortOther << "edt_Cash" << false;
+    QTest::newRow("mixed covers, Enter in card") << "20"
+                                                 << "39.7"
+                                                 << "edt_Card"
+                                                 << ""
+                                                 << "BtnOk" << true;
+    QTest::newRow("received short, Enter") << "10"
+                                           << "0"
+                                           << "edt_RealMoney" << shortOther << "edt_Cash" << false;
+    QTest::newRow("received covers, Enter") << "60"
+                                            << "0"
+                                            << "edt_RealMoney"
+                                            << ""
+                                            << "BtnOk" << true;
+    QTest::newRow("due, Enter") << "0"
+                                << "0"
+                                << "edt_PayMoney"
+                                << ""
+                                << "edt_Cash" << false;
+    QTest::newRow("change while confirm is off") << "10"
+                                                 << "0"
+                                                 << "edt_PayZero"
+                                                 << ""
+                                                 << "edt_PayZero" << false;
+}
+
+void TestSalesUi::paymentEnterRules()
+{
+    QFETCH(QString, cash);
+    QFETCH(QString, card);
+    QFETCH(QString, enterIn);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(bool, confirmEnabled);
+
+    PayDesk desk;
+    QVERIFY(desk.openDialog("100"));
+    QCOMPARE(focusName(desk.pay), QStringLiteral("edt_Cash"));
+    QVERIFY(!desk.confirm()->isEnabled());
+    type(desk.amount("edt_Cash"), cash);
+    type(desk.amount("edt_Card"), card);
+    if (!enterIn.isEmpty()) {
+        desk.amount(enterIn.toLatin1().constData())->setFocus();
+        QTest::keyClick(desk.amount(enterIn.toLatin1().constData()), Qt::Key_Return);
+    }
+    QCOMPARE(desk.messages.last(), message);
+    QCOMPARE(focusName(desk.pay), focus);
+    QCOMPARE(desk.confirm()->isEnabled(), confirmEnabled);
+    QVERIFY(desk.pay.isVisible());
+    QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+}
+
+void TestSalesUi::paymentRefusals()
+{
+    {
+        PayDesk desk;
+        QVERIFY(desk.openDialog("0"));
+        QVERIFY(!desk.amount("edt_Card")->isEnabled());
+        QCOMPARE(desk.amount("edt_Card")->palette().color(QPalette::Base), QColor(Qt::lightGray));
+        type(desk.amount("edt_Cash"), QStringLiteral("100"));
+        QCOMPARE(desk.amount("edt_RealMoney")->text(), QStringLiteral("100"));
+        QCOMPARE(desk.amount("edt_PayZero")->text(), QStringLiteral("40.3"));
+        type(desk.amount("edt_Cash"), QStringLiteral("."));
+        QCOMPARE(desk.messages.last(), conversionErrorMessage(QStringLiteral(".")));
+    }
+    {
+        // A stored-value amount above the card's value: refused on leaving and at confirm.
+        PayDesk desk;
+        QVERIFY(desk.openDialog("100"));
+        const QString tooMuch = QStringLiteral(
+            "收付款方式中所输入的储值金额[120]不能大于卡面金额[100 ]和应付金额[59.70]!");
+        type(desk.amount("edt_Card"), QStringLiteral("120"));
+        QCOMPARE(desk.messages.last(), tooMuch);
+        QCOMPARE(focusName(desk.pay), QStringLiteral("edt_Card"));
+        QVERIFY(desk.confirm()->isEnabled());
+        desk.messages.clear();
+        desk.confirm()->click();
+        QCOMPARE(desk.messages.shown(), QStringList { tooMuch });
+        QVERIFY(desk.pay.isVisible());
+        QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
+    }
+    {
+        // Nothing due and nothing paid.
+        PayDesk desk;
+        QVERIFY(desk.openDialog("100", "0"));
+        QCOMPARE(desk.amount("edt_PayMoney")->text(), QStringLiteral("0.00"));
+        QTest::keyClick(desk.amount("edt_Cash"), Qt::Key_Return);
+        QVERIFY(desk.confirm()->isEnabled());
+        desk.confirm()->click();
+        QCOMPARE(desk.messages.last(),
+            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"));
+        QVERIFY(desk.pay.isVisible());
+        QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+    }
+}
+
+void TestSalesUi::postingFailureKeepsTheDialog()
+{
+    PayDesk desk;
+    desk.pay.posting().setAfterHeaderHook(
+        [](qint64) { throw DbError(QStringLiteral("磁盘已满")); });
+    QVERIFY(desk.openDialog("100"));
+    type(desk.amount("edt_Cash"), QStringLiteral("20"));
+    type(desk.amount("edt_Card"), QStringLiteral("39.7"));
+    QTest::keyClick(desk.confirm(), Qt::Key_Return);
+    QCOMPARE(desk.messages.last(), QStringLiteral("磁盘已满"));
+    QVERIFY(desk.pay.isVisible());
+    QCOMPARE(desk.amount("edt_Cash")->text(), QStringLiteral("20"));
+    QCOMPARE(desk.amount("edt_Card")->text(), QStringLiteral("39.7"));
+    QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
+    QCOMPARE(desk.openLines(), 1);
+
+    // Once the database takes it, the same confirm posts the sale.
+    desk.pay.posting().setAfterHeaderHook({});
+    QTest::keyClick(desk.confirm(), Qt::Key_Return);
+    QCOMPARE(desk.messages.last(), kPaid);
+    QVERIFY(!desk.pay.isVisible());
+    QCOMPARE(desk.storedValue("8003"), *Money::parse(u"60.3"));
+    QCOMPARE(desk.openLines(), 0);
+}
+
+QTEST_MAIN(TestSalesUi)
+#include "tst_sales_ui.moc"
