@@ -7,6 +7,11 @@
 #include "ui/TLoginForm.h"
 #include "ui/TMain.h"
 #include "ui/Tzephlon.h"
+#include "sales/ui/ReceiptPrinter.h"
+#include "sales/ui/TPayType_Frm.h"
+#include "sales/ui/TSale3Form.h"
+
+#include <QDialog>
 
 #include <QDesktopServices>
 
@@ -28,16 +33,26 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     , m_urlOpener(urlOpener ? std::move(urlOpener)
                             : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); }))
 {
-    // Start-up order: the picture, the main window, the login window; the work
-    // windows follow as they join the program.
+    // Start-up order: the picture, the main window, the login window, then the
+    // work windows as they join the program.
     m_splash = std::make_unique<Tzephlon>();
     m_main = std::make_unique<TMain>(*this);
     m_login = std::make_unique<TLoginForm>(*this);
+    m_sale3 = std::make_unique<TSale3Form>(context);
+    m_payment = std::make_unique<TPayType_Frm>(context);
+
+    m_sale3->setPaymentDialog(m_payment.get());
+    m_payment->setPrintHook([&context](const ReceiptRequest &request) { printReceipt(context, request); });
+    setConsumptionWindow(ConsumptionWindow::CodeScanning, m_sale3.get());
 
     QObject::connect(m_splash.get(), &Tzephlon::finished, m_login.get(), &QWidget::show);
 }
 
-WindowRegistry::~WindowRegistry() = default;
+WindowRegistry::~WindowRegistry()
+{
+    // The consumption window holds the payment dialog; let go of it first.
+    m_sale3->setPaymentDialog(nullptr);
+}
 
 void WindowRegistry::start()
 {
@@ -66,6 +81,16 @@ QWidget *WindowRegistry::consumptionWindow() const
 {
     const auto it = m_consumptionWindows.find(consumptionWindowFor(m_context.settings.SaoMaYes));
     return it == m_consumptionWindows.end() ? nullptr : it->second.data();
+}
+
+void WindowRegistry::openConsumptionWindow() const
+{
+    auto *dialog = qobject_cast<QDialog *>(consumptionWindow());
+    if (!dialog) {
+        m_context.messages.info(texts::SalesModeNotAvailable);
+        return;
+    }
+    dialog->exec();
 }
 
 bool WindowRegistry::mayOpenSettings() const

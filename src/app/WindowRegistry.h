@@ -15,6 +15,8 @@ struct AppContext;
 class Tzephlon;
 class TMain;
 class TLoginForm;
+class TSale3Form;
+class TPayType_Frm;
 
 // The three consumption windows; the sales mode picks one.
 enum class ConsumptionWindow {
@@ -29,6 +31,8 @@ ConsumptionWindow consumptionWindowFor(const QString &saoMaYes);
 
 namespace texts {
 inline const QString NotAdministrator = QStringLiteral("你不是管理员，无此权限！");
+inline const QString SalesModeNotAvailable
+    = QStringLiteral("本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。");
 inline const QString CatalogueNeedsScanning
     = QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!");
 } // namespace texts
@@ -53,6 +57,8 @@ public:
     Tzephlon &splash() const { return *m_splash; }
     TMain &mainWindow() const { return *m_main; }
     TLoginForm &login() const { return *m_login; }
+    TSale3Form &codeScanningSale() const { return *m_sale3; }
+    TPayType_Frm &paymentDialog() const { return *m_payment; }
 
     // Shows the start-up picture; the login window follows when it is done.
     void start();
@@ -70,6 +76,8 @@ public:
     // The window the consumption command opens under the current shop settings;
     // nullptr while that window is not part of the program.
     QWidget *consumptionWindow() const;
+    // Opens that window modally; tells the operator when the sales mode has none.
+    void openConsumptionWindow() const;
 
     // The settings command is for administrators only: group exactly "99".
     // Otherwise tells the operator and returns false.
@@ -88,6 +96,8 @@ private:
     std::unique_ptr<Tzephlon> m_splash;
     std::unique_ptr<TMain> m_main;
     std::unique_ptr<TLoginForm> m_login;
+    std::unique_ptr<TSale3Form> m_sale3;
+    std::unique_ptr<TPayType_Frm> m_payment;
     QList<QPointer<QWidget>> m_workWindows;
     std::map<ConsumptionWindow, QPointer<QWidget>> m_consumptionWindows;
 };

@@ -15,6 +15,7 @@
 #include "data/PasswordHash.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
+#include "sales/ui/TSale3Form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -146,6 +147,7 @@ private Q_SLOTS:
     void closeWorkWindowsInOrder();
     void consumptionWindowBySalesMode_data();
     void consumptionWindowBySalesMode();
+    void consumeCommandOpensWindowOfSalesMode();
     void catalogueReadsSalesModeAfresh();
     void webPagesAndExits();
     void passwordChangeChecks_data();
@@ -322,6 +324,7 @@ void TestShell::mainWindowLayout()
     QVERIFY(!child(main, "BtnPublish")->isVisible());
     // The visible buttons close up from the separator on, each 62 × 63.
     const QList<std::pair<const char *, QString>> buttons {
+        { "BtnConsume", QStringLiteral("消费") },
         { "BtnModiPwd", QStringLiteral("修改密码") },
         { "BtnLocked", QStringLiteral("锁定") },
         { "BtnUpgrade", QStringLiteral("升级信息") },
@@ -343,7 +346,7 @@ void TestShell::mainWindowLayout()
     for (const QAction *action : child<QMenuBar>(main, "MainMenu1")->actions())
         menu << action->objectName() + QLatin1Char('=') + action->text();
     QCOMPARE(menu,
-        (QStringList { QStringLiteral("MnuModiPwd=【修改密码】"),
+        (QStringList { QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuModiPwd=【修改密码】"),
             QStringLiteral("MnuLocked=【锁定】"), QStringLiteral("MnuPublish=【发布信息】"),
             QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
             QStringLiteral("MnuExit=【退出】") }));
@@ -442,7 +445,9 @@ void TestShell::consumptionWindowBySalesMode()
     Program p;
     QWidget scanning, retail, manual;
     p.settings.SaoMaYes = saoMaYes;
-    QCOMPARE(p.reg.consumptionWindow(), nullptr);
+    // Of the three, the code-scanning window is part of the program so far.
+    const QWidget *built = &p.reg.codeScanningSale();
+    QCOMPARE(p.reg.consumptionWindow(), expected == ConsumptionWindow::CodeScanning ? built : nullptr);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
     p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
@@ -450,6 +455,32 @@ void TestShell::consumptionWindowBySalesMode()
         : expected == ConsumptionWindow::RetailBill                     ? &retail
                                                                         : &manual;
     QCOMPARE(p.reg.consumptionWindow(), chosen);
+}
+
+void TestShell::consumeCommandOpensWindowOfSalesMode()
+{
+    Program p;
+    QStringList closed;
+    NotingWindow memberList(QStringLiteral("TMemberForm"), closed);
+    p.reg.addWorkWindow(&memberList);
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    TMain &main = p.reg.mainWindow();
+
+    // Code scanning (the sample shop's mode): the work windows close, then the
+    // consumption window opens modally.
+    QCOMPARE(p.settings.SaoMaYes, QStringLiteral("1"));
+    QString opened;
+    withModal([&] { child<QToolButton>(main, "BtnConsume")->click(); },
+        [&](QWidget &dialog) { opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle(); });
+    QCOMPARE(opened, QStringLiteral("TSale3Form/消费"));
+    QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
+
+    // A sales mode whose window this version does not have says so and opens nothing.
+    p.settings.SaoMaYes = QStringLiteral("0");
+    p.messages.clear();
+    child<QAction>(main, "MnuConsume")->trigger();
+    QCOMPARE(p.messages.shown(), QStringList { texts::SalesModeNotAvailable });
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestShell::catalogueReadsSalesModeAfresh()

@@ -149,6 +149,13 @@ QIcon commandIcon(Glyph glyph)
     p.setPen(QPen(Navy, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     switch (glyph) {
+    case Glyph::Consume:
+        // A shopping bag.
+        p.setBrush(Gold);
+        p.drawRoundedRect(QRectF(5, 11, 22, 18), 2, 2);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(10, 4, 12, 14), 0, 180 * 16);
+        break;
     case Glyph::Password: {
         // A key.
         p.setBrush(Gold);

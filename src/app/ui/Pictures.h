@@ -18,6 +18,7 @@ QPixmap sidePanel(QSize size);
 
 // The glyphs of the main window's commands.
 enum class Glyph {
+    Consume,
     Password,
     Lock,
     Publish,

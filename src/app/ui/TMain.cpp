@@ -29,6 +29,7 @@ TMain::TMain(WindowRegistry &registry, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
+    ui->BtnConsume->setIcon(pictures::commandIcon(pictures::Glyph::Consume));
     ui->BtnModiPwd->setIcon(pictures::commandIcon(pictures::Glyph::Password));
     ui->BtnLocked->setIcon(pictures::commandIcon(pictures::Glyph::Lock));
     ui->BtnPublish->setIcon(pictures::commandIcon(pictures::Glyph::Publish));
@@ -47,6 +48,8 @@ TMain::TMain(WindowRegistry &registry, QWidget *parent)
         m_panels[size_t(i)] = panel;
     }
 
+    connect(ui->BtnConsume, &QToolButton::clicked, this, &TMain::BtnConsumeClick);
+    connect(ui->MnuConsume, &QAction::triggered, this, &TMain::BtnConsumeClick);
     connect(ui->BtnModiPwd, &QToolButton::clicked, this, &TMain::BtnModiPwdClick);
     connect(ui->MnuModiPwd, &QAction::triggered, this, &TMain::BtnModiPwdClick);
     connect(ui->BtnLocked, &QToolButton::clicked, this, &TMain::BtnLockedClick);
@@ -109,6 +112,12 @@ void TMain::MainOnShow()
 void TMain::MainClose()
 {
     m_registry.endProgram(0);
+}
+
+void TMain::BtnConsumeClick()
+{
+    m_registry.CloseWorkWindows();
+    m_registry.openConsumptionWindow();
 }
 
 void TMain::BtnModiPwdClick()

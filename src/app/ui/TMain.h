@@ -38,6 +38,7 @@ private:
     void MainOnShow();
     void MainClose();
 
+    void BtnConsumeClick();
     void BtnModiPwdClick();
     void BtnLockedClick();
     void AddInternetInfoClick();
