@@ -9,6 +9,7 @@
 #include "data/NumberText.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
+#include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSale3Form.h"
 
@@ -450,14 +451,16 @@ void TestSalesUi::payFromStoredValue_data()
     QTest::addColumn<int>("print");
     QTest::addColumn<int>("printBig");
     QTest::addColumn<bool>("printerFails");
+    QTest::addColumn<bool>("realPrinter");
     QTest::addColumn<QStringList>("messages");
 
-    QTest::newRow("no receipt") << 0 << 2 << false << QStringList { kPaid };
-    QTest::newRow("58 mm receipt") << 1 << 0 << false << QStringList { kPaid };
-    QTest::newRow("80 mm receipt") << 1 << 2 << false << QStringList { kPaid };
-    QTest::newRow("printer fails")
-        << 1 << 1 << true
-        << QStringList { QStringLiteral("打印小票错误，请查看小票打印机设置！"), kPaid };
+    const QStringList printError { QStringLiteral("打印小票错误，请查看小票打印机设置！"), kPaid };
+    QTest::newRow("no receipt") << 0 << 2 << false << false << QStringList { kPaid };
+    QTest::newRow("58 mm receipt") << 1 << 0 << false << false << QStringList { kPaid };
+    QTest::newRow("80 mm receipt") << 1 << 2 << false << false << QStringList { kPaid };
+    QTest::newRow("printer fails") << 1 << 1 << true << false << printError;
+    // The program's own printer with no default printer on the machine.
+    QTest::newRow("no default printer") << 1 << 1 << true << true << printError;
 }
 
 void TestSalesUi::payFromStoredValue()
@@ -465,15 +468,20 @@ void TestSalesUi::payFromStoredValue()
     QFETCH(int, print);
     QFETCH(int, printBig);
     QFETCH(bool, printerFails);
+    QFETCH(bool, realPrinter);
     QFETCH(QStringList, messages);
 
+    // Never reach a real printer: this CUPS server does not exist.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
     Till till;
     till.settings.PrintYesOrNo = print;
     till.settings.PrintBig = printBig;
     std::optional<ReceiptRequest> printed;
     till.pay.setPrintHook([&](const ReceiptRequest &r) {
         printed = r;
-        if (printerFails)
+        if (realPrinter)
+            printReceipt(till.ctx, r);
+        else if (printerFails)
             throw std::runtime_error("no printer");
     });
     QVERIFY(till.open());

@@ -1,0 +1,139 @@
+// One member sale the way an operator makes it, through the whole program:
+// sign in, 消费, load the card, scan two products, pay part cash and part stored
+// value, and find the sale in the database.
+
+#include "MessageRecorder.h"
+#include "TestDatabase.h"
+#include "app/WindowRegistry.h"
+#include "app/ui/TLoginForm.h"
+#include "app/ui/TMain.h"
+#include "data/AppContext.h"
+#include "data/Clock.h"
+#include "data/LoginContext.h"
+#include "data/Query.h"
+#include "data/ShopSettings.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+template<class T> T *child(QWidget &window, const char *name)
+{
+    T *w = window.findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestSaleThroughProgram : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void twoProductsPaidWithCashAndStoredValue();
+};
+
+void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
+{
+    TestDatabase t;
+    t.addDemo();
+    ShopSettings settings;
+    LoginContext login;
+    MessageRecorder messages;
+    FixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(15, 30)));
+    AppContext ctx { t.db(), settings, login, messages, clock };
+    QList<int> exits;
+    WindowRegistry registry(ctx, [&exits](int code) { exits << code; }, [](const QUrl &) {});
+
+    TLoginForm &form = registry.login();
+    form.show();
+    type(child<QLineEdit>(form, "edtUserName"), QStringLiteral("sales"));
+    type(child<QLineEdit>(form, "edtUserPWD"), QStringLiteral("sales"));
+    QTest::keyClick(child<QLineEdit>(form, "edtUserPWD"), Qt::Key_Return);
+    QVERIFY(registry.mainWindow().isVisible());
+
+    QString saleWindow, payWindow, due;
+    QTimer::singleShot(0, [&] {
+        auto *sale = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!sale)
+            return;
+        if (!QTest::qWaitForWindowActive(sale)) {
+            sale->close();
+            return;
+        }
+        saleWindow = sale->objectName();
+        type(child<QLineEdit>(*sale, "UserCard"), QStringLiteral("8001"));
+        QTest::keyClick(child<QLineEdit>(*sale, "UserCard"), Qt::Key_Return);
+        for (const QString &code : { QStringLiteral("6901001"), QStringLiteral("6901003") }) {
+            type(child<QLineEdit>(*sale, "Edit1"), code);
+            QTest::keyClick(child<QLineEdit>(*sale, "Edit1"), Qt::Key_Return);
+            child<QPushButton>(*sale, "BtnJoinBuy")->click();
+        }
+        QTimer::singleShot(0, [&] {
+            auto *pay = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!pay)
+                return;
+            if (!QTest::qWaitForWindowActive(pay)) {
+                pay->reject();
+                return;
+            }
+            payWindow = pay->objectName();
+            due = child<QLineEdit>(*pay, "edt_PayMoney")->text();
+            type(child<QLineEdit>(*pay, "edt_Cash"), QStringLiteral("100"));
+            type(child<QLineEdit>(*pay, "edt_Card"), QStringLiteral("198"));
+            child<QPushButton>(*pay, "BtnOk")->click();
+            if (pay->isVisible()) // refused: leave it, so the test fails instead of hanging
+                pay->reject();
+        });
+        child<QPushButton>(*sale, "BtnPayMoney")->click();
+        sale->close();
+    });
+    child<QToolButton>(registry.mainWindow(), "BtnConsume")->click();
+
+    QCOMPARE(saleWindow, QStringLiteral("TSale3Form"));
+    QCOMPARE(payWindow, QStringLiteral("TPayType_Frm"));
+    QCOMPARE(due, QStringLiteral("298.00"));
+    QCOMPARE(messages.shown(), QStringList { QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！") });
+    QVERIFY(exits.isEmpty());
+
+    auto number = [&t](const QString &sql) {
+        Query q(t.db(), sql);
+        q.exec();
+        q.next();
+        return q.text(QStringLiteral("n"));
+    };
+    QCOMPARE(number(QStringLiteral("select count(*) as n from S_Sale")), QStringLiteral("1"));
+    QCOMPARE(number(QStringLiteral("select count(*) as n from S_SaleDetail")), QStringLiteral("2"));
+    QCOMPARE(number(QStringLiteral("select count(*) as n from S_Order")), QStringLiteral("0"));
+    QCOMPARE(number(QStringLiteral("select PriceAll as n from S_Sale")), QStringLiteral("298"));
+    QCOMPARE(number(QStringLiteral("select SaleDate as n from S_Sale")), QStringLiteral("2026-12-15 15:30:00"));
+    QCOMPARE(number(QStringLiteral("select AdminID as n from S_Sale")), login.MyAdminID);
+    // 300 on the card less 198; spending 1580 + 298; points 120 + 1 (199 at one point per 100).
+    QCOMPARE(number(QStringLiteral("select User_ChuZhi as n from User_Info where User_Card = '8001'")),
+             QStringLiteral("102"));
+    QCOMPARE(number(QStringLiteral("select User_MoneyAll as n from User_Info where User_Card = '8001'")),
+             QStringLiteral("1878"));
+    QCOMPARE(number(QStringLiteral("select User_Num as n from User_Info where User_Card = '8001'")),
+             QStringLiteral("121"));
+    QCOMPARE(number(QStringLiteral("select sum(ProShuliang) as n from S_SaleDetail")), QStringLiteral("2"));
+}
+
+QTEST_MAIN(TestSaleThroughProgram)
+#include "tst_sale_through_program.moc"
