@@ -3,7 +3,10 @@
 #include "LargeShop.h"
 #include "data/Lookups.h"
 #include "data/Money.h"
+#include "data/Clock.h"
 #include "data/Query.h"
+#include "sales/OrderBook.h"
+#include "sales/SalePosting.h"
 
 #include <QCoreApplication>
 
@@ -54,6 +57,46 @@ void BM_SalesOfOneDay(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SalesOfOneDay);
+
+// A whole member sale: three lines added through the order book, then posted
+// (sale, lines, stored value, points and spending, open lines gone) in one
+// transaction on the large shop.
+void BM_AddLinesAndPostSale(benchmark::State &state)
+{
+    const OrderBook book(shop().db());
+    const SystemClock clock;
+    const SalePosting posting(shop().db(), clock);
+    int i = 0;
+    for (auto _ : state) {
+        const QString card = LargeShop::cardOf(i);
+        const auto member = book.memberByCard(card);
+        NewOrderLine line;
+        line.memberCard = card;
+        line.storeName = QStringLiteral("总店");
+        line.brandName = QStringLiteral("品牌");
+        line.categoryName = QStringLiteral("上衣");
+        line.assistantName = QStringLiteral("小王");
+        line.adminId = 1;
+        line.productName = QStringLiteral("产品");
+        line.listPrice = Money::fromWhole(199);
+        line.salePrice = *Money::parse(u"179.1");
+        line.points = Money::fromWhole(1);
+        line.quantity = 1;
+        for (int n = 0; n < 3; ++n)
+            book.addLine(line);
+        PaymentRequest payment;
+        payment.memberId = member->id;
+        payment.storeId = 1;
+        payment.amountDue = line.salePrice.times(3);
+        payment.points = Money::fromWhole(3);
+        payment.storedValue = Money::fromWhole(1000000);
+        payment.cash = Money::fromWhole(100);
+        payment.cardAmount = payment.amountDue - payment.cash;
+        benchmark::DoNotOptimize(posting.post(payment, 1));
+        i = (i + 7919) % LargeShop::Members;
+    }
+}
+BENCHMARK(BM_AddLinesAndPostSale);
 
 void BM_MoneyParseAndSum(benchmark::State &state)
 {
