@@ -654,22 +654,21 @@ void TestShell::dialogsFromMainWindow()
     p.signIn(QStringLiteral(" admin"), QStringLiteral("admin"));
     TMain &main = p.reg.mainWindow();
 
-    QString title, shownName;
-    QWidget *focus = nullptr;
+    QString title, shownName, focus;
     bool isPasswordForm = false;
     withModal([&] { child<QToolButton>(main, "BtnModiPwd")->click(); },
         [&](QWidget &dialog) {
             isPasswordForm = dialog.objectName() == QLatin1String("TModiPwdForm");
             title = dialog.windowTitle();
             shownName = edit(dialog, "Edit1")->text();
-            focus = dialog.focusWidget();
+            focus = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
             QTest::keyClicks(edit(dialog, "Edit2"), QStringLiteral("x"));
             child<QPushButton>(dialog, "BtnCancel")->click();
         });
     QVERIFY(isPasswordForm);
     QCOMPARE(title, QStringLiteral("修改密码"));
     QCOMPARE(shownName, QStringLiteral(" admin"));
-    QVERIFY(focus && focus->objectName() == QLatin1String("Edit2"));
+    QCOMPARE(focus, QStringLiteral("Edit2"));
     // Its cancel closes the work windows; the window itself is gone afterwards.
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
     QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TModiPwdForm")));
