@@ -154,7 +154,7 @@ qint64 Money::roundedHalfEven() const
 qint64 pointsPerUnit(Money salePrice, qint64 pointsRate)
 {
     // price/100*rate in units: units*rate / (100*Scale), truncated toward zero.
-    return qint64((Wide(salePrice.units()) * pointsRate) / (100 * Money::Scale));
+    return qint64((Wide(salePrice.units()) * pointsRate) / (Wide(100) * Money::Scale));
 }
 
 } // namespace vxr

@@ -42,7 +42,7 @@ QString fieldText(const QVariant &value, QMetaType declaredType)
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QString: {
-        const QString text = value.toString();
+        QString text = value.toString();
         const int declared = declaredType.id();
         if (declared == QMetaType::Double || declared == QMetaType::Float) {
             bool ok = false;

@@ -35,7 +35,7 @@ Money timesQuantity(Money value, qint64 quantity)
 
 QVariant OrderLinesModel::data(const QModelIndex &item, int role) const
 {
-    const QVariant value = QSqlQueryModel::data(item, role);
+    QVariant value = QSqlQueryModel::data(item, role);
     if (role == Qt::DisplayRole && item.column() >= kFirstNumberColumn
         && item.column() <= kLastNumberColumn && !value.isNull())
         return Money::fromVariant(value).toGeneralText();

@@ -40,9 +40,8 @@ bool DecimalKeyFilter::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_End:
     case Qt::Key_Delete:
     case Qt::Key_Escape:
-        return false; // navigation and the window's own Enter handling
     case Qt::Key_Backspace:
-        return false;
+        return false; // navigation, backspace and the window's own Enter handling
     default:
         break;
     }
