@@ -28,8 +28,6 @@ private Q_SLOTS:
     void pointsPerUnitTruncates();
     void generalNumberText_data();
     void generalNumberText();
-    void receiptPadding_data();
-    void receiptPadding();
 };
 
 void TestChecks::apostrophes_data()
@@ -234,33 +232,6 @@ void TestChecks::generalNumberText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(vxr::generalNumberText(value), text);
-}
-
-void TestChecks::receiptPadding_data()
-{
-    QTest::addColumn<QString>("result");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("add0 8 57") << add0(8, 57) << QStringLiteral("00000057");
-    QTest::newRow("add0 3 1") << add0(3, 1) << QStringLiteral("001");
-    QTest::newRow("add0 wider number") << add0(8, 123456789) << QStringLiteral("123456789");
-    QTest::newRow("add0 width capped at 20") << add0(25, 7) << QStringLiteral("00000000000000000007");
-    QTest::newRow("kongge 12 79") << addKongge(12, QStringLiteral("79")) << QStringLiteral("        79");
-    QTest::newRow("kongge 5 2") << addKongge(5, QStringLiteral("2")) << QStringLiteral("   2");
-    QTest::newRow("kongge RMB") << addKongge(50, QStringLiteral("RMB 316.00"))
-                                << QString(30, QLatin1Char(' ')) + QStringLiteral("RMB 316.00");
-    QTest::newRow("kongge three characters, no blanks") << addKongge(5, QStringLiteral("123")) << QStringLiteral("123");
-    QTest::newRow("kongge two characters, one blank") << addKongge(5, QStringLiteral("12")) << QStringLiteral(" 12");
-    QTest::newRow("kongge chinese counts two") << addKongge(12, QStringLiteral("衬衫"))
-                                               << QStringLiteral("    衬衫");
-    QTest::newRow("kongge width capped") << addKongge(150, QStringLiteral("1"))
-                                         << QString(98, QLatin1Char(' ')) + QStringLiteral("1");
-}
-
-void TestChecks::receiptPadding()
-{
-    QFETCH(QString, result);
-    QFETCH(QString, expected);
-    QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestChecks)

@@ -84,7 +84,9 @@ void TestReceipt::addKongge_data()
     QTest::newRow("longer than the width") << 2 << QStringLiteral("abc") << 0;
     QTest::newRow("Chinese counts two") << 10 << QStringLiteral("衬衫") << 2;
     QTest::newRow("Chinese, not positive") << 6 << QStringLiteral("衬衫") << 0;
+    QTest::newRow("Chinese in a price column") << 12 << QStringLiteral("衬衫") << 4;
     QTest::newRow("width capped at 100") << 120 << QStringLiteral("ab") << 96;
+    QTest::newRow("width capped at 100, one character") << 150 << QStringLiteral("1") << 98;
 }
 
 void TestReceipt::addKongge()
