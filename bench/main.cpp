@@ -2,6 +2,7 @@
 
 #include "LargeShop.h"
 #include "data/Lookups.h"
+#include "data/Members.h"
 #include "data/Money.h"
 #include "data/Clock.h"
 #include "data/Query.h"
@@ -69,7 +70,7 @@ void BM_AddLinesAndPostSale(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         const QString card = LargeShop::cardOf(i);
-        const auto member = book.memberByCard(card);
+        const auto member = Members(shop().db()).byCard(card);
         NewOrderLine line;
         line.memberCard = card;
         line.storeName = QStringLiteral("总店");

@@ -4,16 +4,13 @@
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "ui/TLoginForm.h"
 #include "ui/TMain.h"
 #include "ui/Tzephlon.h"
-#include "sales/ui/ReceiptPrinter.h"
-#include "sales/ui/TPayType_Frm.h"
-#include "sales/ui/TSale3Form.h"
-
-#include <QDialog>
 
 #include <QDesktopServices>
+#include <QDialog>
 
 namespace vxr {
 
@@ -34,24 +31,37 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
                             : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); }))
 {
     // Start-up order: the picture, the main window, the login window, then the
-    // work windows as they join the program.
+    // work windows of each subsystem.
     m_splash = std::make_unique<Tzephlon>();
-    m_main = std::make_unique<TMain>(*this);
-    m_login = std::make_unique<TLoginForm>(*this);
-    m_sale3 = std::make_unique<TSale3Form>(context);
-    m_payment = std::make_unique<TPayType_Frm>(context);
-
-    m_sale3->setPaymentDialog(m_payment.get());
-    m_payment->setPrintHook([&context](const ReceiptRequest &request) { printReceipt(context, request); });
-    setConsumptionWindow(ConsumptionWindow::CodeScanning, m_sale3.get());
+    m_main = std::make_unique<TMain>();
+    m_login = std::make_unique<TLoginForm>(context, [this](int code) { this->endProgram(code); });
 
     QObject::connect(m_splash.get(), &Tzephlon::finished, m_login.get(), &QWidget::show);
+    QObject::connect(m_login.get(), &TLoginForm::signedIn, m_main.get(), [this] {
+        m_main->move(m_main->x(), 0);
+        m_main->show();
+    });
+
+    TMain &main = *m_main;
+    main.setCloseWorkWindows([this] { CloseWorkWindows(); });
+    main.setCloseHandler([this] { this->endProgram(0); });
+    main.setCommand(MainCommand::Consume, [this] { openConsumptionWindow(); });
+    main.setCommand(MainCommand::Locked, [this] {
+        m_main->hide();
+        m_login->show();
+    });
+    main.setCommand(MainCommand::Publish, [this] { openUrl(TMain::PublishSite); });
+    main.setCommand(MainCommand::Upgrade, [this] { openUrl(TMain::UpgradePage); });
+
+    registerSalesWindows(*this);
+    registerAdminWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()
 {
-    // The consumption window holds the payment dialog; let go of it first.
-    m_sale3->setPaymentDialog(nullptr);
+    // Windows refer to each other; they go before the shell windows, newest first.
+    while (!m_windows.empty())
+        m_windows.pop_back();
 }
 
 void WindowRegistry::start()
@@ -59,25 +69,25 @@ void WindowRegistry::start()
     m_splash->show();
 }
 
-void WindowRegistry::addWorkWindow(QWidget *window)
+void WindowRegistry::addWorkWindow(WorkWindow slot, QWidget *window)
 {
-    m_workWindows.append(window);
+    m_workWindows[slot] = window;
 }
 
 void WindowRegistry::CloseWorkWindows()
 {
-    for (const QPointer<QWidget> &window : std::as_const(m_workWindows)) {
+    for (const auto &[slot, window] : m_workWindows) {
         if (window)
             window->close();
     }
 }
 
-void WindowRegistry::setConsumptionWindow(ConsumptionWindow kind, QWidget *window)
+void WindowRegistry::setConsumptionWindow(ConsumptionWindow kind, QDialog *window)
 {
     m_consumptionWindows[kind] = window;
 }
 
-QWidget *WindowRegistry::consumptionWindow() const
+QDialog *WindowRegistry::consumptionWindow() const
 {
     const auto it = m_consumptionWindows.find(consumptionWindowFor(m_context.settings.SaoMaYes));
     return it == m_consumptionWindows.end() ? nullptr : it->second.data();
@@ -85,12 +95,12 @@ QWidget *WindowRegistry::consumptionWindow() const
 
 void WindowRegistry::openConsumptionWindow() const
 {
-    auto *dialog = qobject_cast<QDialog *>(consumptionWindow());
-    if (!dialog) {
-        m_context.messages.info(texts::SalesModeNotAvailable);
+    if (QDialog *dialog = consumptionWindow()) {
+        dialog->exec();
         return;
     }
-    dialog->exec();
+    m_context.messages.info(QStringLiteral(
+        "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。"));
 }
 
 bool WindowRegistry::mayOpenSettings() const
@@ -105,7 +115,8 @@ bool WindowRegistry::mayOpenCatalogue() const
 {
     if (readSalesMode(m_context.db) == QLatin1String("1"))
         return true;
-    m_context.messages.info(texts::CatalogueNeedsScanning);
+    m_context.messages.info(
+        QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!"));
     return false;
 }
 

@@ -8,6 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+
+class QDialog;
 
 namespace vxr {
 
@@ -15,8 +18,6 @@ struct AppContext;
 class Tzephlon;
 class TMain;
 class TLoginForm;
-class TSale3Form;
-class TPayType_Frm;
 
 // The three consumption windows; the sales mode picks one.
 enum class ConsumptionWindow {
@@ -29,16 +30,21 @@ enum class ConsumptionWindow {
 // (also "0", "3" and nothing) enters items by hand. Blanks around it do not count.
 ConsumptionWindow consumptionWindowFor(const QString &saoMaYes);
 
-namespace texts {
-inline const QString NotAdministrator = QStringLiteral("你不是管理员，无此权限！");
-inline const QString SalesModeNotAvailable
-    = QStringLiteral("本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。");
-inline const QString CatalogueNeedsScanning
-    = QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!");
-} // namespace texts
+// The work windows that the main window's commands close first, in the order
+// they are closed.
+enum class WorkWindow {
+    CreateCard,
+    ManualSale,
+    MemberList,
+    MemberEdit,
+    Redemption,
+    Settings,
+    MemberQuery,
+};
 
-// The program's long-lived windows, created once in start-up order and kept for
-// the whole run, and the operations that act on several of them.
+// The program's windows: the long-lived ones are created once and kept for the
+// whole run; each subsystem's registration function (in this folder) creates its
+// windows, wires them to each other and gives the main window its commands.
 class WindowRegistry final
 {
 public:
@@ -57,25 +63,39 @@ public:
     Tzephlon &splash() const { return *m_splash; }
     TMain &mainWindow() const { return *m_main; }
     TLoginForm &login() const { return *m_login; }
-    TSale3Form &codeScanningSale() const { return *m_sale3; }
-    TPayType_Frm &paymentDialog() const { return *m_payment; }
 
     // Shows the start-up picture; the login window follows when it is done.
     void start();
 
-    // A window that the commands close before they open theirs. Windows join in
-    // the order they are closed: card creation, manual-entry consumption, member
-    // list, member edit, points redemption, settings, member query.
-    void addWorkWindow(QWidget *window);
+    // Takes a long-lived window into the registry's keeping, for the whole run.
+    template<class W>
+    W &keep(std::unique_ptr<W> window)
+    {
+        W &kept = *window;
+        m_windows.emplace_back(std::move(window));
+        return kept;
+    }
+    // The long-lived window of that class, if the program has one.
+    template<class W>
+    W *find() const
+    {
+        for (const auto &window : m_windows) {
+            if (auto *found = qobject_cast<W *>(window.get()))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void addWorkWindow(WorkWindow slot, QWidget *window);
     // Asks each work window to close, in order, whether it is showing or not, so
     // each runs its close handler and ends hidden.
     void CloseWorkWindows();
 
     // The consumption window built for a sales mode.
-    void setConsumptionWindow(ConsumptionWindow kind, QWidget *window);
+    void setConsumptionWindow(ConsumptionWindow kind, QDialog *window);
     // The window the consumption command opens under the current shop settings;
     // nullptr while that window is not part of the program.
-    QWidget *consumptionWindow() const;
+    QDialog *consumptionWindow() const;
     // Opens that window modally; tells the operator when the sales mode has none.
     void openConsumptionWindow() const;
 
@@ -96,10 +116,13 @@ private:
     std::unique_ptr<Tzephlon> m_splash;
     std::unique_ptr<TMain> m_main;
     std::unique_ptr<TLoginForm> m_login;
-    std::unique_ptr<TSale3Form> m_sale3;
-    std::unique_ptr<TPayType_Frm> m_payment;
-    QList<QPointer<QWidget>> m_workWindows;
-    std::map<ConsumptionWindow, QPointer<QWidget>> m_consumptionWindows;
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+    std::map<WorkWindow, QPointer<QWidget>> m_workWindows;
+    std::map<ConsumptionWindow, QPointer<QDialog>> m_consumptionWindows;
 };
+
+// The registration of each subsystem's windows; the registry calls them in turn.
+void registerSalesWindows(WindowRegistry &registry);
+void registerAdminWindows(WindowRegistry &registry);
 
 } // namespace vxr

@@ -1,12 +1,13 @@
 // vxr-member: the shop's member and till program.
 
 #include "app/WindowRegistry.h"
-#include "app/ui/QtMessages.h"
+#include "widgets/QtMessages.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/LoginContext.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 
 #include <QApplication>
 #include <QFont>

@@ -90,6 +90,7 @@ void Database::open()
 
 void Database::close()
 {
+    m_transactionDepth = 0;
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())

@@ -44,10 +44,15 @@ public:
     const ConnectionSettings &settings() const { return m_settings; }
     void setSettings(const ConnectionSettings &settings);
 
+    // How many Transaction guards are open on this connection.
+    int transactionDepth() const { return m_transactionDepth; }
+    void setTransactionDepth(int depth) const { m_transactionDepth = depth; }
+
 private:
     ConnectionSettings m_settings;
     QString m_name;
     Dialect m_dialect;
+    mutable int m_transactionDepth = 0;
 };
 
 } // namespace vxr

@@ -1,6 +1,44 @@
 #include "InputChecks.h"
 
+#include "Refusal.h"
+
 namespace vxr {
+
+bool isControlCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+}
+
+QString withoutControlCharacters(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (!isControlCharacter(c))
+            result += c;
+    }
+    return result;
+}
+
+int characterCount(const QString &text)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+QString storableText(const QString &text, int maxCharacters, const QString &fieldName)
+{
+    QString clean = withoutControlCharacters(text);
+    if (characterCount(clean) > maxCharacters)
+        throw Refusal(QStringLiteral("%1最多%2个字，请缩短后再保存。").arg(fieldName).arg(maxCharacters));
+    return clean;
+}
 
 QString replaceApostrophes(const QString &text)
 {
@@ -18,7 +56,7 @@ QString cleanTyped(const QString &text)
         ++begin;
     while (end > begin && blankOrControl(text[end - 1]))
         --end;
-    return replaceApostrophes(text.mid(begin, end - begin));
+    return replaceApostrophes(withoutControlCharacters(text.mid(begin, end - begin)));
 }
 
 bool isNumericText(const QString &text)

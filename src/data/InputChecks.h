@@ -5,10 +5,21 @@
 
 namespace vxr {
 
+// C0 and C1 control characters and DEL: never part of a stored text.
+bool isControlCharacter(QChar c);
+// The text with every control character removed.
+QString withoutControlCharacters(const QString &text);
+// Characters as a person counts them: a character outside the basic plane (an
+// emoji) is one, not two UTF-16 units.
+int characterCount(const QString &text);
+// A text to be stored: control characters removed. Raises Refusal naming the
+// field when it has more characters than its column holds.
+QString storableText(const QString &text, int maxCharacters, const QString &fieldName);
+
 // Replaces every ASCII apostrophe by the right single quotation mark "’".
 QString replaceApostrophes(const QString &text);
-// Trims blanks and control characters, then replaces apostrophes: how typed values
-// are cleaned before they are compared or stored.
+// Trims blanks, removes control characters, then replaces apostrophes: how typed
+// values are cleaned before they are compared or stored.
 QString cleanTyped(const QString &text);
 
 // True when every character is a digit 0-9 or a point; the empty text passes.

@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include "Texts.h"
+
 #include <cmath>
 
 namespace vxr {
@@ -9,8 +11,8 @@ namespace {
 // Wide enough for the product of two amounts.
 __extension__ using Wide = __int128;
 
-// Divides by a power of ten, rounding half to even.
-qint64 divideHalfEven(Wide value, Wide divisor)
+// Divides by a positive divisor, rounding half to even.
+Wide divideHalfEven(Wide value, Wide divisor)
 {
     Wide quotient = value / divisor;
     Wide remainder = value % divisor;
@@ -19,24 +21,42 @@ qint64 divideHalfEven(Wide value, Wide divisor)
     const Wide twice = remainder * 2;
     if (twice > divisor || (twice == divisor && (quotient % 2) != 0))
         quotient += value < 0 ? -1 : 1;
-    return qint64(quotient);
+    return quotient;
 }
 
-} // namespace
+bool inRange(Wide units)
+{
+    return units <= Money::MaxUnits && units >= -Money::MaxUnits;
+}
 
-std::optional<Money> Money::parse(QStringView text)
+Money checked(Wide units)
+{
+    if (!inRange(units))
+        throw MoneyError(Money::rangeMessage());
+    return Money::fromUnits(qint64(units));
+}
+
+// The digits of a decimal text; rounding decides what more than four decimals mean.
+struct Digits
+{
+    bool negative = false;
+    Wide whole = 0;
+    Wide fraction = 0; // the first 30 decimals at most
+    int fractionDigits = 0;
+    bool extraNonZero = false; // a non-zero decimal past those kept
+    bool tooLong = false; // more whole digits than any amount has
+};
+
+std::optional<Digits> digitsOf(QStringView text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    Digits d;
     qsizetype i = 0;
-    bool negative = false;
     if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {
-        negative = text[0] == QLatin1Char('-');
+        d.negative = text[0] == QLatin1Char('-');
         ++i;
     }
-    Wide whole = 0;
-    Wide fraction = 0;
-    int fractionDigits = 0;
     bool seenPoint = false;
     bool seenDigit = false;
     for (; i < text.size(); ++i) {
@@ -52,35 +72,120 @@ std::optional<Money> Money::parse(QStringView text)
         seenDigit = true;
         const int digit = c.unicode() - '0';
         if (seenPoint) {
-            if (fractionDigits < 18) {
-                fraction = fraction * 10 + digit;
-                ++fractionDigits;
+            if (d.fractionDigits < 30) {
+                d.fraction = d.fraction * 10 + digit;
+                ++d.fractionDigits;
+            } else if (digit != 0) {
+                d.extraNonZero = true;
             }
-        } else {
-            whole = whole * 10 + digit;
-            if (whole > Wide(INT64_MAX / Scale))
-                return std::nullopt;
+        } else if (!d.tooLong) {
+            d.whole = d.whole * 10 + digit;
+            if (d.whole > Wide(Money::MaxUnits))
+                d.tooLong = true;
         }
     }
     if (!seenDigit)
         return std::nullopt;
-    Wide units;
-    if (fractionDigits <= 4) {
-        for (int d = fractionDigits; d < 4; ++d)
-            fraction *= 10;
-        units = whole * Scale + fraction;
-    } else {
-        Wide divisor = 1;
-        for (int d = 4; d < fractionDigits; ++d)
-            divisor *= 10;
-        units = whole * Scale + divideHalfEven(fraction, divisor);
+    return d;
+}
+
+// Drops trailing zero decimals: "1.5000" has one decimal.
+void trimZeros(Digits &d)
+{
+    while (d.fractionDigits > 0 && d.fraction % 10 == 0 && !d.extraNonZero) {
+        d.fraction /= 10;
+        --d.fractionDigits;
     }
-    return fromUnits(qint64(negative ? -units : units));
+}
+
+Wide unitsOf(const Digits &d)
+{
+    Wide fraction = d.fraction;
+    int digits = d.fractionDigits;
+    for (; digits < 4; ++digits)
+        fraction *= 10;
+    if (digits > 4) {
+        Wide divisor = 1;
+        for (int k = 4; k < digits; ++k)
+            divisor *= 10;
+        fraction = divideHalfEven(fraction, divisor);
+    }
+    const Wide units = d.whole * Money::Scale + fraction;
+    return d.negative ? -units : units;
+}
+
+} // namespace
+
+Money Money::fromUnits(qint64 units)
+{
+    if (!inRange(units))
+        throw MoneyError(rangeMessage());
+    return raw(units);
+}
+
+Money Money::fromWhole(qint64 whole)
+{
+    return checked(Wide(whole) * Scale);
+}
+
+QString Money::rangeMessage()
+{
+    return texts::MoneyOutOfRange;
+}
+
+std::optional<Money> Money::parse(QStringView text, ParseError *why)
+{
+    auto fail = [why](ParseError e) -> std::optional<Money> {
+        if (why)
+            *why = e;
+        return std::nullopt;
+    };
+    std::optional<Digits> d = digitsOf(text);
+    if (!d)
+        return fail(ParseError::NotANumber);
+    trimZeros(*d);
+    if (d->fractionDigits > 4 || d->extraNonZero)
+        return fail(ParseError::TooManyDecimals);
+    if (d->tooLong)
+        return fail(ParseError::OutOfRange);
+    const Wide units = unitsOf(*d);
+    if (!inRange(units))
+        return fail(ParseError::OutOfRange);
+    if (why)
+        *why = ParseError::None;
+    return raw(qint64(units));
+}
+
+QString Money::parseMessage(QStringView text, ParseError why)
+{
+    switch (why) {
+    case ParseError::TooManyDecimals:
+        return texts::tooManyDecimals(text.toString());
+    case ParseError::OutOfRange:
+        return rangeMessage();
+    case ParseError::NotANumber:
+    case ParseError::None:
+        break;
+    }
+    return texts::conversionError(text.toString());
+}
+
+Money Money::parseOrRefuse(QStringView text)
+{
+    ParseError why = ParseError::None;
+    if (auto value = parse(text, &why))
+        return *value;
+    throw MoneyError(parseMessage(text, why));
 }
 
 Money Money::fromDouble(double value)
 {
-    return fromUnits(std::llround(value * Scale));
+    if (!std::isfinite(value))
+        throw MoneyError(texts::conversionError(QString::number(value)));
+    const double scaled = std::nearbyint(value * Scale);
+    if (std::fabs(scaled) > double(MaxUnits))
+        throw MoneyError(rangeMessage());
+    return raw(qint64(scaled));
 }
 
 Money Money::fromVariant(const QVariant &value)
@@ -91,18 +196,31 @@ Money Money::fromVariant(const QVariant &value)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
         return fromWhole(value.toLongLong());
+    case QMetaType::ULongLong: {
+        const qulonglong whole = value.toULongLong();
+        if (whole > qulonglong(MaxUnits / Scale))
+            throw MoneyError(rangeMessage());
+        return fromWhole(qint64(whole));
+    }
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(value.toDouble());
     default: {
+        // Exact decimal text (PostgreSQL's numeric) or a number stored as text.
         const QString text = value.toString().trimmed();
-        if (auto parsed = parse(text))
-            return *parsed;
+        if (text.isEmpty())
+            return {};
+        if (std::optional<Digits> d = digitsOf(text)) {
+            if (d->tooLong)
+                throw MoneyError(rangeMessage());
+            return checked(unitsOf(*d));
+        }
         bool ok = false;
-        const double d = text.toDouble(&ok);
-        return ok ? fromDouble(d) : Money();
+        const double number = text.toDouble(&ok);
+        if (!ok)
+            throw MoneyError(texts::conversionError(text));
+        return fromDouble(number);
     }
     }
 }
@@ -118,7 +236,7 @@ QString Money::toText() const
 
 QString Money::toFixed2() const
 {
-    qint64 magnitude = m_units < 0 ? -m_units : m_units;
+    const qint64 magnitude = m_units < 0 ? -m_units : m_units;
     qint64 cents = magnitude / 100;
     if (magnitude % 100 >= 50)
         ++cents;
@@ -141,14 +259,29 @@ QString Money::toGeneralText() const
     return text;
 }
 
+Money Money::times(qint64 quantity) const
+{
+    return checked(Wide(m_units) * quantity);
+}
+
 Money Money::times(Money factor) const
 {
-    return fromUnits(divideHalfEven(Wide(m_units) * factor.m_units, Scale));
+    return checked(divideHalfEven(Wide(m_units) * factor.m_units, Scale));
 }
 
 qint64 Money::roundedHalfEven() const
 {
-    return divideHalfEven(m_units, Scale);
+    return qint64(divideHalfEven(m_units, Scale));
+}
+
+Money Money::operator+(Money o) const
+{
+    return checked(Wide(m_units) + o.m_units);
+}
+
+Money Money::operator-(Money o) const
+{
+    return checked(Wide(m_units) - o.m_units);
 }
 
 qint64 pointsPerUnit(Money salePrice, qint64 pointsRate)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Refusal.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -10,34 +12,59 @@
 
 namespace vxr {
 
+// An amount of money that cannot be held: more than four decimals, beyond the
+// range, or a text that is no number. The text says which, for the operator.
+class MoneyError : public Refusal
+{
+public:
+    using Refusal::Refusal;
+};
+
 // An exact amount of money (or of points): ten-thousandths in a 64-bit integer,
-// the precision of a currency column. Never goes through binary floating point
-// except when a value read from a REAL column is rounded back to four decimals.
+// the precision of a currency column.
+//
+// Range: at most 99 999 999 999.9999 either way (15 significant digits). Every
+// value of the range survives a trip through an SQLite REAL column and fits
+// PostgreSQL's NUMERIC(19,4). Every way in checks it: typed text, database
+// values, products and sums raise MoneyError instead of wrapping around.
 class Money
 {
 public:
     static constexpr qint64 Scale = 10000;
+    static constexpr qint64 MaxUnits = 999'999'999'999'999;
+
+    enum class ParseError {
+        None,
+        NotANumber, // empty, letters, signs inside, two points, a lone point
+        TooManyDecimals, // more than four decimals
+        OutOfRange, // beyond the range above
+    };
 
     constexpr Money() = default;
-    static constexpr Money fromUnits(qint64 units)
-    {
-        Money m;
-        m.m_units = units;
-        return m;
-    }
-    static constexpr Money fromWhole(qint64 whole) { return fromUnits(whole * Scale); }
+    // Raises MoneyError beyond the range.
+    static Money fromUnits(qint64 units);
+    static Money fromWhole(qint64 whole);
 
-    // Parses a typed amount: optional sign, digits, at most one point. More than
-    // four decimals are rounded half to even. Anything else gives no value.
-    static std::optional<Money> parse(QStringView text);
-    // Rounds a floating-point value to the nearest ten-thousandth.
+    // Parses an amount: optional sign, digits, at most one point, at most four
+    // decimals, within the range. Nothing else gives a value; why says what failed.
+    static std::optional<Money> parse(QStringView text, ParseError *why = nullptr);
+    // The same, raising MoneyError with the operator's message.
+    static Money parseOrRefuse(QStringView text);
+    // The message for a text that parse refused.
+    static QString parseMessage(QStringView text, ParseError why);
+
+    // Rounds a floating-point value (a REAL column) to the nearest ten-thousandth.
+    // Raises MoneyError for a value beyond the range or no number at all.
     static Money fromDouble(double value);
-    // A database value: integer, floating point or exact decimal text. Null is 0.
+    // A database value: integer, floating point or exact decimal text (a numeric
+    // column may hand over more decimals, which are rounded half to even). Null
+    // is 0; anything else raises MoneyError.
     static Money fromVariant(const QVariant &value);
 
     constexpr qint64 units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }
     bool isZero() const { return m_units == 0; }
+    bool isNegative() const { return m_units < 0; }
 
     // Exact decimal text with four decimals ("40.3000"), for binding.
     QString toText() const;
@@ -46,7 +73,8 @@ public:
     // General number text: no trailing zeros, a point only when needed (59.7, 0, -0.3).
     QString toGeneralText() const;
 
-    Money times(qint64 quantity) const { return fromUnits(m_units * quantity); }
+    // Products and sums raise MoneyError beyond the range.
+    Money times(qint64 quantity) const;
     // Exact product rounded half to even to four decimals.
     Money times(Money factor) const;
     // Whole number, halves to the even neighbour.
@@ -54,22 +82,23 @@ public:
     // Whole number, truncated toward zero.
     qint64 truncated() const { return m_units / Scale; }
 
-    Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
-    Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    Money operator-() const { return fromUnits(-m_units); }
-    Money &operator+=(Money o)
-    {
-        m_units += o.m_units;
-        return *this;
-    }
-    Money &operator-=(Money o)
-    {
-        m_units -= o.m_units;
-        return *this;
-    }
+    Money operator+(Money o) const;
+    Money operator-(Money o) const;
+    Money operator-() const { return raw(-m_units); }
+    Money &operator+=(Money o) { return *this = *this + o; }
+    Money &operator-=(Money o) { return *this = *this - o; }
     constexpr auto operator<=>(const Money &) const = default;
 
+    // The message of a value beyond the range.
+    static QString rangeMessage();
+
 private:
+    static constexpr Money raw(qint64 units)
+    {
+        Money m;
+        m.m_units = units;
+        return m;
+    }
     qint64 m_units = 0;
 };
 

@@ -57,11 +57,6 @@ QString fieldText(const QVariant &value, QMetaType declaredType)
     }
 }
 
-QString conversionErrorMessage(const QString &text)
-{
-    return QStringLiteral("“%1”不是有效的数值。").arg(text);
-}
-
 QString add0(int width, qint64 number)
 {
     return QString::number(number).rightJustified(qMin(width, 20), QLatin1Char('0'));

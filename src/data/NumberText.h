@@ -14,9 +14,6 @@ QString generalNumberText(double value);
 // declaredType, so such a text is read as the number it is.
 QString fieldText(const QVariant &value, QMetaType declaredType = QMetaType());
 
-// The message shown when a text that passed the numeric check is not a number.
-QString conversionErrorMessage(const QString &text);
-
 // Receipt padding. add0: the number preceded by zeros up to the width (capped at
 // 20). addKongge: the text preceded by blanks, width minus twice its length in
 // the Chinese code page (a Chinese character counts two), width capped at 100.

@@ -3,9 +3,11 @@
 #include "Database.h"
 #include "DbError.h"
 #include "NumberText.h"
+#include "Texts.h"
 
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 namespace vxr {
@@ -19,7 +21,7 @@ Query::Query(const Database &db, const QString &sql)
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
     if (!m_query.prepare(sql))
-        throw DbError(m_query.lastError().text());
+        throw dbError(m_query.lastError());
 }
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
@@ -46,7 +48,7 @@ Query &Query::bindDate(const QString &placeholder, const QDate &value)
 Query &Query::exec()
 {
     if (!m_query.exec())
-        throw DbError(m_query.lastError().text());
+        throw dbError(m_query.lastError());
     return *this;
 }
 
@@ -104,6 +106,29 @@ QDateTime Query::dateTime(const QString &field) const
     return Dialect::toDateTime(value(field));
 }
 
+void Query::intoModel(QSqlQueryModel &model)
+{
+    exec();
+    model.setQuery(std::move(m_query));
+    if (model.lastError().isValid())
+        throw dbError(model.lastError());
+}
+
+DbError dbError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    // SQLite: SQLITE_BUSY (5) and SQLITE_LOCKED (6), extended codes included.
+    // PostgreSQL: lock_not_available, a lock timeout.
+    bool busy = code == QLatin1String("55P03");
+    bool ok = false;
+    const int sqliteCode = code.toInt(&ok);
+    if (ok && ((sqliteCode & 0xff) == 5 || (sqliteCode & 0xff) == 6))
+        busy = true;
+    if (busy)
+        return DbError(texts::DatabaseBusy);
+    return DbError(error.text());
+}
+
 void execute(const Database &db, const QString &sql)
 {
     // Run unprepared: PostgreSQL cannot prepare DDL or transaction control.
@@ -111,7 +136,7 @@ void execute(const Database &db, const QString &sql)
         throw DbError(QStringLiteral("数据库没有连接。"));
     QSqlQuery q(db.connection());
     if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+        throw dbError(q.lastError());
 }
 
 } // namespace vxr

@@ -4,13 +4,18 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+
+class QSqlQueryModel;
 
 namespace vxr {
 
 class Database;
+class DbError;
 
 // A prepared statement on the program's connection whose failures raise DbError.
 // Values typed by a person are always bound; fields are read by name, which both
@@ -31,6 +36,8 @@ public:
     // Rows changed by an update or delete.
     int rowsAffected() const;
 
+    // The current row's fields (names and values).
+    QSqlRecord record() const { return m_query.record(); }
     QVariant value(const QString &field) const;
     QVariant value(int column) const;
     // Trimmed text of a field (the plain text form for numbers).
@@ -39,7 +46,9 @@ public:
     Money money(const QString &field) const;
     QDateTime dateTime(const QString &field) const;
 
-    QSqlQuery &raw() { return m_query; }
+    // Runs the statement and hands its rows to a grid model; the query is used up.
+    // For results that stay small; tables that grow use a PagedQueryModel.
+    void intoModel(QSqlQueryModel &model);
 
 private:
     const Database &m_db;
@@ -49,5 +58,9 @@ private:
 
 // Runs a statement without parameters; throws DbError on failure.
 void execute(const Database &db, const QString &sql);
+
+// The error to raise for a failed statement: the database's own text, or a plain
+// message when the database stayed busy (locked by another till) too long.
+DbError dbError(const QSqlError &error);
 
 } // namespace vxr

@@ -33,17 +33,4 @@ bool loadShopSettings(const Database &db, ShopSettings &settings);
 // Reads the sales mode afresh from the row ("" when there is no row).
 QString readSalesMode(const Database &db);
 
-// The fixed texts of the program.
-namespace texts {
-inline const QString ProductTitle = QStringLiteral("Vexaro服装会员管理系统");
-inline const QString ApplicationTitle = QStringLiteral("Vexaro会员管理系统");
-inline const QString LikeColorCaption = QStringLiteral("爱好颜色");
-inline const QString SizeCaption = QStringLiteral("码号");
-inline const QString YaoweiCaption = QStringLiteral("腰围");
-inline const QString MakerContact = QStringLiteral("  客服电话：400-800-1234  网址：www.vexaro.example");
-inline const QString Greeting = QStringLiteral("欢迎使用Vexaro系列软件") + MakerContact;
-inline const QString ConnectionError = QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。")
-    + MakerContact;
-} // namespace texts
-
 } // namespace vxr

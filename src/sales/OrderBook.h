@@ -4,39 +4,16 @@
 
 #include <QSqlQueryModel>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 namespace vxr {
 
 class Database;
 
-// A member as the consumption window shows it: every field as display text, and
-// the stored value as an exact amount for the payment.
-struct MemberCard
-{
-    qint64 id = 0;
-    QString card, name, sex, birthday, storedValueText, points, moneyAll, work, likeColor, yaowei,
-        size, tel, mobile, address, other;
-    Money storedValue;
-};
-
 // A catalogue product found by its code.
 struct CatalogueProduct
 {
     QString categoryName, brandName, name, listPrice;
-};
-
-struct StoreChoice
-{
-    qint64 id = 0;
-    QString name;
-};
-
-struct DiscountChoices
-{
-    QStringList values;
-    int defaultIndex = -1; // -1 only when there is no discount at all
 };
 
 // One item to add to a member's open order, as the window holds it. The IDs are
@@ -73,26 +50,18 @@ public:
     QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
 };
 
-// A member's open order: the S_Order lines written by the consumption window and
-// not yet paid, and the lists and lookups the window needs to write them.
+// A member's open order: the S_Order lines written by a consumption window and
+// not yet paid.
 class OrderBook
 {
 public:
     explicit OrderBook(const Database &db)
         : m_db(db)
-    { }
+    {
+    }
 
-    // The member whose card is given (already cleaned), if any.
-    std::optional<MemberCard> memberByCard(const QString &card) const;
     // The first catalogue product with exactly this code, if any.
     std::optional<CatalogueProduct> productByCode(const QString &code) const;
-
-    // Shop assistants on show, in table order.
-    QStringList assistants() const;
-    // Stores on show; only this workstation's store unless its ID is "0".
-    QList<StoreChoice> stores(const QString &workstationStoreId) const;
-    // Discounts in table order; the default is the last row marked "1", else the first.
-    DiscountChoices discounts() const;
 
     // Writes one line at once; returns its OrderID.
     qint64 addLine(const NewOrderLine &line) const;

@@ -1,5 +1,8 @@
 #include "SalePosting.h"
 
+#include "PaymentAmounts.h"
+#include "data/Refusal.h"
+#include "data/Texts.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -44,40 +47,15 @@ QList<OpenLine> openLines(const Database &db, qint64 memberId)
 
 } // namespace
 
-QString SalePosting::emptyPaymentMessage()
-{
-    return QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!");
-}
-
-QString SalePosting::notEnoughMessage()
-{
-    return QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
-}
-
-QString SalePosting::storedValueMessage(
-    const QString &amount, const QString &storedValue, const QString &due)
-{
-    return QStringLiteral("收付款方式中所输入的储值金额[") + amount
-        + QStringLiteral("]不能大于卡面金额[") + storedValue + QStringLiteral(" ]和应付金额[") + due
-        + QStringLiteral("]!");
-}
-
 qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 {
-    if (payment.cash.isZero() && payment.cardAmount.isZero())
-        throw DbError(emptyPaymentMessage());
-    if (payment.cash < Money() || payment.cardAmount < Money()
-        || payment.cash + payment.cardAmount < payment.amountDue)
-        throw DbError(notEnoughMessage());
-    if (payment.cardAmount > payment.amountDue)
-        throw DbError(storedValueMessage(payment.cardAmount.toGeneralText(),
-            payment.storedValue.toGeneralText(), payment.amountDue.toFixed2()));
+    PaymentAmounts amounts { payment.amountDue, payment.cash, payment.cardAmount,
+        payment.storedValue };
+    amounts.checkAmounts();
 
     Transaction tx(m_db);
 
     const qint64 saleId = insertSale(payment, adminId);
-    if (m_afterHeader)
-        m_afterHeader(saleId);
 
     lowerStoredValue(payment);
 
@@ -112,7 +90,7 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
         .bind(QStringLiteral(":id"), payment.memberId)
         .exec();
     if (member.rowsAffected() != 1)
-        throw DbError(QStringLiteral("没有找到该用户"));
+        throw Refusal(texts::MemberNotFound);
 
     // Only the lines read above are paid; a line another till adds meanwhile stays open.
     for (const OpenLine &l : lines) {
@@ -161,8 +139,8 @@ void SalePosting::lowerStoredValue(const PaymentRequest &payment) const
     Query balance(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
     balance.bind(QStringLiteral(":id"), payment.memberId).exec();
     if (!balance.next())
-        throw DbError(QStringLiteral("没有找到该用户"));
-    throw DbError(storedValueMessage(payment.cardAmount.toGeneralText(),
+        throw Refusal(texts::MemberNotFound);
+    throw Refusal(PaymentAmounts::storedValueMessage(payment.cardAmount.toGeneralText(),
         balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
         payment.amountDue.toFixed2()));
 }

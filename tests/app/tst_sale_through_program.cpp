@@ -2,8 +2,8 @@
 // sign in, 消费, load the card, scan two products, pay part cash and part stored
 // value, and find the sale in the database.
 
-#include "MessageRecorder.h"
-#include "TestDatabase.h"
+#include "ShopFixture.h"
+#include "WidgetDriver.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TLoginForm.h"
 #include "app/ui/TMain.h"
@@ -24,25 +24,6 @@
 using namespace vxr;
 using namespace vxr::test;
 
-namespace {
-
-template<class T> T *child(QWidget &window, const char *name)
-{
-    T *w = window.findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-} // namespace
-
 class TestSaleThroughProgram : public QObject
 {
     Q_OBJECT
@@ -52,13 +33,8 @@ private Q_SLOTS:
 
 void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
 {
-    TestDatabase t;
-    t.addDemo();
-    ShopSettings settings;
-    LoginContext login;
-    MessageRecorder messages;
-    FixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(15, 30)));
-    AppContext ctx { t.db(), settings, login, messages, clock };
+    ShopFixture shop(ShopFixture::Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(15, 30)));
+    auto &[t, settings, login, messages, clock, ctx] = shop;
     QList<int> exits;
     WindowRegistry registry(ctx, [&exits](int code) { exits << code; }, [](const QUrl &) {});
 

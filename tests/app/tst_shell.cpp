@@ -2,8 +2,8 @@
 // connection, sign-in, the main window and its commands, lock, password change
 // and About.
 
-#include "MessageRecorder.h"
-#include "TestDatabase.h"
+#include "ShopFixture.h"
+#include "WidgetDriver.h"
 #include "admin/ui/TModiPwdForm.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TLoginForm.h"
@@ -15,7 +15,9 @@
 #include "data/PasswordHash.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "sales/ui/TSale3Form.h"
+#include "widgets/DialogKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,34 +39,25 @@ using namespace vxr::test;
 
 namespace {
 
-template<typename T = QWidget> T *child(const QObject &parent, const char *name)
-{
-    T *found = parent.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s in %s", name, qPrintable(parent.objectName()));
-    return found;
-}
-
 QLineEdit *edit(const QObject &parent, const char *name)
 {
     return child<QLineEdit>(parent, name);
 }
 
 // One running program on a fresh demo shop, with its exits and web pages recorded.
-struct Program
+struct Program : ShopFixture
 {
-    TestDatabase t;
-    ShopSettings settings;
-    LoginContext login;
-    MessageRecorder messages;
-    FixedClock clock { QDateTime(QDate(2026, 12, 15), QTime(10, 0)) };
-    AppContext ctx { t.db(), settings, login, messages, clock };
     QList<int> exits;
     QList<QUrl> pages;
     WindowRegistry reg { ctx, [this](int code) { exits << code; },
         [this](const QUrl &url) { pages << url; } };
 
-    Program() { t.addDemo(); }
+    Program()
+        : ShopFixture(Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
+    {
+        // Nobody has signed in yet.
+        login = LoginContext();
+    }
 
     QString adminId(const QString &storedName)
     {
@@ -114,22 +107,6 @@ bool showsStars(const QLineEdit *field)
 {
     return field->echoMode() == QLineEdit::Password
         && field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field) == '*';
-}
-
-// Runs check on the modal dialog that action opens, then closes it.
-void withModal(const std::function<void()> &action, const std::function<void(QWidget &)> &check)
-{
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        seen = true;
-        check(*dialog);
-        dialog->close();
-    });
-    action();
-    QVERIFY2(seen, "no modal window was opened");
 }
 
 } // namespace
@@ -184,7 +161,7 @@ void TestShell::splashShowsOnceThenLogin()
     QCOMPARE(child<QLabel>(p.reg.login(), "Label1")->text(), texts::ProductTitle);
     QCOMPARE(p.reg.login().size(), QSize(566, 341));
     for (const char *name : { "edtUserName", "edtUserPWD" })
-        QCOMPARE(edit(p.reg.login(), name)->maxLength(), 20);
+        QCOMPARE(typingLimit(edit(p.reg.login(), name)), 20);
     QCOMPARE(edit(p.reg.login(), "edtUserName")->echoMode(), QLineEdit::Normal);
     QVERIFY(showsStars(edit(p.reg.login(), "edtUserPWD")));
     QVERIFY(p.messages.shown().isEmpty());
@@ -323,6 +300,7 @@ void TestShell::mainWindowLayout()
     QCOMPARE(child(main, "ToolBar1")->height(), 73);
     QVERIFY(!child(main, "BtnPublish")->isVisible());
     // The visible buttons close up from the separator on, each 62 × 63.
+    // The commands of windows not yet part of the program are not on offer.
     const QList<std::pair<const char *, QString>> buttons {
         { "BtnConsume", QStringLiteral("消费") },
         { "BtnModiPwd", QStringLiteral("修改密码") },
@@ -343,8 +321,10 @@ void TestShell::mainWindowLayout()
         left += 62;
     }
     QStringList menu;
-    for (const QAction *action : child<QMenuBar>(main, "MainMenu1")->actions())
-        menu << action->objectName() + QLatin1Char('=') + action->text();
+    for (const QAction *action : child<QMenuBar>(main, "MainMenu1")->actions()) {
+        if (action->isVisible())
+            menu << action->objectName() + QLatin1Char('=') + action->text();
+    }
     QCOMPARE(menu,
         (QStringList { QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuModiPwd=【修改密码】"),
             QStringLiteral("MnuLocked=【锁定】"), QStringLiteral("MnuPublish=【发布信息】"),
@@ -366,7 +346,7 @@ void TestShell::lockThenSalespersonIsRefusedSettings()
     Program p;
     QStringList closed;
     NotingWindow cardWindow(QStringLiteral("TCreateCard"), closed);
-    p.reg.addWorkWindow(&cardWindow);
+    p.reg.addWorkWindow(WorkWindow::CreateCard, &cardWindow);
 
     p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
     QCOMPARE(p.login.MyAdminGroup, QStringLiteral("99"));
@@ -407,9 +387,10 @@ void TestShell::closeWorkWindowsInOrder()
     NotingWindow shown(QStringLiteral("first"), closed);
     NotingWindow neverShown(QStringLiteral("second"), closed);
     NotingWindow hiddenAgain(QStringLiteral("third"), closed);
-    p.reg.addWorkWindow(&shown);
-    p.reg.addWorkWindow(&neverShown);
-    p.reg.addWorkWindow(&hiddenAgain);
+    // The order of closing is fixed, whatever the order the windows joined in.
+    p.reg.addWorkWindow(WorkWindow::MemberQuery, &hiddenAgain);
+    p.reg.addWorkWindow(WorkWindow::CreateCard, &shown);
+    p.reg.addWorkWindow(WorkWindow::MemberEdit, &neverShown);
     shown.show();
     hiddenAgain.show();
     hiddenAgain.hide();
@@ -443,15 +424,16 @@ void TestShell::consumptionWindowBySalesMode()
     QCOMPARE(consumptionWindowFor(saoMaYes), expected);
 
     Program p;
-    QWidget scanning, retail, manual;
+    QDialog scanning, retail, manual;
     p.settings.SaoMaYes = saoMaYes;
     // Of the three, the code-scanning window is part of the program so far.
-    const QWidget *built = &p.reg.codeScanningSale();
+    const QDialog *built = p.reg.find<TSale3Form>();
+    QVERIFY(built);
     QCOMPARE(p.reg.consumptionWindow(), expected == ConsumptionWindow::CodeScanning ? built : nullptr);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
     p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
-    const QWidget *chosen = expected == ConsumptionWindow::CodeScanning ? &scanning
+    const QDialog *chosen = expected == ConsumptionWindow::CodeScanning ? &scanning
         : expected == ConsumptionWindow::RetailBill                     ? &retail
                                                                         : &manual;
     QCOMPARE(p.reg.consumptionWindow(), chosen);
@@ -462,7 +444,7 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     Program p;
     QStringList closed;
     NotingWindow memberList(QStringLiteral("TMemberForm"), closed);
-    p.reg.addWorkWindow(&memberList);
+    p.reg.addWorkWindow(WorkWindow::MemberList, &memberList);
     p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
     TMain &main = p.reg.mainWindow();
 
@@ -470,8 +452,8 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     // consumption window opens modally.
     QCOMPARE(p.settings.SaoMaYes, QStringLiteral("1"));
     QString opened;
-    withModal([&] { child<QToolButton>(main, "BtnConsume")->click(); },
-        [&](QWidget &dialog) { opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle(); });
+    QVERIFY(withModal([&] { child<QToolButton>(main, "BtnConsume")->click(); },
+        [&](QWidget &dialog) { opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle(); }));
     QCOMPARE(opened, QStringLiteral("TSale3Form/消费"));
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
 
@@ -479,7 +461,9 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     p.settings.SaoMaYes = QStringLiteral("0");
     p.messages.clear();
     child<QAction>(main, "MnuConsume")->trigger();
-    QCOMPARE(p.messages.shown(), QStringList { texts::SalesModeNotAvailable });
+    QCOMPARE(p.messages.shown(),
+        QStringList { QStringLiteral(
+            "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。") });
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -650,21 +634,21 @@ void TestShell::dialogsFromMainWindow()
     Program p;
     QStringList closed;
     NotingWindow memberList(QStringLiteral("TMemberForm"), closed);
-    p.reg.addWorkWindow(&memberList);
+    p.reg.addWorkWindow(WorkWindow::MemberList, &memberList);
     p.signIn(QStringLiteral(" admin"), QStringLiteral("admin"));
     TMain &main = p.reg.mainWindow();
 
     QString title, shownName, focus;
     bool isPasswordForm = false;
-    withModal([&] { child<QToolButton>(main, "BtnModiPwd")->click(); },
+    QVERIFY(withModal([&] { child<QToolButton>(main, "BtnModiPwd")->click(); },
         [&](QWidget &dialog) {
             isPasswordForm = dialog.objectName() == QLatin1String("TModiPwdForm");
             title = dialog.windowTitle();
             shownName = edit(dialog, "Edit1")->text();
-            focus = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+            focus = focusName(dialog);
             QTest::keyClicks(edit(dialog, "Edit2"), QStringLiteral("x"));
             child<QPushButton>(dialog, "BtnCancel")->click();
-        });
+        }));
     QVERIFY(isPasswordForm);
     QCOMPARE(title, QStringLiteral("修改密码"));
     QCOMPARE(shownName, QStringLiteral(" admin"));
@@ -675,14 +659,14 @@ void TestShell::dialogsFromMainWindow()
 
     QStringList about;
     QSize aboutSize;
-    withModal([&] { child<QAction>(main, "MnuAbout")->trigger(); },
+    QVERIFY(withModal([&] { child<QAction>(main, "MnuAbout")->trigger(); },
         [&](QWidget &dialog) {
             aboutSize = dialog.size();
             about << dialog.objectName() << dialog.windowTitle()
                   << child<QGroupBox>(dialog, "GroupBox1")->title()
                   << child<QLabel>(dialog, "Label1")->text()
                   << child<QLabel>(dialog, "Label2")->text();
-        });
+        }));
     QCOMPARE(about,
         (QStringList { QStringLiteral("TAboutUS"), QStringLiteral("关于我们"),
             QStringLiteral("   关于我们   "), texts::ProductTitle,

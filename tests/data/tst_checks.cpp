@@ -127,8 +127,12 @@ void TestChecks::moneyParse_data()
     QTest::newRow("leading point") << QStringLiteral(".5") << true << qint64(5000);
     QTest::newRow("trailing point") << QStringLiteral("5.") << true << qint64(50000);
     QTest::newRow("negative") << QStringLiteral("-0.3") << true << qint64(-3000);
-    QTest::newRow("five decimals half even down") << QStringLiteral("0.00005") << true << qint64(0);
-    QTest::newRow("five decimals half even up") << QStringLiteral("0.00015") << true << qint64(2);
+    QTest::newRow("trailing zeros past four decimals") << QStringLiteral("1.500000") << true
+                                                       << qint64(15000);
+    QTest::newRow("the largest amount") << QStringLiteral("99999999999.9999") << true
+                                        << qint64(999999999999999);
+    QTest::newRow("the smallest amount") << QStringLiteral("-99999999999.9999") << true
+                                         << qint64(-999999999999999);
     QTest::newRow("lone point") << QStringLiteral(".") << false << qint64(0);
     QTest::newRow("two points") << QStringLiteral("1.2.3") << false << qint64(0);
     QTest::newRow("empty") << QString() << false << qint64(0);
@@ -163,8 +167,10 @@ void TestChecks::moneyArithmeticIsExact()
     // Discount factor times list price, rounded to four decimals half to even.
     QCOMPARE(Money::parse(QStringLiteral("0.88"))->times(*Money::parse(QStringLiteral("199"))).toGeneralText(),
              QStringLiteral("175.12"));
-    QCOMPARE(Money::parse(QStringLiteral("0.33333"))->times(Money::fromWhole(1)).toText(),
-             QStringLiteral("0.3333"));
+    QCOMPARE(Money::parse(QStringLiteral("0.3333"))->times(*Money::parse(QStringLiteral("0.5"))).toText(),
+             QStringLiteral("0.1666"));
+    QCOMPARE(Money::parse(QStringLiteral("0.3335"))->times(*Money::parse(QStringLiteral("0.5"))).toText(),
+             QStringLiteral("0.1668"));
     QCOMPARE(Money().toFixed2(), QStringLiteral("0.00"));
     QCOMPARE(Money::parse(QStringLiteral("-0.001"))->toFixed2(), QStringLiteral("0.00"));
     QCOMPARE(Money::parse(QStringLiteral("1.005"))->toFixed2(), QStringLiteral("1.01"));

@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "data/Lookups.h"
 #include "data/Query.h"
+#include "data/ShopLists.h"
 #include "data/ShopSettings.h"
 #include "data/Transaction.h"
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void missingFileIsAnErrorAndCreatesNoFile();
     void transactionRollsBackUnlessCommitted();
     void moneyAndDatesRoundTrip();
+    void listsForTheSaleWindows();
 };
 
 void TestDataStore::lookupsFindFirstRowOrZero()
@@ -209,6 +211,35 @@ void TestDataStore::moneyAndDatesRoundTrip()
         .exec();
     QVERIFY(range.next());
     QCOMPARE(range.integer(QStringLiteral("n")), 1);
+}
+
+void TestDataStore::listsForTheSaleWindows()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
+    t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES (' 西门店 ', 0)"));
+    t.exec(QStringLiteral(
+        "UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
+    const ShopLists lists(t.db());
+
+    QCOMPARE(lists.assistants(), QStringList({ QStringLiteral("小王"), QStringLiteral("小张") }));
+
+    QList<StoreChoice> all = lists.stores(QStringLiteral("0"));
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].name, QStringLiteral("东门分店"));
+    QList<StoreChoice> mine = lists.stores(QString::number(all[1].id));
+    QCOMPARE(mine.size(), 1);
+    QCOMPARE(mine[0].name, QStringLiteral("东门分店"));
+    QVERIFY(lists.stores(QStringLiteral("3")).isEmpty()); // not on show
+    QVERIFY(lists.stores(QStringLiteral("店面ID")).isEmpty());
+
+    // The last row marked "1" wins over the first one.
+    DiscountChoices discounts = lists.discounts();
+    QCOMPARE(discounts.values.size(), 20);
+    QCOMPARE(discounts.values[discounts.defaultIndex], QStringLiteral("0.8"));
+    t.exec(QStringLiteral("UPDATE SL_Zhekou SET ZhekouSelected = '0'"));
+    QCOMPARE(lists.discounts().defaultIndex, 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Query.h"
 #include "sales/OrderBook.h"
 #include "sales/SalePosting.h"
@@ -84,14 +85,15 @@ MemberValues memberValues(TestDatabase &t, qint64 id)
         q.money(QStringLiteral("User_MoneyAll")) };
 }
 
-PaymentRequest requestFor(qint64 memberId, const OrderTotals &totals, Money storedValue)
+// The payment of an order whose total and points were worked out by hand.
+PaymentRequest requestFor(qint64 memberId, const char *due, const char *points, Money storedValue)
 {
     PaymentRequest p;
     p.memberId = memberId;
     p.storeId = 2;
     p.enteredCard = QStringLiteral("8003");
-    p.amountDue = totals.amount;
-    p.points = totals.points;
+    p.amountDue = m(due);
+    p.points = m(points);
     p.storedValue = storedValue;
     return p;
 }
@@ -102,7 +104,6 @@ class TestSalesCore : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void listsForTheDropDowns();
     void linesUseTheLookupsAndShowGeneralNumbers();
     void deletingLines();
     void postingWritesTheSale_data();
@@ -111,35 +112,6 @@ private Q_SLOTS:
     void refusedPaymentWritesNothing();
     void failureAfterTheHeaderLeavesNoTrace();
 };
-
-void TestSalesCore::listsForTheDropDowns()
-{
-    TestDatabase t;
-    t.addDemo();
-    t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
-    t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES (' 西门店 ', 0)"));
-    t.exec(QStringLiteral(
-        "UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
-    const OrderBook book(t.db());
-
-    QCOMPARE(book.assistants(), QStringList({ QStringLiteral("小王"), QStringLiteral("小张") }));
-
-    QList<StoreChoice> all = book.stores(QStringLiteral("0"));
-    QCOMPARE(all.size(), 2);
-    QCOMPARE(all[1].name, QStringLiteral("东门分店"));
-    QList<StoreChoice> mine = book.stores(QString::number(all[1].id));
-    QCOMPARE(mine.size(), 1);
-    QCOMPARE(mine[0].name, QStringLiteral("东门分店"));
-    QVERIFY(book.stores(QStringLiteral("3")).isEmpty()); // not on show
-    QVERIFY(book.stores(QStringLiteral("店面ID")).isEmpty());
-
-    // The last row marked "1" wins over the first one.
-    DiscountChoices discounts = book.discounts();
-    QCOMPARE(discounts.values.size(), 20);
-    QCOMPARE(discounts.values[discounts.defaultIndex], QStringLiteral("0.8"));
-    t.exec(QStringLiteral("UPDATE SL_Zhekou SET ZhekouSelected = '0'"));
-    QCOMPARE(book.discounts().defaultIndex, 0);
-}
 
 void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
 {
@@ -217,6 +189,8 @@ void TestSalesCore::deletingLines()
 void TestSalesCore::postingWritesTheSale_data()
 {
     QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("salePoints");
     QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("storedAfter");
@@ -224,24 +198,32 @@ void TestSalesCore::postingWritesTheSale_data()
     QTest::addColumn<QString>("detailQuantities");
 
     QTest::newRow("cash only") << "19.9x3@1"
+                               << "59.7"
+                               << "3"
                                << "100"
                                << "0"
                                << "100"
                                << "1"
                                << "3";
     QTest::newRow("card only: 100 - 59.7") << "19.9x3@1"
+                                           << "59.7"
+                                           << "3"
                                            << "0"
                                            << "59.7"
                                            << "40.3"
                                            << "1"
                                            << "3";
     QTest::newRow("mixed") << "19.9x3@1;10x1@0"
+                           << "69.7"
+                           << "3"
                            << "20"
                            << "49.7"
                            << "50.3"
                            << "1,0"
                            << "3,1";
     QTest::newRow("points halves to even") << "10x1@2.5;10x1@3.5"
+                                           << "20"
+                                           << "6"
                                            << "20"
                                            << "0"
                                            << "100"
@@ -252,6 +234,8 @@ void TestSalesCore::postingWritesTheSale_data()
 void TestSalesCore::postingWritesTheSale()
 {
     QFETCH(QString, lines);
+    QFETCH(QString, due);
+    QFETCH(QString, salePoints);
     QFETCH(QString, cash);
     QFETCH(QString, card);
     QFETCH(QString, storedAfter);
@@ -268,13 +252,14 @@ void TestSalesCore::postingWritesTheSale()
     FixedClock clock(kSaleTime);
     const SalePosting posting(t.db(), clock);
 
-    PaymentRequest p = requestFor(member, book.totals(member), m("100"));
+    PaymentRequest p = requestFor(
+        member, due.toLatin1().constData(), salePoints.toLatin1().constData(), m("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
     qint64 saleId = 0;
     try {
         saleId = posting.post(p, 7);
-    } catch (const DbError &e) {
+    } catch (const UserError &e) {
         QFAIL(qPrintable(e.message()));
     }
 
@@ -285,8 +270,8 @@ void TestSalesCore::postingWritesTheSale()
     QCOMPARE(sale.integer(QStringLiteral("UserID")), member);
     QCOMPARE(sale.integer(QStringLiteral("AdminID")), 7);
     QCOMPARE(sale.integer(QStringLiteral("StoreID")), 2);
-    QCOMPARE(sale.money(QStringLiteral("PriceAll")), p.amountDue);
-    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), p.points);
+    QCOMPARE(sale.money(QStringLiteral("PriceAll")), *Money::parse(due));
+    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), *Money::parse(salePoints));
     QCOMPARE(sale.dateTime(QStringLiteral("SaleDate")), kSaleTime);
     QVERIFY(!sale.next());
 
@@ -314,8 +299,8 @@ void TestSalesCore::postingWritesTheSale()
 
     const MemberValues after = memberValues(t, member);
     QCOMPARE(after.storedValue, *Money::parse(storedAfter));
-    QCOMPARE(after.points, p.points);
-    QCOMPARE(after.spent, p.amountDue);
+    QCOMPARE(after.points, *Money::parse(salePoints));
+    QCOMPARE(after.spent, *Money::parse(due));
     QCOMPARE(book.totals(member).amount, Money()); // the open order is gone
     QCOMPARE(book.totals(other).amount, m("5")); // and only this member's
     QCOMPARE(memberValues(t, other).storedValue, m("300"));
@@ -364,13 +349,13 @@ void TestSalesCore::refusedPaymentWritesNothing()
     const SalePosting posting(t.db(), clock);
 
     // The window saw 100 when it loaded the member.
-    PaymentRequest p = requestFor(member, book.totals(member), m("100"));
+    PaymentRequest p = requestFor(member, "59.7", "3", m("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
     try {
         posting.post(p, 1);
         QFAIL("posted");
-    } catch (const DbError &e) {
+    } catch (const UserError &e) {
         QCOMPARE(e.message(), message);
     }
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
@@ -388,24 +373,20 @@ void TestSalesCore::failureAfterTheHeaderLeavesNoTrace()
     const OrderBook book(t.db());
     addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
     FixedClock clock(kSaleTime);
-    SalePosting posting(t.db(), clock);
-    qint64 seenSale = 0;
-    posting.setAfterHeaderHook([&](qint64 saleId) {
-        seenSale = saleId;
-        throw DbError(QStringLiteral("磁盘已满"));
-    });
+    const SalePosting posting(t.db(), clock);
+    // The sale row goes in; its first line does not.
+    t.failInsertsInto(QStringLiteral("S_SaleDetail"));
 
-    PaymentRequest p = requestFor(member, book.totals(member), m("100"));
+    PaymentRequest p = requestFor(member, "59.7", "3", m("100"));
     p.cardAmount = m("59.7");
     QVERIFY_THROWS_EXCEPTION(DbError, posting.post(p, 1));
-    QVERIFY(seenSale > 0);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 0);
     QCOMPARE(memberValues(t, member).storedValue, m("100"));
     QCOMPARE(book.totals(member).amount, m("59.7"));
 
     // The connection is usable again and the retry posts the whole sale.
-    posting.setAfterHeaderHook({});
+    t.allowInserts(QStringLiteral("S_SaleDetail"));
     posting.post(p, 1);
     QCOMPARE(memberValues(t, member).storedValue, m("40.3"));
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 1);

@@ -1,12 +1,12 @@
 // The consumption window and the payment dialog, driven offscreen on the demo shop.
 
-#include "MessageRecorder.h"
-#include "TestDatabase.h"
+#include "ShopFixture.h"
+#include "WidgetDriver.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
 #include "data/LoginContext.h"
-#include "data/NumberText.h"
+#include "data/Texts.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "sales/ui/ReceiptPrinter.h"
@@ -29,45 +29,15 @@ namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
 
-template<class T> T *child(QWidget &window, const char *name)
-{
-    T *w = window.findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-QString focusName(QWidget &window)
-{
-    return window.focusWidget() ? window.focusWidget()->objectName() : QString();
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
 // One till on a fresh demo shop: the consumption window wired to its payment dialog.
-struct Till
+struct Till : ShopFixture
 {
-    TestDatabase t;
-    ShopSettings settings;
-    LoginContext login;
-    MessageRecorder messages;
-    FixedClock clock { QDateTime(QDate(2026, 3, 14), QTime(10, 0)) };
-    AppContext ctx { t.db(), settings, login, messages, clock };
     TSale3Form form { ctx };
     TPayType_Frm pay { ctx };
 
     Till()
     {
-        t.addDemo();
-        loadShopSettings(t.db(), settings);
         settings.JifenSeting = 10;
-        login.MyAdminID = QStringLiteral("1");
-        login.MyDianMianID = QStringLiteral("0");
         form.setPaymentDialog(&pay);
     }
 
@@ -100,12 +70,6 @@ struct Till
         button("BtnJoinBuy")->click();
     }
 
-    qint64 number(const QString &sql)
-    {
-        Query q(t.db(), sql);
-        q.exec();
-        return q.next() ? q.integer(QStringLiteral("n")) : -1;
-    }
     qint64 openLines() { return number(QStringLiteral("select count(*) as n from S_Order")); }
     Money storedValue(const char *card)
     {
@@ -297,7 +261,7 @@ void TestSalesUi::joinBuyChecks_data()
     // A text that passes the numeric check but is no number stops the handler where it is.
     QTest::newRow("sale price 1.2.3")
         << "EditProSalePrice"
-        << "1.2.3" << conversionErrorMessage(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+        << "1.2.3" << texts::conversionError(QStringLiteral("1.2.3")) << "BtnJoinBuy";
     QTest::newRow("quantity 007 is 7") << "EditProShuliang"
                                        << "007"
                                        << ""
@@ -531,7 +495,7 @@ void TestSalesUi::payFromStoredValue()
     QVERIFY(QTest::qWaitForWindowActive(&till.form));
     till.messages.clear();
     till.scan(QStringLiteral("6901010"));
-    QCOMPARE(till.messages.last(), conversionErrorMessage(QString()));
+    QCOMPARE(till.messages.last(), texts::conversionError(QString()));
     QCOMPARE(till.edit("EditProSalePrice")->text(), QString());
     QCOMPARE(till.edit("Edit1")->text(), QStringLiteral("6901010"));
 }
@@ -625,7 +589,7 @@ void TestSalesUi::paymentRefusals()
         QCOMPARE(desk.amount("edt_RealMoney")->text(), QStringLiteral("100"));
         QCOMPARE(desk.amount("edt_PayZero")->text(), QStringLiteral("40.3"));
         type(desk.amount("edt_Cash"), QStringLiteral("."));
-        QCOMPARE(desk.messages.last(), conversionErrorMessage(QStringLiteral(".")));
+        QCOMPARE(desk.messages.last(), texts::conversionError(QStringLiteral(".")));
     }
     {
         // A stored-value amount above the card's value: refused on leaving and at confirm.
@@ -661,13 +625,13 @@ void TestSalesUi::paymentRefusals()
 void TestSalesUi::postingFailureKeepsTheDialog()
 {
     PayDesk desk;
-    desk.pay.posting().setAfterHeaderHook(
-        [](qint64) { throw DbError(QStringLiteral("磁盘已满")); });
     QVERIFY(desk.openDialog("100"));
+    desk.t.failInsertsInto(QStringLiteral("S_SaleDetail"));
     type(desk.amount("edt_Cash"), QStringLiteral("20"));
     type(desk.amount("edt_Card"), QStringLiteral("39.7"));
     QTest::keyClick(desk.confirm(), Qt::Key_Return);
-    QCOMPARE(desk.messages.last(), QStringLiteral("磁盘已满"));
+    QVERIFY2(desk.messages.last().contains(QStringLiteral("injected failure")),
+        qPrintable(desk.messages.last()));
     QVERIFY(desk.pay.isVisible());
     QCOMPARE(desk.amount("edt_Cash")->text(), QStringLiteral("20"));
     QCOMPARE(desk.amount("edt_Card")->text(), QStringLiteral("39.7"));
@@ -676,7 +640,7 @@ void TestSalesUi::postingFailureKeepsTheDialog()
     QCOMPARE(desk.openLines(), 1);
 
     // Once the database takes it, the same confirm posts the sale.
-    desk.pay.posting().setAfterHeaderHook({});
+    desk.t.allowInserts(QStringLiteral("S_SaleDetail"));
     QTest::keyClick(desk.confirm(), Qt::Key_Return);
     QCOMPARE(desk.messages.last(), kPaid);
     QVERIFY(!desk.pay.isVisible());

@@ -116,6 +116,29 @@ void TestDatabase::exec(const QString &sql)
     execute(*m_db, sql);
 }
 
+void TestDatabase::failInsertsInto(const QString &table)
+{
+    if (m_db->dialect().isSqlite()) {
+        exec(QStringLiteral("CREATE TRIGGER vxr_fail_%1 BEFORE INSERT ON %1 "
+                            "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                 .arg(table));
+    } else {
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION vxr_fail() RETURNS trigger AS $$ "
+                            "BEGIN RAISE EXCEPTION 'injected failure'; END $$ LANGUAGE plpgsql"));
+        exec(QStringLiteral("CREATE TRIGGER vxr_fail_%1 BEFORE INSERT ON %1 "
+                            "FOR EACH ROW EXECUTE FUNCTION vxr_fail()")
+                 .arg(table));
+    }
+}
+
+void TestDatabase::allowInserts(const QString &table)
+{
+    if (m_db->dialect().isSqlite())
+        exec(QStringLiteral("DROP TRIGGER vxr_fail_%1").arg(table));
+    else
+        exec(QStringLiteral("DROP TRIGGER vxr_fail_%1 ON %1").arg(table));
+}
+
 void TestDatabase::addDemo()
 {
     addDemoShop(*m_db, cachedHash(QStringLiteral("sales")));

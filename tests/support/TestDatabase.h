@@ -33,6 +33,11 @@ public:
     void exec(const QString &sql);
     // Adds the demo shop.
     void addDemo();
+    // From now on every insert into the table fails with the database's own
+    // error, as a full disk or a broken constraint would: for proving that a
+    // posting leaves nothing half-written. Undone by allowInserts.
+    void failInsertsInto(const QString &table);
+    void allowInserts(const QString &table);
 
     static QString adminPassword() { return QStringLiteral("admin"); }
 

@@ -1,7 +1,7 @@
 #include "TAboutUS.h"
 
-#include "app/ui/Pictures.h"
-#include "data/ShopSettings.h"
+#include "widgets/Pictures.h"
+#include "data/Texts.h"
 #include "ui_TAboutUS.h"
 
 namespace vxr {

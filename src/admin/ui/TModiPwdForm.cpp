@@ -1,13 +1,15 @@
 #include "TModiPwdForm.h"
 
 #include "admin/Operators.h"
-#include "app/ui/Pictures.h"
+#include "widgets/Pictures.h"
 #include "data/AppContext.h"
-#include "data/DbError.h"
+#include "data/Refusal.h"
 #include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "ui_TModiPwdForm.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/HandlerGuard.h"
 
 namespace vxr {
 
@@ -21,6 +23,7 @@ TModiPwdForm::TModiPwdForm(AppContext &context, std::function<void()> closeWorkW
 {
     ui->setupUi(this);
     setFixedSize(417, 243);
+    applyKeyboardRules(this, true);
     ui->Image1->setPixmap(pictures::sidePanel(ui->Image1->size()));
     connect(ui->BtnOk, &QPushButton::clicked, this, &TModiPwdForm::BtnOkClick);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TModiPwdForm::BtnCancelClick);
@@ -66,16 +69,14 @@ void TModiPwdForm::BtnOkClick()
         return;
     }
 
-    try {
+    const bool changed = guarded(m_context.messages, [&] {
         if (!Operators(m_context.db).changeOwn(m_context.login.adminId(), name, password)) {
             // The operator was removed while signed in: nothing to change.
-            m_context.messages.info(QStringLiteral("当前操作员已不存在，密码未修改。"));
-            return;
+            throw Refusal(QStringLiteral("当前操作员已不存在，密码未修改。"));
         }
-    } catch (const DbError &e) {
-        m_context.messages.info(e.message());
+    });
+    if (!changed)
         return;
-    }
 
     m_context.messages.info(QStringLiteral("修改密码成功，需要重新登录！"));
     ui->Edit2->clear();

@@ -1,8 +1,6 @@
 #include "TLoginForm.h"
 
-#include "TMain.h"
 #include "admin/Operators.h"
-#include "app/WindowRegistry.h"
 #include "data/AppContext.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -10,20 +8,26 @@
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "ui_TLoginForm.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 
 namespace vxr {
 
-TLoginForm::TLoginForm(WindowRegistry &registry, QWidget *parent)
+TLoginForm::TLoginForm(AppContext &context, EndProgram endProgram, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TLoginForm>())
-    , m_registry(registry)
+    , m_context(context)
+    , m_endProgram(std::move(endProgram))
 {
     ui->setupUi(this);
     setFixedSize(566, 341);
+    // Esc would only hide the window and leave nothing on screen; the way out of
+    // the program is "退  出".
+    applyKeyboardRules(this, false);
     connect(ui->BtnOk, &QPushButton::clicked, this, &TLoginForm::BtnOkClick);
     connect(ui->BtnExit, &QPushButton::clicked, this, &TLoginForm::BtnExitClick);
 }
@@ -42,20 +46,9 @@ void TLoginForm::closeEvent(QCloseEvent *event)
     FormClose();
 }
 
-void TLoginForm::keyPressEvent(QKeyEvent *event)
-{
-    // Escape would only hide the window and leave nothing on screen; the way out
-    // of the program is "退  出".
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TLoginForm::LoginFormOnShow()
 {
-    AppContext &ctx = m_registry.context();
+    AppContext &ctx = m_context;
     ctx.login.MyDianMianID = QStringLiteral("0");
     try {
         ctx.db.close();
@@ -63,7 +56,7 @@ void TLoginForm::LoginFormOnShow()
         loadShopSettings(ctx.db, ctx.settings);
     } catch (const DbError &) {
         ctx.messages.info(texts::ConnectionError);
-        m_registry.endProgram(0);
+        m_endProgram(0);
         return;
     }
     setWindowTitle(texts::ProductTitle);
@@ -73,7 +66,7 @@ void TLoginForm::LoginFormOnShow()
 
 void TLoginForm::BtnOkClick()
 {
-    AppContext &ctx = m_registry.context();
+    AppContext &ctx = m_context;
     const QString name = cleanTyped(ui->edtUserName->text());
     const QString password = cleanTyped(ui->edtUserPWD->text());
     if (name.isEmpty()) {
@@ -88,12 +81,8 @@ void TLoginForm::BtnOkClick()
     }
 
     std::optional<SignedInOperator> op;
-    try {
-        op = Operators(ctx.db).signIn(name, password);
-    } catch (const DbError &e) {
-        ctx.messages.info(e.message());
+    if (!guarded(ctx.messages, [&] { op = Operators(ctx.db).signIn(name, password); }))
         return;
-    }
     if (!op) {
         ctx.messages.info(QStringLiteral("操作员或密码输入不正确，请重试！"));
         ui->edtUserName->clear();
@@ -110,15 +99,13 @@ void TLoginForm::BtnOkClick()
     ui->edtUserPWD->clear();
     ui->edtUserName->setFocus();
     hide();
-    TMain &main = m_registry.mainWindow();
-    main.move(main.x(), 0);
-    main.show();
+    Q_EMIT signedIn();
 }
 
 void TLoginForm::BtnExitClick()
 {
     hide();
-    m_registry.endProgram(0);
+    m_endProgram(0);
 }
 
 void TLoginForm::FormClose()

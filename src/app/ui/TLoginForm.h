@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -9,7 +10,7 @@ class TLoginForm;
 
 namespace vxr {
 
-class WindowRegistry;
+struct AppContext;
 
 // Sign-in. Each time it is shown it connects to the database afresh and reloads
 // the shop settings, so a lock and sign-in picks up changed settings.
@@ -17,13 +18,19 @@ class TLoginForm final : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TLoginForm(WindowRegistry &registry, QWidget *parent = nullptr);
+    // Ends the process with the exit code.
+    using EndProgram = std::function<void(int exitCode)>;
+
+    TLoginForm(AppContext &context, EndProgram endProgram, QWidget *parent = nullptr);
     ~TLoginForm() override;
+
+Q_SIGNALS:
+    // An operator signed in; the login context holds them. The main window follows.
+    void signedIn();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void LoginFormOnShow();
@@ -32,7 +39,8 @@ private:
     void FormClose();
 
     std::unique_ptr<Ui::TLoginForm> ui;
-    WindowRegistry &m_registry;
+    AppContext &m_context;
+    EndProgram m_endProgram;
 };
 
 } // namespace vxr

@@ -1,12 +1,9 @@
 #include "TMain.h"
 
-#include "Pictures.h"
-#include "TLoginForm.h"
-#include "admin/ui/TAboutUS.h"
-#include "admin/ui/TModiPwdForm.h"
-#include "app/WindowRegistry.h"
-#include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "ui_TMain.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/Pictures.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,26 +13,66 @@
 
 namespace vxr {
 
+namespace {
+
+struct CommandPlace
+{
+    MainCommand command;
+    const char *button;
+    const char *menuItem;
+    pictures::Glyph glyph;
+    bool closesWorkWindows;
+};
+
+// The command table: tool bar and menu in this order; the consumption, member,
+// top-up, redemption, settings and lock commands close the work windows first.
+// The settings command asks first whether the operator may open it, so its
+// handler closes them itself.
+const CommandPlace kCommands[] = {
+    { MainCommand::CreateCard, "BtnCreateMemCard", "MnuCreateMemCard", pictures::Glyph::CreateCard,
+        true },
+    { MainCommand::Consume, "BtnConsume", "MnuConsume", pictures::Glyph::Consume, true },
+    { MainCommand::Query, "BtnQuery", "MnuQuery", pictures::Glyph::Query, true },
+    { MainCommand::Member, "BitBtn1", "MnuMember", pictures::Glyph::Member, true },
+    { MainCommand::TopUp, "BtnAdd", "N1", pictures::Glyph::TopUp, true },
+    { MainCommand::Redeem, "BtnDuiFen", "MnuDuiFen", pictures::Glyph::Redeem, true },
+    { MainCommand::Products, "BtnProducts", "MnuProducts", pictures::Glyph::Products, false },
+    { MainCommand::Statistics, "BtnStatistics", "MnuStatistics", pictures::Glyph::Statistics,
+        false },
+    { MainCommand::Settings, "BtnSetting", "MnuSetting", pictures::Glyph::Settings, false },
+    { MainCommand::ModiPwd, "BtnModiPwd", "MnuModiPwd", pictures::Glyph::Password, false },
+    { MainCommand::Locked, "BtnLocked", "MnuLocked", pictures::Glyph::Lock, true },
+    { MainCommand::Publish, "BtnPublish", "MnuPublish", pictures::Glyph::Publish, false },
+    { MainCommand::Upgrade, "BtnUpgrade", "MnuUpgrade", pictures::Glyph::Upgrade, false },
+    { MainCommand::About, "BtnAbout", "MnuAbout", pictures::Glyph::About, false },
+    { MainCommand::Exit, "BtnExit", "MnuExit", pictures::Glyph::Exit, false },
+};
+
+const CommandPlace &placeOf(MainCommand command)
+{
+    return kCommands[int(command)];
+}
+
+} // namespace
+
 const QUrl TMain::PublishSite(QStringLiteral("https://info.vexaro.example/"));
 const QUrl TMain::UpgradePage(QStringLiteral("https://www.vexaro.example/UpDate/Member.asp"));
 
-TMain::TMain(WindowRegistry &registry, QWidget *parent)
+TMain::TMain(QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::TMain>())
-    , m_registry(registry)
 {
     ui->setupUi(this);
     // Minimise, but neither maximise nor resize: the window takes the screen itself.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    pressFocusedButtonOnEnter(this);
 
-    ui->BtnConsume->setIcon(pictures::commandIcon(pictures::Glyph::Consume));
-    ui->BtnModiPwd->setIcon(pictures::commandIcon(pictures::Glyph::Password));
-    ui->BtnLocked->setIcon(pictures::commandIcon(pictures::Glyph::Lock));
-    ui->BtnPublish->setIcon(pictures::commandIcon(pictures::Glyph::Publish));
-    ui->BtnUpgrade->setIcon(pictures::commandIcon(pictures::Glyph::Upgrade));
-    ui->BtnAbout->setIcon(pictures::commandIcon(pictures::Glyph::About));
-    ui->BtnExit->setIcon(pictures::commandIcon(pictures::Glyph::Exit));
+    for (const CommandPlace &place : kCommands) {
+        button(place.command)->setIcon(pictures::commandIcon(place.glyph));
+        button(place.command)->hide();
+        menuItem(place.command)->setVisible(false);
+    }
 
     const int panelWidths[] = { 50, 500, 200, 50 };
     for (int i = 0; i < 4; ++i) {
@@ -48,25 +85,108 @@ TMain::TMain(WindowRegistry &registry, QWidget *parent)
         m_panels[size_t(i)] = panel;
     }
 
-    connect(ui->BtnConsume, &QToolButton::clicked, this, &TMain::BtnConsumeClick);
-    connect(ui->MnuConsume, &QAction::triggered, this, &TMain::BtnConsumeClick);
-    connect(ui->BtnModiPwd, &QToolButton::clicked, this, &TMain::BtnModiPwdClick);
-    connect(ui->MnuModiPwd, &QAction::triggered, this, &TMain::BtnModiPwdClick);
-    connect(ui->BtnLocked, &QToolButton::clicked, this, &TMain::BtnLockedClick);
-    connect(ui->MnuLocked, &QAction::triggered, this, &TMain::BtnLockedClick);
-    connect(ui->BtnPublish, &QToolButton::clicked, this, &TMain::AddInternetInfoClick);
-    connect(ui->MnuPublish, &QAction::triggered, this, &TMain::AddInternetInfoClick);
-    connect(ui->BtnUpgrade, &QToolButton::clicked, this, &TMain::UpdateSoftClick);
-    connect(ui->MnuUpgrade, &QAction::triggered, this, &TMain::UpdateSoftClick);
-    connect(ui->BtnAbout, &QToolButton::clicked, this, &TMain::AboutUSInfo);
-    connect(ui->MnuAbout, &QAction::triggered, this, &TMain::AboutUSInfo);
-    connect(ui->BtnExit, &QToolButton::clicked, this, &TMain::ExitOnClick);
-    connect(ui->MnuExit, &QAction::triggered, this, &TMain::ExitOnClick);
+    const std::pair<QToolButton *, void (TMain::*)()> buttons[] = {
+        { ui->BtnCreateMemCard, &TMain::BtnCreateMemCardClick },
+        { ui->BtnConsume, &TMain::BtnConsumeClick },
+        { ui->BtnQuery, &TMain::BtnQueryClick },
+        { ui->BitBtn1, &TMain::BtnAddMoneyClick },
+        { ui->BtnAdd, &TMain::BtnAddClick },
+        { ui->BtnDuiFen, &TMain::BtnDuiFenClick },
+        { ui->BtnProducts, &TMain::ProOnClick },
+        { ui->BtnStatistics, &TMain::BtnStatisticsClick },
+        { ui->BtnSetting, &TMain::BtnSettingClick },
+        { ui->BtnModiPwd, &TMain::BtnModiPwdClick },
+        { ui->BtnLocked, &TMain::BtnLockedClick },
+        { ui->BtnPublish, &TMain::AddInternetInfoClick },
+        { ui->BtnUpgrade, &TMain::UpdateSoftClick },
+        { ui->BtnAbout, &TMain::AboutUSInfo },
+        { ui->BtnExit, &TMain::ExitOnClick },
+    };
+    for (const auto &[b, handler] : buttons)
+        connect(b, &QToolButton::clicked, this, handler);
+    const std::pair<QAction *, void (TMain::*)()> items[] = {
+        { ui->MnuCreateMemCard, &TMain::BtnCreateMemCardClick },
+        { ui->MnuConsume, &TMain::BtnConsumeClick },
+        { ui->MnuQuery, &TMain::BtnQueryClick },
+        { ui->MnuMember, &TMain::BtnAddMoneyClick },
+        { ui->N1, &TMain::N1Click },
+        { ui->MnuDuiFen, &TMain::BtnDuiFenClick },
+        { ui->MnuProducts, &TMain::ProOnClick },
+        { ui->MnuStatistics, &TMain::BtnStatisticsClick },
+        { ui->MnuSetting, &TMain::BtnSettingClick },
+        { ui->MnuModiPwd, &TMain::BtnModiPwdClick },
+        { ui->MnuLocked, &TMain::BtnLockedClick },
+        { ui->MnuPublish, &TMain::AddInternetInfoClick },
+        { ui->MnuUpgrade, &TMain::UpdateSoftClick },
+        { ui->MnuAbout, &TMain::AboutUSInfo },
+        { ui->MnuExit, &TMain::ExitOnClick },
+    };
+    for (const auto &[item, handler] : items)
+        connect(item, &QAction::triggered, this, handler);
+
+    // Exit is the window's own: it closes the window, whose close handler ends
+    // the program.
+    button(MainCommand::Exit)->show();
+    menuItem(MainCommand::Exit)->setVisible(true);
 
     FormCreate();
 }
 
 TMain::~TMain() = default;
+
+QToolButton *TMain::button(MainCommand command) const
+{
+    return findChild<QToolButton *>(QLatin1String(placeOf(command).button));
+}
+
+QAction *TMain::menuItem(MainCommand command) const
+{
+    return findChild<QAction *>(QLatin1String(placeOf(command).menuItem));
+}
+
+bool TMain::closesWorkWindows(MainCommand command)
+{
+    return placeOf(command).closesWorkWindows;
+}
+
+void TMain::setCommand(MainCommand command, std::function<void()> handler)
+{
+    const bool offered = bool(handler);
+    m_handlers[size_t(command)] = std::move(handler);
+    // The publishing page is reached from the menu only.
+    button(command)->setVisible(offered && command != MainCommand::Publish);
+    menuItem(command)->setVisible(offered);
+}
+
+void TMain::setCloseWorkWindows(std::function<void()> closeWorkWindows)
+{
+    m_closeWorkWindows = std::move(closeWorkWindows);
+}
+
+void TMain::setCloseHandler(std::function<void()> handler)
+{
+    m_closeHandler = std::move(handler);
+}
+
+QAction *TMain::addMenuCommand(
+    const QString &objectName, const QString &caption, std::function<void()> handler)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(objectName);
+    connect(action, &QAction::triggered, this, std::move(handler));
+    ui->MainMenu1->insertAction(ui->MnuExit, action);
+    return action;
+}
+
+void TMain::run(MainCommand command)
+{
+    const std::function<void()> &handler = m_handlers[size_t(command)];
+    if (!handler)
+        return;
+    if (closesWorkWindows(command) && m_closeWorkWindows)
+        m_closeWorkWindows();
+    handler();
+}
 
 void TMain::FormCreate()
 {
@@ -111,44 +231,8 @@ void TMain::MainOnShow()
 
 void TMain::MainClose()
 {
-    m_registry.endProgram(0);
-}
-
-void TMain::BtnConsumeClick()
-{
-    m_registry.CloseWorkWindows();
-    m_registry.openConsumptionWindow();
-}
-
-void TMain::BtnModiPwdClick()
-{
-    TModiPwdForm form(
-        m_registry.context(), [this] { m_registry.CloseWorkWindows(); },
-        [this] { m_registry.endProgram(0); }, this);
-    form.exec();
-}
-
-void TMain::BtnLockedClick()
-{
-    m_registry.CloseWorkWindows();
-    hide();
-    m_registry.login().show();
-}
-
-void TMain::AddInternetInfoClick()
-{
-    m_registry.openUrl(PublishSite);
-}
-
-void TMain::UpdateSoftClick()
-{
-    m_registry.openUrl(UpgradePage);
-}
-
-void TMain::AboutUSInfo()
-{
-    TAboutUS about(this);
-    about.exec();
+    if (m_closeHandler)
+        m_closeHandler();
 }
 
 void TMain::ExitOnClick()

@@ -3,9 +3,12 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <array>
+#include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QToolButton;
 
 namespace Ui {
 class TMain;
@@ -13,10 +16,30 @@ class TMain;
 
 namespace vxr {
 
-class WindowRegistry;
+// The commands of the main window, in the order of its tool bar and menu.
+enum class MainCommand {
+    CreateCard,
+    Consume,
+    Query,
+    Member,
+    TopUp,
+    Redeem,
+    Products,
+    Statistics,
+    Settings,
+    ModiPwd,
+    Locked,
+    Publish,
+    Upgrade,
+    About,
+    Exit,
+};
+inline constexpr int MainCommandCount = int(MainCommand::Exit) + 1;
 
 // The window a signed-in operator works from: one button and one menu item per
 // command, over the shop's backdrop. It fills the screen each time it is shown.
+// A command shows its button and menu item once the program gives it a handler,
+// so a command whose window is not part of the program is not on offer.
 class TMain final : public QMainWindow
 {
     Q_OBJECT
@@ -25,8 +48,22 @@ public:
     static const QUrl PublishSite;
     static const QUrl UpgradePage;
 
-    explicit TMain(WindowRegistry &registry, QWidget *parent = nullptr);
+    explicit TMain(QWidget *parent = nullptr);
     ~TMain() override;
+
+    // What the command does. Commands that close the work windows first do so
+    // before the handler runs (closeWorkWindows below).
+    void setCommand(MainCommand command, std::function<void()> handler);
+    // Runs before each command that closes the work windows.
+    void setCloseWorkWindows(std::function<void()> closeWorkWindows);
+    // Runs when the window is closed (close box, system menu, 退出): ends the program.
+    void setCloseHandler(std::function<void()> handler);
+    // A command of the menu alone, after the described ones and before 【退出】.
+    QAction *addMenuCommand(const QString &objectName, const QString &caption,
+        std::function<void()> handler);
+
+    // Whether the command closes the work windows before it runs.
+    static bool closesWorkWindows(MainCommand command);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,16 +75,31 @@ private:
     void MainOnShow();
     void MainClose();
 
-    void BtnConsumeClick();
-    void BtnModiPwdClick();
-    void BtnLockedClick();
-    void AddInternetInfoClick();
-    void UpdateSoftClick();
-    void AboutUSInfo();
+    void BtnCreateMemCardClick() { run(MainCommand::CreateCard); }
+    void BtnConsumeClick() { run(MainCommand::Consume); }
+    void BtnQueryClick() { run(MainCommand::Query); }
+    void BtnAddMoneyClick() { run(MainCommand::Member); }
+    void BtnAddClick() { run(MainCommand::TopUp); }
+    void N1Click() { run(MainCommand::TopUp); }
+    void BtnDuiFenClick() { run(MainCommand::Redeem); }
+    void ProOnClick() { run(MainCommand::Products); }
+    void BtnStatisticsClick() { run(MainCommand::Statistics); }
+    void BtnSettingClick() { run(MainCommand::Settings); }
+    void BtnModiPwdClick() { run(MainCommand::ModiPwd); }
+    void BtnLockedClick() { run(MainCommand::Locked); }
+    void AddInternetInfoClick() { run(MainCommand::Publish); }
+    void UpdateSoftClick() { run(MainCommand::Upgrade); }
+    void AboutUSInfo() { run(MainCommand::About); }
     void ExitOnClick();
 
+    void run(MainCommand command);
+    QToolButton *button(MainCommand command) const;
+    QAction *menuItem(MainCommand command) const;
+
     std::unique_ptr<Ui::TMain> ui;
-    WindowRegistry &m_registry;
+    std::array<std::function<void()>, MainCommandCount> m_handlers;
+    std::function<void()> m_closeWorkWindows;
+    std::function<void()> m_closeHandler;
     // The four panels of StatusBar1, left to right.
     std::array<QLabel *, 4> m_panels {};
 };

@@ -1,7 +1,7 @@
 #include "Tzephlon.h"
 
-#include "Pictures.h"
-#include "data/ShopSettings.h"
+#include "widgets/Pictures.h"
+#include "data/Texts.h"
 #include "ui_Tzephlon.h"
 
 #include <QGuiApplication>

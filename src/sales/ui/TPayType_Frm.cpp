@@ -1,15 +1,16 @@
 #include "TPayType_Frm.h"
 
-#include "app/ui/DecimalKeyFilter.h"
 #include "data/AppContext.h"
-#include "data/DbError.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
-#include "data/NumberText.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "ui_TPayType_Frm.h"
+#include "widgets/DecimalKeyFilter.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/FocusEvents.h"
+#include "widgets/HandlerGuard.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -19,18 +20,6 @@ namespace {
 
 const QString kZero = QStringLiteral("0");
 
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-// Focus that leaves because a message box or another window came up is not the
-// operator leaving the field.
-bool operatorMovedFocus(const QEvent *event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
 
 } // namespace
 
@@ -47,6 +36,8 @@ TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent)
     grey.setColor(QPalette::Window, QColor(Qt::gray));
     setPalette(grey);
 
+    // Esc cancels, as the cancel button does: nothing has been written yet.
+    applyKeyboardRules(this, true);
     // Enter is handled first, then the decimal filter decides whether a key
     // reaches the amount edit; filters installed later run first.
     DecimalKeyFilter::attach(ui->edt_Cash);
@@ -73,18 +64,6 @@ void TPayType_Frm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-void TPayType_Frm::keyPressEvent(QKeyEvent *event)
-{
-    // Enter presses the focused button only; there is no default button.
-    if (isEnter(event)) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
-            button->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TPayType_Frm::eventFilter(QObject *watched, QEvent *event)
@@ -156,11 +135,9 @@ void TPayType_Frm::CheckCardMoney()
 
 std::optional<Money> TPayType_Frm::amountOf(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (auto value = Money::parse(trimmed))
-        return value;
-    m_ctx.messages.info(conversionErrorMessage(trimmed));
-    return std::nullopt;
+    std::optional<Money> value;
+    guarded(m_ctx.messages, [&] { value = PaymentAmounts::parse(text); });
+    return value;
 }
 
 std::optional<bool> TPayType_Frm::receivedCoversDue()
@@ -233,7 +210,7 @@ void TPayType_Frm::edt_CardChange()
 
 bool TPayType_Frm::edt_PayMoneyKeyPress(QKeyEvent *event)
 {
-    if (!isEnter(event))
+    if (!isEnterKey(event))
         return false;
     ui->edt_Cash->setFocus();
     return true;
@@ -241,7 +218,7 @@ bool TPayType_Frm::edt_PayMoneyKeyPress(QKeyEvent *event)
 
 bool TPayType_Frm::edt_CashKeyPress(QKeyEvent *event)
 {
-    if (!isEnter(event))
+    if (!isEnterKey(event))
         return false;
     const auto covers = receivedCoversDue();
     if (!covers)
@@ -250,7 +227,7 @@ bool TPayType_Frm::edt_CashKeyPress(QKeyEvent *event)
         confirmReady();
         return true;
     }
-    m_ctx.messages.info(QStringLiteral("收款方式中实收金额必须要大于等于应收金额!"));
+    m_ctx.messages.info(PaymentAmounts::notEnoughCashMessage());
     if (m_request.storedValue > Money()) {
         ui->edt_Cash->selectAll();
         ui->edt_Cash->setFocus();
@@ -260,12 +237,12 @@ bool TPayType_Frm::edt_CashKeyPress(QKeyEvent *event)
 
 bool TPayType_Frm::edt_CardKeyPress(QKeyEvent *event)
 {
-    if (isEnter(event)) {
+    if (isEnterKey(event)) {
         const auto covers = receivedCoversDue();
         if (!covers)
             return true;
         if (!*covers) {
-            m_ctx.messages.info(SalePosting::notEnoughMessage());
+            m_ctx.messages.info(PaymentAmounts::notEnoughMessage());
             ui->edt_Cash->selectAll();
             ui->edt_Cash->setFocus();
             return true;
@@ -274,7 +251,7 @@ bool TPayType_Frm::edt_CardKeyPress(QKeyEvent *event)
     // On every key, Enter included, once the amounts cover what is due.
     if (receivedCoversDue().value_or(false))
         confirmReady();
-    return isEnter(event);
+    return isEnterKey(event);
 }
 
 void TPayType_Frm::edt_CardExit()
@@ -286,9 +263,10 @@ void TPayType_Frm::edt_CardExit()
     if (!card)
         return;
     ui->edt_RealMoney->setText((*cash + *card).toGeneralText());
-    if (*card > m_request.storedValue || *card > m_request.amountDue) {
-        m_ctx.messages.info(SalePosting::storedValueMessage(ui->edt_Card->text().trimmed(),
-            m_request.storedValue.toGeneralText(), ui->edt_PayMoney->text().trimmed()));
+    PaymentAmounts amounts { m_request.amountDue, *cash, *card, m_request.storedValue };
+    if (!amounts.cardWithinLimits()) {
+        m_ctx.messages.info(amounts.storedValueMessage(
+            ui->edt_Card->text().trimmed(), ui->edt_PayMoney->text().trimmed()));
         ui->edt_Card->selectAll();
         ui->edt_Card->setFocus();
     }
@@ -296,7 +274,7 @@ void TPayType_Frm::edt_CardExit()
 
 bool TPayType_Frm::edt_RealMoneyKeyPress(QKeyEvent *event)
 {
-    if (!isEnter(event))
+    if (!isEnterKey(event))
         return false;
     const auto covers = receivedCoversDue();
     if (!covers)
@@ -305,7 +283,7 @@ bool TPayType_Frm::edt_RealMoneyKeyPress(QKeyEvent *event)
         confirmReady();
         return true;
     }
-    m_ctx.messages.info(SalePosting::notEnoughMessage());
+    m_ctx.messages.info(PaymentAmounts::notEnoughMessage());
     ui->BtnOk->setEnabled(false);
     ui->edt_Cash->selectAll();
     ui->edt_Cash->setFocus();
@@ -327,7 +305,7 @@ void TPayType_Frm::edt_RealMoneyExit()
 
 bool TPayType_Frm::edt_PayZeroKeyPress(QKeyEvent *event)
 {
-    if (!isEnter(event))
+    if (!isEnterKey(event))
         return false;
     if (ui->BtnOk->isEnabled())
         BtnOkClick();
@@ -338,42 +316,32 @@ void TPayType_Frm::BtnOkClick()
 {
     const QString cashText = ui->edt_Cash->text().trimmed();
     const QString cardText = ui->edt_Card->text().trimmed();
-    if (cashText == kZero && cardText == kZero) {
-        m_ctx.messages.info(SalePosting::emptyPaymentMessage());
-        return;
-    }
-    const auto due = amountOf(ui->edt_PayMoney->text());
-    if (!due)
-        return;
-    const auto cash = amountOf(cashText);
-    if (!cash)
-        return;
-    const auto card = amountOf(cardText);
-    if (!card)
-        return;
-    if (!amountOf(ui->edt_RealMoney->text()) || !amountOf(ui->edt_PayZero->text()))
-        return;
-    // The leave check of the stored-value edit holds at confirm as well.
-    if (*card > m_request.storedValue || *card > *due) {
-        m_ctx.messages.info(SalePosting::storedValueMessage(
-            cardText, m_request.storedValue.toGeneralText(), ui->edt_PayMoney->text().trimmed()));
-        ui->edt_Card->selectAll();
-        ui->edt_Card->setFocus();
-        return;
-    }
-
     PaymentRequest payment = m_request;
-    payment.cash = *cash;
-    payment.cardAmount = *card;
-    payment.change = *cash + *card - *due;
     const int adminId = m_ctx.login.adminId();
-    try {
+    const bool posted = guarded(m_ctx.messages, [&] {
+        PaymentAmounts amounts;
+        amounts.due = m_request.amountDue;
+        amounts.storedValue = m_request.storedValue;
+        amounts.cash = PaymentAmounts::parse(cashText);
+        amounts.card = PaymentAmounts::parse(cardText);
+        try {
+            amounts.checkConfirm(cashText, cardText);
+        } catch (const Refusal &) {
+            // The stored-value limits hold at confirm as they do on leaving the edit.
+            if (!amounts.cardWithinLimits()) {
+                ui->edt_Card->selectAll();
+                ui->edt_Card->setFocus();
+            }
+            throw;
+        }
+        payment.cash = amounts.cash;
+        payment.cardAmount = amounts.card;
+        payment.change = amounts.change();
+        // Nothing is written on a failure; the operator keeps what was typed.
         m_saleId = m_posting.post(payment, adminId);
-    } catch (const DbError &e) {
-        // Nothing was written; the operator keeps what was typed and may try again.
-        m_ctx.messages.info(e.message());
+    });
+    if (!posted)
         return;
-    }
 
     if (m_ctx.settings.PrintYesOrNo == 1 && m_printHook) {
         ReceiptRequest receipt;
@@ -387,7 +355,7 @@ void TPayType_Frm::BtnOkClick()
         try {
             m_printHook(receipt);
         } catch (...) {
-            m_ctx.messages.info(QStringLiteral("打印小票错误，请查看小票打印机设置！"));
+            m_ctx.messages.info(texts::PrintError);
         }
     }
     ClearStatus();

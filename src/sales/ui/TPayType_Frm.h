@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/PaymentAmounts.h"
 #include "sales/PaymentRequest.h"
 #include "sales/ReceiptRequest.h"
 #include "sales/SalePosting.h"
@@ -36,7 +37,6 @@ public:
     // Prints the receipt of a posted sale; whatever it throws is reported as a
     // printer error and the sale stays posted.
     void setPrintHook(PrintHook hook) { m_printHook = std::move(hook); }
-    SalePosting &posting() { return m_posting; }
     // The SaleID of the last sale posted in this run, 0 before the first.
     qint64 lastSaleId() const { return m_saleId; }
 
@@ -46,7 +46,6 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -65,10 +64,9 @@ private:
     void CheckCardMoney();
     void ClearStatus();
 
-    // The amount in an edit's trimmed text; shows the conversion error when it is
-    // not a number.
+    // The amount in an edit's trimmed text; shows why when it is no amount.
     std::optional<Money> amountOf(const QString &text);
-    // received >= due from the texts of the two edits; no value after a conversion error.
+    // received >= due from the texts of the two edits; no value after a refused text.
     std::optional<bool> receivedCoversDue();
     void confirmReady();
     void setAmountColour(QWidget *edit, const QColor &text, const QColor &base);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "data/Money.h"
-#include "sales/OrderBook.h"
+#include "ConsumptionPanel.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
-
-class QKeyEvent;
+#include <optional>
 
 namespace Ui {
 class TSale3Form;
@@ -24,15 +23,21 @@ class TSale3Form final : public QDialog
 {
     Q_OBJECT
 public:
+    // Opens the product search; the code chosen there comes back through the
+    // callback, which looks it up as if it had been scanned.
+    using ProductSearch = std::function<void(std::function<void(const QString &code)>)>;
+
     explicit TSale3Form(AppContext &ctx, QWidget *parent = nullptr);
     ~TSale3Form() override;
 
     // The payment dialog this window opens; its posted sales reset this window.
     void setPaymentDialog(TPayType_Frm *dialog);
+    // The product search behind "手工"; the button works once one is given.
+    void setProductSearch(ProductSearch search);
 
-    qint64 memberId() const { return m_memberId; }
+    qint64 memberId() const { return m_panel->memberId(); }
     // The card as entered for the member loaded, for the receipt.
-    const QString &enteredCard() const { return m_enteredCard; }
+    const QString &enteredCard() const { return m_panel->enteredCard(); }
 
 public Q_SLOTS:
     // Resets the member and product fields and the lists after a posted sale.
@@ -41,7 +46,6 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -54,6 +58,7 @@ private:
     void Edit1Enter();
     void Edit1Exit();
     void BitBtn8Click();
+    void btnQueryHandClick();
     bool EditProPriceChange();
     void ProSalePriceOnChange();
     void ProNameOnEnter();
@@ -63,25 +68,16 @@ private:
     void BtnPayMoneyClick();
     void MoneyOnChange();
 
-    void RefreshOrderGrid();
     void ClearAfterPayment();
-    // Shows the open order of a member (none for -1) and its totals.
-    void showOrder(qint64 memberId);
-    void clearMemberLabels();
-    void fillStores(const QList<StoreChoice> &stores);
-    // The first failed check shows its message and takes the focus there.
-    bool refuse(const QString &message, QWidget *focus);
-    std::optional<Money> numberOf(const QString &text);
+    void clearProductFields();
+    void fillLists();
+    QWidget *widgetOf(int itemField) const;
 
     std::unique_ptr<Ui::TSale3Form> ui;
     AppContext &m_ctx;
-    OrderBook m_orders;
-    OrderLinesModel *m_lines;
+    std::unique_ptr<ConsumptionPanel> m_panel;
     TPayType_Frm *m_payment = nullptr;
-    qint64 m_memberId = 0;
-    QString m_enteredCard;
-    qint64 m_lineQueryMember = 0; // the member the line query lists
-    Money m_storedValue;
+    ProductSearch m_productSearch;
 };
 
 } // namespace vxr

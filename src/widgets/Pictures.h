@@ -18,7 +18,15 @@ QPixmap sidePanel(QSize size);
 
 // The glyphs of the main window's commands.
 enum class Glyph {
+    CreateCard,
     Consume,
+    Query,
+    Member,
+    TopUp,
+    Redeem,
+    Products,
+    Statistics,
+    Settings,
     Password,
     Lock,
     Publish,

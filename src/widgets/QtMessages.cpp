@@ -1,6 +1,6 @@
 #include "QtMessages.h"
 
-#include "data/ShopSettings.h"
+#include "data/Texts.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "Pictures.h"
 
-#include "data/ShopSettings.h"
+#include "data/Texts.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -149,6 +149,83 @@ QIcon commandIcon(Glyph glyph)
     p.setPen(QPen(Navy, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     switch (glyph) {
+    case Glyph::CreateCard:
+        // A member card with a plus.
+        p.setBrush(Gold);
+        p.drawRoundedRect(QRectF(3, 8, 22, 16), 2, 2);
+        p.drawLine(QPointF(6, 13), QPointF(16, 13));
+        p.setPen(QPen(QColor(96, 180, 96), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(25, 18), QPointF(25, 29));
+        p.drawLine(QPointF(19.5, 23.5), QPointF(30.5, 23.5));
+        break;
+    case Glyph::Query:
+        // A magnifying glass.
+        p.setBrush(QColor(200, 225, 245));
+        p.drawEllipse(QPointF(13, 13), 8, 8);
+        p.setPen(QPen(Navy, 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(19, 19), QPointF(28, 28));
+        break;
+    case Glyph::Member:
+        // A person.
+        p.setBrush(Gold);
+        p.drawEllipse(QPointF(16, 10), 6, 6);
+        p.drawChord(QRectF(5, 18, 22, 20), 0, 180 * 16);
+        break;
+    case Glyph::TopUp:
+        // A coin going onto a card.
+        p.setBrush(QColor(200, 225, 245));
+        p.drawRoundedRect(QRectF(3, 14, 26, 15), 2, 2);
+        p.setBrush(Gold);
+        p.drawEllipse(QPointF(16, 8), 6, 6);
+        p.drawLine(QPointF(16, 5), QPointF(16, 11));
+        break;
+    case Glyph::Redeem:
+        // A gift box.
+        p.setBrush(Gold);
+        p.drawRect(QRectF(5, 13, 22, 16));
+        p.drawRect(QRectF(3, 9, 26, 5));
+        p.drawLine(QPointF(16, 9), QPointF(16, 29));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(9, 3, 7, 7), 0, 270 * 16);
+        p.drawArc(QRectF(16, 3, 7, 7), -90 * 16, 270 * 16);
+        break;
+    case Glyph::Products: {
+        // A hanger.
+        QPainterPath hook;
+        hook.moveTo(16, 10);
+        hook.cubicTo(16, 4, 23, 5, 21, 9);
+        p.drawPath(hook);
+        p.setBrush(Gold);
+        QPainterPath body;
+        body.moveTo(16, 10);
+        body.lineTo(29, 24);
+        body.lineTo(3, 24);
+        body.closeSubpath();
+        p.drawPath(body);
+        break;
+    }
+    case Glyph::Statistics:
+        // Bars.
+        p.setBrush(QColor(96, 180, 96));
+        p.drawRect(QRectF(4, 18, 6, 11));
+        p.setBrush(Gold);
+        p.drawRect(QRectF(13, 10, 6, 19));
+        p.setBrush(QColor(200, 225, 245));
+        p.drawRect(QRectF(22, 4, 6, 25));
+        break;
+    case Glyph::Settings: {
+        // A gear.
+        p.setBrush(Gold);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(16 + 9 * std::cos(a), 16 + 9 * std::sin(a)),
+                QPointF(16 + 13 * std::cos(a), 16 + 13 * std::sin(a)));
+        }
+        p.drawEllipse(QPointF(16, 16), 9, 9);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(16, 16), 3.5, 3.5);
+        break;
+    }
     case Glyph::Consume:
         // A shopping bag.
         p.setBrush(Gold);

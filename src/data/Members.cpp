@@ -1,0 +1,56 @@
+#include "Members.h"
+
+#include "Lookups.h"
+#include "Query.h"
+
+namespace vxr {
+
+std::optional<MemberCard> Members::first(
+    const QString &where, const QString &name, const QVariant &value) const
+{
+    Query q(m_db,
+        QStringLiteral("select User_ID, User_Card, User_Name, User_Sex, User_Brithday, "
+                       "User_ChuZhi, User_Num, User_MoneyAll, User_Work, User_LikeColor, "
+                       "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other "
+                       "from User_Info where ")
+            + where + QStringLiteral(" order by User_ID"));
+    q.bind(name, value).exec();
+    if (!q.next())
+        return std::nullopt;
+    MemberCard m;
+    m.id = q.integer(QStringLiteral("User_ID"));
+    m.card = q.text(QStringLiteral("User_Card"));
+    m.name = q.text(QStringLiteral("User_Name"));
+    m.sex = q.text(QStringLiteral("User_Sex"));
+    m.birthday = q.text(QStringLiteral("User_Brithday"));
+    m.storedValueText = q.text(QStringLiteral("User_ChuZhi"));
+    m.points = q.text(QStringLiteral("User_Num"));
+    m.moneyAll = q.text(QStringLiteral("User_MoneyAll"));
+    m.work = q.text(QStringLiteral("User_Work"));
+    m.likeColor = q.text(QStringLiteral("User_LikeColor"));
+    m.yaowei = q.text(QStringLiteral("User_Yaowei"));
+    m.size = q.text(QStringLiteral("User_Size"));
+    m.tel = q.text(QStringLiteral("User_Tel"));
+    m.mobile = q.text(QStringLiteral("User_Mobi"));
+    m.address = q.text(QStringLiteral("User_Address"));
+    m.other = q.text(QStringLiteral("User_Other"));
+    m.storedValue = q.money(QStringLiteral("User_ChuZhi"));
+    return m;
+}
+
+std::optional<MemberCard> Members::byCard(const QString &card) const
+{
+    return first(QStringLiteral("User_Card = :card"), QStringLiteral(":card"), card);
+}
+
+std::optional<MemberCard> Members::byId(qint64 id) const
+{
+    return first(QStringLiteral("User_ID = :id"), QStringLiteral(":id"), id);
+}
+
+qint64 Members::idOfCard(const QString &card) const
+{
+    return Lookups(m_db).id(LookupKey::MemberByCard, card);
+}
+
+} // namespace vxr

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QString>
+
+namespace vxr {
+
+// The amounts of one payment as a payment dialog holds them (the member's and
+// the retail till's), and the rules both dialogs apply to them.
+struct PaymentAmounts
+{
+    Money due; // amount due
+    Money cash; // cash handed over
+    Money card; // paid from the card's stored value
+    Money storedValue; // the card's stored value when the member was loaded
+
+    Money received() const { return cash + card; }
+    Money change() const { return received() - due; }
+    bool coversDue() const { return received() >= due; }
+    // The stored-value amount may be neither above the stored value nor above
+    // the amount due.
+    bool cardWithinLimits() const { return card <= storedValue && card <= due; }
+    // A card with stored value can pay; the stored-value edit is enabled then.
+    bool cardCanPay() const { return storedValue > Money(); }
+
+    // A typed amount, trimmed; raises MoneyError with the operator's message when
+    // it is no amount (a lone point), has more than four decimals or is too large.
+    static Money parse(const QString &typed);
+
+    // Confirming in the dialog: both texts "0" as typed is an empty payment; then
+    // the rules of checkAmounts. Raises Refusal with the message of the first
+    // rule broken.
+    void checkConfirm(const QString &cashText, const QString &cardText) const;
+    // The rules on the amounts, in order: nothing paid although something is due,
+    // negative amounts, the stored-value limits, not enough paid. An order of
+    // free items needs no payment.
+    void checkAmounts() const;
+
+    static QString emptyPaymentMessage();
+    // Enter in the cash edit with too little: this text has "要".
+    static QString notEnoughCashMessage();
+    static QString notEnoughMessage();
+    static QString storedValueMessage(
+        const QString &amount, const QString &storedValue, const QString &due);
+    // The message for this payment's stored-value amount, from the texts shown.
+    QString storedValueMessage(const QString &amountText, const QString &dueText) const;
+};
+
+} // namespace vxr

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace vxr::test {
+
+// Drives windows by the names of their controls, as an operator would.
+
+// The child of that object name; fails the whole run when there is none, since
+// every later step would be meaningless.
+template<class T = QWidget>
+T *child(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s in %s", name, qPrintable(parent.objectName()));
+    return found;
+}
+
+// The object name of the window's focused control ("" when none).
+QString focusName(const QWidget &window);
+
+// Focuses the edit, selects what it holds and types over it key by key.
+void type(QLineEdit *edit, const QString &text);
+// Presses Enter on the widget.
+void pressEnter(QWidget *widget);
+
+// Runs action, which opens a modal window; check runs on that window once it is
+// up, then the window is closed unless check closed it. Returns false when no
+// modal window came up.
+bool withModal(const std::function<void()> &action, const std::function<void(QWidget &)> &check);
+
+} // namespace vxr::test
