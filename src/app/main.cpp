@@ -2,6 +2,7 @@
 
 #include "app/WindowRegistry.h"
 #include "widgets/QtMessages.h"
+#include "widgets/Translations.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/Database.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     // The application title. Not the display name: Qt would append that to every
     // window caption, and the captions are the windows' own.
     QApplication::setApplicationName(texts::ApplicationTitle);
+    installChineseTranslations(app);
     // Receipts ask for the Kai face by its Chinese name, which fontconfig does not know.
     QFont::insertSubstitution(QStringLiteral("楷体"), QStringLiteral("AR PL UKai CN"));
     // Chinese window text in a plain sans face; left to itself fontconfig may pick

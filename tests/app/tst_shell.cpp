@@ -18,6 +18,7 @@
 #include "data/Texts.h"
 #include "sales/ui/TSale3Form.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/Translations.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -132,6 +134,7 @@ private Q_SLOTS:
     void passwordChangeSignsInWithNewValues();
     void passwordChangeCancelEmptiesPasswordsOnly();
     void dialogsFromMainWindow();
+    void standardButtonsSpeakChinese();
 };
 
 void TestShell::splashShowsOnceThenLogin()
@@ -675,6 +678,20 @@ void TestShell::dialogsFromMainWindow()
     QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TAboutUS")));
     QVERIFY(main.isVisible());
     QVERIFY(p.exits.isEmpty());
+}
+
+void TestShell::standardButtonsSpeakChinese()
+{
+    QVERIFY(installChineseTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, texts::ApplicationTitle, QStringLiteral("?"),
+        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QStringList captions;
+    for (QMessageBox::StandardButton b :
+        { QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No })
+        captions << box.button(b)->text().remove(QLatin1Char('&'));
+    QCOMPARE(captions,
+        (QStringList { QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("是(Y)"),
+            QStringLiteral("否(N)") }));
 }
 
 QTEST_MAIN(TestShell)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void settingsWithoutRowKeepPreviousValues();
     void missingFileIsAnErrorAndCreatesNoFile();
     void transactionRollsBackUnlessCommitted();
+    void nestedTransactionsCommitOnlyAtTheOutside();
     void moneyAndDatesRoundTrip();
     void listsForTheSaleWindows();
 };
@@ -177,6 +178,53 @@ void TestDataStore::transactionRollsBackUnlessCommitted()
     // whole transaction at the first error).
     t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('C')"));
     QCOMPARE(count(), 2);
+}
+
+void TestDataStore::nestedTransactionsCommitOnlyAtTheOutside()
+{
+    TestDatabase t;
+    auto stores = [](Database &db) {
+        Query q(db, QStringLiteral("select StoreName from SL_Store order by StoreID"));
+        q.exec();
+        QStringList names;
+        while (q.next())
+            names << q.text(QStringLiteral("StoreName"));
+        return names.join(QLatin1Char(','));
+    };
+    const std::unique_ptr<Database> otherTill = t.connectAgain(QStringLiteral("other till"));
+    {
+        Transaction outer(t.db());
+        t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('A')"));
+        try {
+            Transaction inner(t.db());
+            t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('B')"));
+            t.exec(QStringLiteral("insert into No_Such_Table (x) values (1)"));
+            inner.commit();
+            QFAIL("the bad statement should have raised");
+        } catch (const DbError &) {
+        }
+        // The inner failure undid the inner work alone; the outer goes on.
+        {
+            Transaction inner(t.db());
+            t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('C')"));
+            inner.commit();
+        }
+        QCOMPARE(stores(t.db()), QStringLiteral("A,C"));
+        // An inner commit is no commit: another till sees nothing yet.
+        QCOMPARE(stores(*otherTill), QString());
+        outer.commit();
+    }
+    QCOMPARE(stores(*otherTill), QStringLiteral("A,C"));
+
+    // Leaving the outer scope without a commit undoes what inner scopes committed.
+    {
+        Transaction outer(t.db());
+        Transaction inner(t.db());
+        t.exec(QStringLiteral("insert into SL_Store (StoreName) values ('D')"));
+        inner.commit();
+    }
+    QCOMPARE(stores(t.db()), QStringLiteral("A,C"));
+    QCOMPARE(t.db().transactionDepth(), 0);
 }
 
 void TestDataStore::moneyAndDatesRoundTrip()

@@ -7,7 +7,9 @@
 #include "data/DbError.h"
 #include "data/UserError.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 #include "sales/OrderBook.h"
+#include "sales/PaymentAmounts.h"
 #include "sales/SalePosting.h"
 
 #include <QTest>
@@ -111,6 +113,9 @@ private Q_SLOTS:
     void refusedPaymentWritesNothing_data();
     void refusedPaymentWritesNothing();
     void failureAfterTheHeaderLeavesNoTrace();
+    void paymentRules_data();
+    void paymentRules();
+    void twoTillsCannotOverdrawACard();
 };
 
 void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
@@ -390,6 +395,103 @@ void TestSalesCore::failureAfterTheHeaderLeavesNoTrace()
     posting.post(p, 1);
     QCOMPARE(memberValues(t, member).storedValue, m("40.3"));
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
+}
+
+void TestSalesCore::paymentRules_data()
+{
+    QTest::addColumn<QString>("due");
+    QTest::addColumn<QString>("storedValue");
+    QTest::addColumn<QString>("cash"); // as typed
+    QTest::addColumn<QString>("card"); // as typed
+    QTest::addColumn<QString>("outcome"); // "received change", or the refusal
+
+    const QString empty = QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!");
+    const QString notEnough = QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
+    QTest::newRow("cash covers") << "59.7" << "0" << "100" << "0" << "100 40.3";
+    QTest::newRow("card pays exactly") << "59.7" << "100" << "0" << "59.7" << "59.7 0";
+    QTest::newRow("mixed") << "59.7" << "100" << "20" << "39.7" << "59.7 0";
+    QTest::newRow("blanks around") << "59.7" << "100" << " 60 " << "0" << "60 0.3";
+    QTest::newRow("both typed 0") << "59.7" << "100" << "0" << "0" << empty;
+    QTest::newRow("0.00 with something due") << "59.7" << "100" << "0.00" << "0" << empty;
+    QTest::newRow("free items need no payment") << "0" << "0" << "0.00" << "0" << "0 0";
+    QTest::newRow("not enough") << "59.7" << "100" << "50" << "0" << notEnough;
+    QTest::newRow("card above the stored value")
+        << "59.7" << "10" << "49.7" << "20"
+        << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
+    QTest::newRow("card above the amount due")
+        << "59.7" << "100" << "0" << "60.0"
+        << "收付款方式中所输入的储值金额[60.0]不能大于卡面金额[100 ]和应付金额[59.70]!";
+    QTest::newRow("a lone point") << "59.7" << "0" << "." << "0" << "“.”不是有效的数值。";
+    QTest::newRow("five decimals")
+        << "59.7" << "0" << "100.00001" << "0"
+        << "“100.00001”的小数位数太多，金额最多保留四位小数。";
+    QTest::newRow("beyond the range") << "59.7" << "0" << "100000000000" << "0"
+                                      << "金额超出范围，请检查数量和价格。";
+}
+
+void TestSalesCore::paymentRules()
+{
+    QFETCH(QString, due);
+    QFETCH(QString, storedValue);
+    QFETCH(QString, cash);
+    QFETCH(QString, card);
+    QFETCH(QString, outcome);
+
+    PaymentAmounts amounts;
+    amounts.due = *Money::parse(due);
+    amounts.storedValue = *Money::parse(storedValue);
+    QString result;
+    try {
+        amounts.cash = PaymentAmounts::parse(cash);
+        amounts.card = PaymentAmounts::parse(card);
+        amounts.checkConfirm(cash, card);
+        result = amounts.received().toGeneralText() + QLatin1Char(' ')
+            + amounts.change().toGeneralText();
+        QVERIFY(amounts.coversDue());
+    } catch (const Refusal &e) {
+        result = e.message();
+    }
+    QCOMPARE(result, outcome);
+}
+
+void TestSalesCore::twoTillsCannotOverdrawACard()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const std::unique_ptr<Database> tillB = t.connectAgain(QStringLiteral("till B"));
+    FixedClock clock(kSaleTime);
+    const OrderBook bookA(t.db());
+    const OrderBook bookB(*tillB);
+    const SalePosting postingA(t.db(), clock);
+    const SalePosting postingB(*tillB, clock);
+
+    // Both tills loaded the card while it held 100.
+    addLines(bookA, QStringLiteral("8003"), QStringLiteral("59.7x1@0"));
+    PaymentRequest a = requestFor(member, "59.7", "0", m("100"));
+    a.cardAmount = m("59.7");
+    postingA.post(a, 1);
+
+    addLines(bookB, QStringLiteral("8003"), QStringLiteral("59.7x1@0"));
+    PaymentRequest b = requestFor(member, "59.7", "0", m("100"));
+    b.cardAmount = m("59.7");
+    try {
+        postingB.post(b, 2);
+        QFAIL("the card was overdrawn");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(),
+            QStringLiteral(
+                "收付款方式中所输入的储值金额[59.7]不能大于卡面金额[40.3 ]和应付金额[59.70]!"));
+    }
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QCOMPARE(memberValues(t, member).storedValue, m("40.3"));
+
+    // What is left on the card, the rest in cash: the card ends at exactly 0.
+    b.cardAmount = m("40.3");
+    b.cash = m("19.4");
+    postingB.post(b, 2);
+    QCOMPARE(memberValues(t, member).storedValue, Money());
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSalesCore)

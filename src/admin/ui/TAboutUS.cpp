@@ -3,6 +3,7 @@
 #include "widgets/Pictures.h"
 #include "data/Texts.h"
 #include "ui_TAboutUS.h"
+#include "widgets/WindowFrames.h"
 
 namespace vxr {
 
@@ -11,7 +12,7 @@ TAboutUS::TAboutUS(QWidget *parent)
     , ui(std::make_unique<Ui::TAboutUS>())
 {
     ui->setupUi(this);
-    setFixedSize(482, 313);
+    fixWindowSize(this, QSize(482, 313));
     ui->Image1->setPixmap(pictures::sidePanel(ui->Image1->size()));
 }
 

@@ -8,6 +8,7 @@
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "ui_TModiPwdForm.h"
+#include "widgets/WindowFrames.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
 
@@ -22,7 +23,7 @@ TModiPwdForm::TModiPwdForm(AppContext &context, std::function<void()> closeWorkW
     , m_endProgram(std::move(endProgram))
 {
     ui->setupUi(this);
-    setFixedSize(417, 243);
+    fixWindowSize(this, QSize(417, 243));
     applyKeyboardRules(this, true);
     ui->Image1->setPixmap(pictures::sidePanel(ui->Image1->size()));
     connect(ui->BtnOk, &QPushButton::clicked, this, &TModiPwdForm::BtnOkClick);

@@ -10,6 +10,7 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "ui_TLoginForm.h"
+#include "widgets/WindowFrames.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
 
@@ -24,7 +25,7 @@ TLoginForm::TLoginForm(AppContext &context, EndProgram endProgram, QWidget *pare
     , m_endProgram(std::move(endProgram))
 {
     ui->setupUi(this);
-    setFixedSize(566, 341);
+    fixWindowSize(this, QSize(566, 341));
     // Esc would only hide the window and leave nothing on screen; the way out of
     // the program is "退  出".
     applyKeyboardRules(this, false);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QTimer>
 
 namespace vxr {
 
@@ -67,6 +68,8 @@ TMain::TMain(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     pressFocusedButtonOnEnter(this);
+    // The window takes the screen itself; nothing to resize with.
+    ui->StatusBar1->setSizeGripEnabled(false);
 
     for (const CommandPlace &place : kCommands) {
         button(place.command)->setIcon(pictures::commandIcon(place.glyph));
@@ -213,7 +216,7 @@ void TMain::resizeEvent(QResizeEvent *event)
         ui->Image1->setPixmap(pictures::background(ui->Image1->size()));
 }
 
-void TMain::MainOnShow()
+void TMain::placeOnScreen()
 {
     // The whole screen width and its height less 30, frame included, at the top left.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -222,6 +225,16 @@ void TMain::MainOnShow()
         setFixedSize(area.width() - frame.width(), area.height() - 30 - frame.height());
         move(area.topLeft());
     }
+}
+
+void TMain::MainOnShow()
+{
+    placeOnScreen();
+    // Once more when a window manager has put its frame around the window.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            placeOnScreen();
+    });
     m_panels[1]->setText(texts::Greeting);
     setWindowTitle(texts::ProductTitle);
     // The publishing page is reached from the menu only; the buttons after it close up.

@@ -73,6 +73,7 @@ protected:
 private:
     void FormCreate();
     void MainOnShow();
+    void placeOnScreen();
     void MainClose();
 
     void BtnCreateMemCardClick() { run(MainCommand::CreateCard); }

@@ -6,6 +6,7 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "ui_TPayType_Frm.h"
+#include "widgets/WindowFrames.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FocusEvents.h"
@@ -31,7 +32,7 @@ TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TPayType_Frm"));
-    setFixedSize(402, 302);
+    fixWindowSize(this, QSize(402, 302));
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(Qt::gray));
     setPalette(grey);

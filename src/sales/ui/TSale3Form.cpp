@@ -9,6 +9,7 @@
 #include "data/ShopSettings.h"
 #include "sales/ItemEntry.h"
 #include "ui_TSale3Form.h"
+#include "widgets/WindowFrames.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FocusEvents.h"
@@ -32,7 +33,7 @@ TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     m_panel = std::make_unique<ConsumptionPanel>(*this, ctx);
     setObjectName(QStringLiteral("TSale3Form"));
-    setFixedSize(992, 646);
+    fixWindowSize(this, QSize(992, 646));
     // Esc would close the window and so give up the member's open order unasked.
     applyKeyboardRules(this, false);
 
