@@ -1,10 +1,10 @@
 // vxr-bench: timings of the hot paths on a large generated shop.
 
 #include "LargeShop.h"
+#include "data/Clock.h"
 #include "data/Lookups.h"
 #include "data/Members.h"
 #include "data/Money.h"
-#include "data/Clock.h"
 #include "data/Query.h"
 #include "sales/OrderBook.h"
 #include "sales/SalePosting.h"
@@ -50,9 +50,12 @@ void BM_SalesOfOneDay(benchmark::State &state)
 {
     const QDateTime day(QDate(2024, 6, 1), QTime(0, 0));
     for (auto _ : state) {
-        Query q(shop().db(), QStringLiteral("select count(*) as n, sum(PriceAll) as total from S_Sale_All "
-                                            "where SaleDate >= :from and SaleDate < :to"));
-        q.bindDateTime(QStringLiteral(":from"), day).bindDateTime(QStringLiteral(":to"), day.addDays(1)).exec();
+        Query q(shop().db(),
+                QStringLiteral("select count(*) as n, sum(PriceAll) as total from S_Sale_All "
+                               "where SaleDate >= :from and SaleDate < :to"));
+        q.bindDateTime(QStringLiteral(":from"), day)
+                .bindDateTime(QStringLiteral(":to"), day.addDays(1))
+                .exec();
         q.next();
         benchmark::DoNotOptimize(q.money(QStringLiteral("total")));
     }

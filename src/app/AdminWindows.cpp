@@ -1,7 +1,6 @@
 // The windows of the shop's administration: password change and About.
 
 #include "WindowRegistry.h"
-
 #include "admin/ui/TAboutUS.h"
 #include "admin/ui/TModiPwdForm.h"
 #include "ui/TMain.h"
@@ -13,8 +12,8 @@ void registerAdminWindows(WindowRegistry &registry)
     TMain &main = registry.mainWindow();
     main.setCommand(MainCommand::ModiPwd, [&registry] {
         TModiPwdForm form(
-            registry.context(), [&registry] { registry.CloseWorkWindows(); },
-            [&registry] { registry.endProgram(0); }, &registry.mainWindow());
+                registry.context(), [&registry] { registry.CloseWorkWindows(); },
+                [&registry] { registry.endProgram(0); }, &registry.mainWindow());
         form.exec();
     });
     main.setCommand(MainCommand::About, [&registry] {

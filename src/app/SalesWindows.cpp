@@ -2,7 +2,6 @@
 // and the receipt printer behind it.
 
 #include "WindowRegistry.h"
-
 #include "data/AppContext.h"
 #include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TPayType_Frm.h"
@@ -18,7 +17,7 @@ void registerSalesWindows(WindowRegistry &registry)
 
     sale3.setPaymentDialog(&payment);
     payment.setPrintHook(
-        [&context](const ReceiptRequest &request) { printReceipt(context, request); });
+            [&context](const ReceiptRequest &request) { printReceipt(context, request); });
     registry.setConsumptionWindow(ConsumptionWindow::CodeScanning, &sale3);
 }
 

@@ -25,9 +25,9 @@ ConsumptionWindow consumptionWindowFor(const QString &saoMaYes)
 }
 
 WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOpener urlOpener)
-    : m_context(context)
-    , m_endProgram(std::move(endProgram))
-    , m_urlOpener(urlOpener ? std::move(urlOpener)
+    : m_context(context),
+      m_endProgram(std::move(endProgram)),
+      m_urlOpener(urlOpener ? std::move(urlOpener)
                             : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); }))
 {
     // Start-up order: the picture, the main window, the login window, then the
@@ -100,7 +100,7 @@ void WindowRegistry::openConsumptionWindow() const
         return;
     }
     m_context.messages.info(QStringLiteral(
-        "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。"));
+            "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。"));
 }
 
 bool WindowRegistry::mayOpenSettings() const
@@ -116,7 +116,7 @@ bool WindowRegistry::mayOpenCatalogue() const
     if (readSalesMode(m_context.db) == QLatin1String("1"))
         return true;
     m_context.messages.info(
-        QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!"));
+            QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!"));
     return false;
 }
 

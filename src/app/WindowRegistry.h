@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,14 +1,14 @@
 // vxr-member: the shop's member and till program.
 
 #include "app/WindowRegistry.h"
-#include "widgets/QtMessages.h"
-#include "widgets/Translations.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/LoginContext.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "widgets/QtMessages.h"
+#include "widgets/Translations.h"
 
 #include <QApplication>
 #include <QFont>

@@ -22,11 +22,8 @@ ConnectionSettings ConnectionSettings::fromEnvironment()
 }
 
 Database::Database(ConnectionSettings settings, QString connectionName)
-    : m_settings(std::move(settings))
-    , m_name(std::move(connectionName))
-    , m_dialect(m_settings.kind)
-{
-}
+    : m_settings(std::move(settings)), m_name(std::move(connectionName)), m_dialect(m_settings.kind)
+{ }
 
 Database::~Database()
 {

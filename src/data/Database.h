@@ -27,8 +27,7 @@ struct ConnectionSettings
 class Database
 {
 public:
-    explicit Database(ConnectionSettings settings,
-                      QString connectionName = QStringLiteral("vxr"));
+    explicit Database(ConnectionSettings settings, QString connectionName = QStringLiteral("vxr"));
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;

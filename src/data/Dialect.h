@@ -19,10 +19,7 @@ enum class DatabaseKind {
 class Dialect
 {
 public:
-    explicit Dialect(DatabaseKind kind)
-        : m_kind(kind)
-    {
-    }
+    explicit Dialect(DatabaseKind kind) : m_kind(kind) { }
 
     DatabaseKind kind() const { return m_kind; }
     bool isSqlite() const { return m_kind == DatabaseKind::File; }

@@ -36,7 +36,8 @@ QString storableText(const QString &text, int maxCharacters, const QString &fiel
 {
     QString clean = withoutControlCharacters(text);
     if (characterCount(clean) > maxCharacters)
-        throw Refusal(QStringLiteral("%1最多%2个字，请缩短后再保存。").arg(fieldName).arg(maxCharacters));
+        throw Refusal(
+                QStringLiteral("%1最多%2个字，请缩短后再保存。").arg(fieldName).arg(maxCharacters));
     return clean;
 }
 

@@ -39,8 +39,8 @@ int Lookups::id(LookupKey key, const QString &value) const
     const LookupTable t = tableOf(key);
     Query q(m_db,
             QStringLiteral("select %1 from %2 where %3 = :value order by %1")
-                .arg(QLatin1String(t.idColumn), QLatin1String(t.table),
-                     QLatin1String(t.keyColumn)));
+                    .arg(QLatin1String(t.idColumn), QLatin1String(t.table),
+                         QLatin1String(t.keyColumn)));
     q.bind(QStringLiteral(":value"), value).exec();
     return q.next() ? int(q.integer(QLatin1String(t.idColumn))) : 0;
 }

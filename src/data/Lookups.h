@@ -21,10 +21,7 @@ enum class LookupKey {
 class Lookups
 {
 public:
-    explicit Lookups(const Database &db)
-        : m_db(db)
-    {
-    }
+    explicit Lookups(const Database &db) : m_db(db) { }
 
     // The general ID lookup: the ID of the first row whose key column equals value.
     int id(LookupKey key, const QString &value) const;

@@ -5,15 +5,15 @@
 
 namespace vxr {
 
-std::optional<MemberCard> Members::first(
-    const QString &where, const QString &name, const QVariant &value) const
+std::optional<MemberCard> Members::first(const QString &where, const QString &name,
+                                         const QVariant &value) const
 {
     Query q(m_db,
-        QStringLiteral("select User_ID, User_Card, User_Name, User_Sex, User_Brithday, "
-                       "User_ChuZhi, User_Num, User_MoneyAll, User_Work, User_LikeColor, "
-                       "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other "
-                       "from User_Info where ")
-            + where + QStringLiteral(" order by User_ID"));
+            QStringLiteral("select User_ID, User_Card, User_Name, User_Sex, User_Brithday, "
+                           "User_ChuZhi, User_Num, User_MoneyAll, User_Work, User_LikeColor, "
+                           "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other "
+                           "from User_Info where ")
+                    + where + QStringLiteral(" order by User_ID"));
     q.bind(name, value).exec();
     if (!q.next())
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "Money.h"
 
 #include <QString>
+
 #include <optional>
 
 namespace vxr {
@@ -15,7 +16,7 @@ struct MemberCard
 {
     qint64 id = 0;
     QString card, name, sex, birthday, storedValueText, points, moneyAll, work, likeColor, yaowei,
-        size, tel, mobile, address, other;
+            size, tel, mobile, address, other;
     Money storedValue;
 };
 
@@ -23,10 +24,7 @@ struct MemberCard
 class Members
 {
 public:
-    explicit Members(const Database &db)
-        : m_db(db)
-    {
-    }
+    explicit Members(const Database &db) : m_db(db) { }
 
     // The member whose card is given (already cleaned), if any; the first by ID
     // should two rows carry the card.
@@ -37,7 +35,7 @@ public:
 
 private:
     std::optional<MemberCard> first(const QString &where, const QString &name,
-        const QVariant &value) const;
+                                    const QVariant &value) const;
 
     const Database &m_db;
 };

@@ -229,9 +229,9 @@ QString Money::toText() const
 {
     const qint64 magnitude = m_units < 0 ? -m_units : m_units;
     return QStringLiteral("%1%2.%3")
-        .arg(m_units < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / Scale)
-        .arg(magnitude % Scale, 4, 10, QLatin1Char('0'));
+            .arg(m_units < 0 ? QStringLiteral("-") : QString())
+            .arg(magnitude / Scale)
+            .arg(magnitude % Scale, 4, 10, QLatin1Char('0'));
 }
 
 QString Money::toFixed2() const
@@ -242,9 +242,9 @@ QString Money::toFixed2() const
         ++cents;
     const bool negative = m_units < 0 && cents != 0;
     return QStringLiteral("%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(cents / 100)
-        .arg(cents % 100, 2, 10, QLatin1Char('0'));
+            .arg(negative ? QStringLiteral("-") : QString())
+            .arg(cents / 100)
+            .arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString Money::toGeneralText() const

@@ -2,7 +2,6 @@
 
 #include "Dialect.h"
 
-
 #include <cmath>
 
 namespace vxr {

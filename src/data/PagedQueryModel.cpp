@@ -8,17 +8,13 @@
 
 namespace vxr {
 
-PagedQueryModel::PagedQueryModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+PagedQueryModel::PagedQueryModel(QObject *parent) : QAbstractTableModel(parent) { }
 
-void PagedQueryModel::setQuery(
-    const Database &db, const QString &sql, const Bindings &bindings, int pageSize)
+void PagedQueryModel::setQuery(const Database &db, const QString &sql, const Bindings &bindings,
+                               int pageSize)
 {
     // Read the first page before anything changes, so a failure leaves the grid.
-    Query q(db,
-        sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(qMax(1, pageSize)));
+    Query q(db, sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(qMax(1, pageSize)));
     for (const auto &[name, value] : bindings)
         q.bind(name, value);
     q.exec();
@@ -134,7 +130,7 @@ void PagedQueryModel::fetchMore(const QModelIndex &parent)
 int PagedQueryModel::fetchPage()
 {
     Query q(*m_db,
-        m_sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize).arg(m_rows.size()));
+            m_sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize).arg(m_rows.size()));
     for (const auto &[name, value] : m_bindings)
         q.bind(name, value);
     q.exec();

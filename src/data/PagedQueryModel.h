@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
 #include <functional>
 #include <utility>
 
@@ -33,7 +34,7 @@ public:
     // Runs the statement afresh and fetches its first page. Throws DbError; on
     // failure the model keeps what it showed before.
     void setQuery(const Database &db, const QString &sql, const Bindings &bindings = {},
-        int pageSize = 200);
+                  int pageSize = 200);
     // Runs the last statement again from the start (after a write).
     void refresh();
     // Shows nothing, keeps no statement.
@@ -46,7 +47,7 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
-        int role = Qt::DisplayRole) const override;
+                        int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 

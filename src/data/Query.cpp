@@ -13,9 +13,7 @@
 namespace vxr {
 
 Query::Query(const Database &db, const QString &sql)
-    : m_db(db)
-    , m_query(db.connection())
-    , m_sql(sql)
+    : m_db(db), m_query(db.connection()), m_sql(sql)
 {
     m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.isOpen())

@@ -235,8 +235,8 @@ void setVersion(const Database &db, int version)
 {
     execute(db, QStringLiteral("DELETE FROM VxrSchema"));
     Query(db, QStringLiteral("INSERT INTO VxrSchema (Version) VALUES (:v)"))
-        .bind(QStringLiteral(":v"), version)
-        .exec();
+            .bind(QStringLiteral(":v"), version)
+            .exec();
 }
 
 void createIndexes(const Database &db)
@@ -260,12 +260,13 @@ void seed(const Database &db, const FirstOperator &admin)
                              "JinEModiYesOrNo, PrintYesOrNo, PrintBig, Biaoti, piaowei1, piaowei2, "
                              "piaowei3, piaowei4, piaowei5, SaoMaYes) VALUES (:v0, :v1, :v2, :v3, "
                              ":v4, :v5, :v6, :v7, :v8, :v9, :v10, :v11, :v12)"),
-              { 100, 1, 0, 0, 0, 1, QStringLiteral("Vexaro服装店"), QStringLiteral("谢谢惠顾，欢迎再来！"),
-                QStringLiteral("凭小票七日内可退换"), QString(), QString(), QString(),
-                QStringLiteral("1") });
+              { 100, 1, 0, 0, 0, 1, QStringLiteral("Vexaro服装店"),
+                QStringLiteral("谢谢惠顾，欢迎再来！"), QStringLiteral("凭小票七日内可退换"),
+                QString(), QString(), QString(), QStringLiteral("1") });
     insertRow(db, QStringLiteral("INSERT INTO TblPrintSet (FAutoPrint) VALUES (:v0)"), { 0 });
 
-    const QString sexSql = QStringLiteral("INSERT INTO User_Sex (SexID, SexName) VALUES (:v0, :v1)");
+    const QString sexSql =
+            QStringLiteral("INSERT INTO User_Sex (SexID, SexName) VALUES (:v0, :v1)");
     insertRow(db, sexSql, { 1, QStringLiteral("男") });
     insertRow(db, sexSql, { 2, QStringLiteral("女") });
 
@@ -280,15 +281,16 @@ void seed(const Database &db, const FirstOperator &admin)
         insertRow(db, QStringLiteral("INSERT INTO Date_Day (DayName) VALUES (:v0)"),
                   { QString::number(day) });
 
-    const char *const discounts[] = { "1",   "0.95", "0.9", "0.88", "0.85", "0.8", "0.75",
-                                      "0.7", "0.65", "0.6", "0.55", "0.5",  "0.45", "0.4",
-                                      "0.35", "0.3", "0.25", "0.2", "0.15", "0.1" };
+    const char *const discounts[] = { "1",    "0.95", "0.9",  "0.88", "0.85", "0.8",  "0.75",
+                                      "0.7",  "0.65", "0.6",  "0.55", "0.5",  "0.45", "0.4",
+                                      "0.35", "0.3",  "0.25", "0.2",  "0.15", "0.1" };
     int order = 0;
     for (const char *value : discounts) {
         insertRow(db,
                   QStringLiteral("INSERT INTO SL_Zhekou (ZhekouValue, ZhekouSelected, zhekouOrder) "
                                  "VALUES (:v0, :v1, :v2)"),
-                  { QString::fromLatin1(value), order == 0 ? QStringLiteral("1") : QStringLiteral("0"), order });
+                  { QString::fromLatin1(value),
+                    order == 0 ? QStringLiteral("1") : QStringLiteral("0"), order });
         ++order;
     }
 
@@ -328,8 +330,8 @@ int upgrade(const Database &db)
     const int from = version(db);
     if (from > CurrentVersion)
         throw DbError(QStringLiteral("数据库版本 %1 比本程序支持的版本 %2 新，请升级程序。")
-                          .arg(from)
-                          .arg(CurrentVersion));
+                              .arg(from)
+                              .arg(CurrentVersion));
     if (from < 1)
         createIndexes(db);
     if (from != CurrentVersion)
@@ -351,12 +353,17 @@ Relation relation(const char *name, const char *columns)
 const QList<Relation> &tables()
 {
     static const QList<Relation> list = {
-        relation("User_Info", "User_ID User_Card User_Name User_Sex User_Brithday User_Tel User_Mobi User_Address User_Work User_likeColor User_Wenhua User_Size User_Yaowei User_Other User_Num User_MoneyAll User_ChuZhi User_InputDate"),
+        relation("User_Info",
+                 "User_ID User_Card User_Name User_Sex User_Brithday User_Tel User_Mobi "
+                 "User_Address User_Work User_likeColor User_Wenhua User_Size User_Yaowei "
+                 "User_Other User_Num User_MoneyAll User_ChuZhi User_InputDate"),
         relation("User_Sex", "SexID SexName"),
         relation("Date_Year", "YearID YearName"),
         relation("Date_Month", "MonthID MonthName"),
         relation("Date_Day", "DayID DayName"),
-        relation("User_Cash", "CashID UserID UserCard UserName CashProName CashProPrice CashNum CashNumOld CashNumNew CashAddMoney CashOther CashAdmin CashDate"),
+        relation("User_Cash",
+                 "CashID UserID UserCard UserName CashProName CashProPrice CashNum CashNumOld "
+                 "CashNumNew CashAddMoney CashOther CashAdmin CashDate"),
         relation("Admin", "Admin_ID Admin_Name Admin_Pwd Admin_Group"),
         relation("SL_Store", "StoreID StoreName StoreShow"),
         relation("SL_Brand", "BrandID BrandName BrandShow BrandOrder"),
@@ -366,13 +373,25 @@ const QList<Relation> &tables()
         relation("SL_Zhekou", "ZhekouID ZhekouValue ZhekouSelected zhekouOrder"),
         relation("SL_Color", "ColorID ColorName"),
         relation("SL_Size", "SizeID SizeName"),
-        relation("DataSeting", "CashSeting JifenSeting JifenModiYesOrNo JinEModiYesOrNo PrintYesOrNo PrintBig Biaoti piaowei1 piaowei2 piaowei3 piaowei4 piaowei5 SaoMaYes"),
+        relation("DataSeting",
+                 "CashSeting JifenSeting JifenModiYesOrNo JinEModiYesOrNo PrintYesOrNo PrintBig "
+                 "Biaoti piaowei1 piaowei2 piaowei3 piaowei4 piaowei5 SaoMaYes"),
         relation("TblPrintSet", "FAutoPrint"),
-        relation("Pro2", "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show Pro2SortID Pro2BrandID Pro2DanweiID"),
-        relation("S_Order", "OrderID UserID StoreID BrandID ProSortID DaoGouID AdminID ProName ProPrice ProSalePrice ProJiFen ProShuLiang ProSalePrice2 ProJifen2 OrderOther FTiaoID FBillNo FBillDate"),
-        relation("S_Sale", "SaleID UserID AdminID StoreID PriceAll JiFenAll SaleDate NumAll FBillNo"),
-        relation("S_SaleDetail", "SaleDetailID SaleID UserID BrandID ProSortID DaogouID ProName ProPrice ProSalePrice ProJifen ProShuliang OrderOther FTiaoID"),
-        relation("Pro_Huo", "Pro_HuoID Pro_HuoCard Pro_HuoName Pro_ShouJia Pro_SordID Pro_BrankID Pro_Other Pro_AllSaleNum Pro_AllCunNum Pro_AllSaleJinE Pro_AllCunJinE"),
+        relation("Pro2",
+                 "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia "
+                 "Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show Pro2SortID Pro2BrandID Pro2DanweiID"),
+        relation("S_Order",
+                 "OrderID UserID StoreID BrandID ProSortID DaoGouID AdminID ProName ProPrice "
+                 "ProSalePrice ProJiFen ProShuLiang ProSalePrice2 ProJifen2 OrderOther FTiaoID "
+                 "FBillNo FBillDate"),
+        relation("S_Sale",
+                 "SaleID UserID AdminID StoreID PriceAll JiFenAll SaleDate NumAll FBillNo"),
+        relation("S_SaleDetail",
+                 "SaleDetailID SaleID UserID BrandID ProSortID DaogouID ProName ProPrice "
+                 "ProSalePrice ProJifen ProShuliang OrderOther FTiaoID"),
+        relation("Pro_Huo",
+                 "Pro_HuoID Pro_HuoCard Pro_HuoName Pro_ShouJia Pro_SordID Pro_BrankID Pro_Other "
+                 "Pro_AllSaleNum Pro_AllCunNum Pro_AllSaleJinE Pro_AllCunJinE"),
         relation("Pro_Kuan", "Pro_KuanID Pro_HuoID Pro_KuanCard Pro_KuanXing"),
         relation("Pro_Tiao", "Pro_TiaoID Pro_KuanID Pro_TiaoTiaoMa Pro_TiaoColorID Pro_TiaoSizeID"),
     };
@@ -382,10 +401,17 @@ const QList<Relation> &tables()
 const QList<Relation> &views()
 {
     static const QList<Relation> list = {
-        relation("S_Order_All", "OrderID UserID ProSortName ProName ProPrice ProSalePrice ProJifen ProShuliang ProSalePrice2 ProJifen2 brandName DaogouName StoreName"),
-        relation("S_Sale_All", "SaleID UserID User_Name JifenAll PriceAll SaleDate StoreName Admin_name"),
-        relation("S_SaleDetail_All", "SaleDetailID SaleID User_Card SaleDate ProName ProPrice ProSalePrice ProJifen ProShuliang ProSortName BrandName DaogouName OrderOther"),
-        relation("Pro2_View_All", "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show ProSortName BrandName DanweiName"),
+        relation("S_Order_All",
+                 "OrderID UserID ProSortName ProName ProPrice ProSalePrice ProJifen ProShuliang "
+                 "ProSalePrice2 ProJifen2 brandName DaogouName StoreName"),
+        relation("S_Sale_All",
+                 "SaleID UserID User_Name JifenAll PriceAll SaleDate StoreName Admin_name"),
+        relation("S_SaleDetail_All",
+                 "SaleDetailID SaleID User_Card SaleDate ProName ProPrice ProSalePrice ProJifen "
+                 "ProShuliang ProSortName BrandName DaogouName OrderOther"),
+        relation("Pro2_View_All",
+                 "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia "
+                 "Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show ProSortName BrandName DanweiName"),
     };
     return list;
 }

@@ -4,14 +4,14 @@
 
 namespace vxr {
 
-QStringList ShopLists::names(
-    const char *table, const char *nameColumn, const char *showColumn, const char *idColumn) const
+QStringList ShopLists::names(const char *table, const char *nameColumn, const char *showColumn,
+                             const char *idColumn) const
 {
     const QString name = QLatin1String(nameColumn);
     Query q(m_db,
-        QStringLiteral("select %1 from %2 where %3 = 1 order by %4")
-            .arg(name, QLatin1String(table), QLatin1String(showColumn),
-                QLatin1String(idColumn)));
+            QStringLiteral("select %1 from %2 where %3 = 1 order by %4")
+                    .arg(name, QLatin1String(table), QLatin1String(showColumn),
+                         QLatin1String(idColumn)));
     q.exec();
     QStringList list;
     while (q.next())
@@ -58,7 +58,7 @@ QList<StoreChoice> ShopLists::stores(const QString &workstationStoreId) const
 DiscountChoices ShopLists::discounts() const
 {
     Query q(m_db,
-        QStringLiteral("select ZhekouValue, ZhekouSelected from SL_Zhekou order by ZhekouID"));
+            QStringLiteral("select ZhekouValue, ZhekouSelected from SL_Zhekou order by ZhekouID"));
     q.exec();
     DiscountChoices choices;
     while (q.next()) {

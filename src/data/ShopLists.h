@@ -25,10 +25,7 @@ struct DiscountChoices
 class ShopLists
 {
 public:
-    explicit ShopLists(const Database &db)
-        : m_db(db)
-    {
-    }
+    explicit ShopLists(const Database &db) : m_db(db) { }
 
     QStringList assistants() const;
     QStringList brands() const;
@@ -40,7 +37,7 @@ public:
 
 private:
     QStringList names(const char *table, const char *nameColumn, const char *showColumn,
-        const char *idColumn) const;
+                      const char *idColumn) const;
 
     const Database &m_db;
 };

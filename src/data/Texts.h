@@ -14,11 +14,11 @@ inline const QString LikeColorCaption = QStringLiteral("爱好颜色");
 inline const QString SizeCaption = QStringLiteral("码号");
 inline const QString YaoweiCaption = QStringLiteral("腰围");
 
-inline const QString MakerContact
-    = QStringLiteral("  客服电话：400-800-1234  网址：www.vexaro.example");
+inline const QString MakerContact =
+        QStringLiteral("  客服电话：400-800-1234  网址：www.vexaro.example");
 inline const QString Greeting = QStringLiteral("欢迎使用Vexaro系列软件") + MakerContact;
-inline const QString ConnectionError
-    = QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。") + MakerContact;
+inline const QString ConnectionError =
+        QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。") + MakerContact;
 
 inline const QString NotAdministrator = QStringLiteral("你不是管理员，无此权限！");
 
@@ -43,7 +43,7 @@ inline const QString PrintError = QStringLiteral("打印小票错误，请查看
 
 // The database was busy (another till or program writing) for longer than the
 // program waits; nothing was written.
-inline const QString DatabaseBusy
-    = QStringLiteral("数据库正忙（另一台收银机或程序正在写入），本次操作没有保存，请稍后再试。");
+inline const QString DatabaseBusy =
+        QStringLiteral("数据库正忙（另一台收银机或程序正在写入），本次操作没有保存，请稍后再试。");
 
 } // namespace vxr::texts

@@ -16,8 +16,7 @@ QString savepoint(int level)
 
 } // namespace
 
-Transaction::Transaction(const Database &db)
-    : m_db(db)
+Transaction::Transaction(const Database &db) : m_db(db)
 {
     const int level = m_db.transactionDepth() + 1;
     if (level == 1)

@@ -25,7 +25,8 @@ NewOrderLine checkItem(const ItemEntry &e, BrandSource brandSource, int adminId)
 {
     refuseIf(e.memberCard.isEmpty(), u"请先刷卡！", ItemField::MemberCard);
     refuseIf(e.brand.isEmpty(),
-        brandSource == BrandSource::Scanned ? u"请先扫码！" : u"请选择品牌！", ItemField::Brand);
+             brandSource == BrandSource::Scanned ? u"请先扫码！" : u"请选择品牌！",
+             ItemField::Brand);
     refuseIf(e.category.isEmpty(), u"请选择分类！", ItemField::Category);
     refuseIf(e.assistant.isEmpty(), u"请选择导购！", ItemField::Assistant);
     refuseIf(e.store.isEmpty(), u"请选择店名！", ItemField::Store);
@@ -43,7 +44,7 @@ NewOrderLine checkItem(const ItemEntry &e, BrandSource brandSource, int adminId)
     bool ok = false;
     const qint64 quantity = e.quantity.toLongLong(&ok);
     refuseIf(!isDigitsText(e.quantity) || !ok || quantity == 0, u"数量只能为正整数!",
-        ItemField::Quantity);
+             ItemField::Quantity);
     const Money points = amountOf(e.points);
 
     NewOrderLine line;

@@ -37,11 +37,7 @@ enum class BrandSource { Scanned, Chosen };
 class ItemRefusal : public Refusal
 {
 public:
-    ItemRefusal(const QString &message, ItemField field)
-        : Refusal(message)
-        , m_field(field)
-    {
-    }
+    ItemRefusal(const QString &message, ItemField field) : Refusal(message), m_field(field) { }
     ItemField field() const { return m_field; }
 
 private:

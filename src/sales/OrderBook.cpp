@@ -8,9 +8,10 @@ namespace vxr {
 namespace {
 
 const QString kLineQuery = QStringLiteral(
-    "select OrderID as 序号,ProSortName as 类别,ProName as 产品,ProPrice as 价格, ProSalePrice as "
-    "打折价,ProJifen as 积分,ProShuliang as 数量,ProSalePrice2 as 总价格,ProJifen2 as 总积分,"
-    "brandName as 品牌,DaogouName as 导购,StoreName as 店名 from S_Order_All where UserID=");
+        "select OrderID as 序号,ProSortName as 类别,ProName as 产品,ProPrice as 价格, ProSalePrice "
+        "as "
+        "打折价,ProJifen as 积分,ProShuliang as 数量,ProSalePrice2 as 总价格,ProJifen2 as 总积分,"
+        "brandName as 品牌,DaogouName as 导购,StoreName as 店名 from S_Order_All where UserID=");
 
 // Columns 价格 to 总积分 hold amounts and points.
 constexpr int kFirstNumberColumn = 3;
@@ -29,14 +30,15 @@ QVariant OrderLinesModel::data(const QModelIndex &item, int role) const
 
 std::optional<CatalogueProduct> OrderBook::productByCode(const QString &code) const
 {
-    Query q(
-        m_db, QStringLiteral("select * from Pro2_View_All where Pro2Card = :code order by Pro2ID"));
+    Query q(m_db,
+            QStringLiteral("select * from Pro2_View_All where Pro2Card = :code order by Pro2ID"));
     q.bind(QStringLiteral(":code"), code).exec();
     if (!q.next())
         return std::nullopt;
     return CatalogueProduct { q.text(QStringLiteral("ProSortName")),
-        q.text(QStringLiteral("BrandName")), q.text(QStringLiteral("Pro2Name")),
-        q.text(QStringLiteral("Pro2ShouJia")) };
+                              q.text(QStringLiteral("BrandName")),
+                              q.text(QStringLiteral("Pro2Name")),
+                              q.text(QStringLiteral("Pro2ShouJia")) };
 }
 
 qint64 OrderBook::addLine(const NewOrderLine &line) const
@@ -51,26 +53,28 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
     const int assistantId = lookups.id(LookupKey::AssistantByName, line.assistantName);
 
     Query q(m_db,
-        QStringLiteral(
-            "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, "
-            "ProName, ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, ProJifen2, "
-            "OrderOther) VALUES (:user, :store, :brand, :sort, :daogou, :admin, :name, :price, "
-            ":sale, :qty, :points, :total, :totalPoints, :memo) RETURNING OrderID"));
+            QStringLiteral(
+                    "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, "
+                    "ProName, ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, "
+                    "ProJifen2, "
+                    "OrderOther) VALUES (:user, :store, :brand, :sort, :daogou, :admin, :name, "
+                    ":price, "
+                    ":sale, :qty, :points, :total, :totalPoints, :memo) RETURNING OrderID"));
     q.bind(QStringLiteral(":user"), userId)
-        .bind(QStringLiteral(":store"), storeId)
-        .bind(QStringLiteral(":brand"), brandId)
-        .bind(QStringLiteral(":sort"), categoryId)
-        .bind(QStringLiteral(":daogou"), assistantId)
-        .bind(QStringLiteral(":admin"), line.adminId)
-        .bind(QStringLiteral(":name"), line.productName)
-        .bindMoney(QStringLiteral(":price"), line.listPrice)
-        .bindMoney(QStringLiteral(":sale"), line.salePrice)
-        .bindMoney(QStringLiteral(":qty"), Money::fromWhole(line.quantity))
-        .bindMoney(QStringLiteral(":points"), line.points)
-        .bindMoney(QStringLiteral(":total"), lineTotal)
-        .bindMoney(QStringLiteral(":totalPoints"), linePoints)
-        .bind(QStringLiteral(":memo"), line.memo)
-        .exec();
+            .bind(QStringLiteral(":store"), storeId)
+            .bind(QStringLiteral(":brand"), brandId)
+            .bind(QStringLiteral(":sort"), categoryId)
+            .bind(QStringLiteral(":daogou"), assistantId)
+            .bind(QStringLiteral(":admin"), line.adminId)
+            .bind(QStringLiteral(":name"), line.productName)
+            .bindMoney(QStringLiteral(":price"), line.listPrice)
+            .bindMoney(QStringLiteral(":sale"), line.salePrice)
+            .bindMoney(QStringLiteral(":qty"), Money::fromWhole(line.quantity))
+            .bindMoney(QStringLiteral(":points"), line.points)
+            .bindMoney(QStringLiteral(":total"), lineTotal)
+            .bindMoney(QStringLiteral(":totalPoints"), linePoints)
+            .bind(QStringLiteral(":memo"), line.memo)
+            .exec();
     q.next();
     return q.integer(QStringLiteral("OrderID"));
 }
@@ -78,15 +82,15 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
 void OrderBook::deleteLine(qint64 orderId) const
 {
     Query(m_db, QStringLiteral("delete from S_Order where OrderID = :id"))
-        .bind(QStringLiteral(":id"), orderId)
-        .exec();
+            .bind(QStringLiteral(":id"), orderId)
+            .exec();
 }
 
 void OrderBook::deleteMemberLines(qint64 memberId) const
 {
     Query(m_db, QStringLiteral("delete from S_Order where UserID = :id"))
-        .bind(QStringLiteral(":id"), memberId)
-        .exec();
+            .bind(QStringLiteral(":id"), memberId)
+            .exec();
 }
 
 void OrderBook::showLines(OrderLinesModel &model, qint64 memberId) const
@@ -102,8 +106,8 @@ void OrderBook::showLines(OrderLinesModel &model, qint64 memberId) const
 
 OrderTotals OrderBook::totals(qint64 memberId) const
 {
-    Query q(
-        m_db, QStringLiteral("select ProSalePrice2, ProJifen2 from S_Order where UserID = :id"));
+    Query q(m_db,
+            QStringLiteral("select ProSalePrice2, ProJifen2 from S_Order where UserID = :id"));
     q.bind(QStringLiteral(":id"), memberId).exec();
     OrderTotals t;
     while (q.next()) {

@@ -4,6 +4,7 @@
 
 #include <QSqlQueryModel>
 #include <QString>
+
 #include <optional>
 
 namespace vxr {
@@ -55,10 +56,7 @@ public:
 class OrderBook
 {
 public:
-    explicit OrderBook(const Database &db)
-        : m_db(db)
-    {
-    }
+    explicit OrderBook(const Database &db) : m_db(db) { }
 
     // The first catalogue product with exactly this code, if any.
     std::optional<CatalogueProduct> productByCode(const QString &code) const;

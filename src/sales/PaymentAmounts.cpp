@@ -47,12 +47,12 @@ QString PaymentAmounts::notEnoughMessage()
     return QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
 }
 
-QString PaymentAmounts::storedValueMessage(
-    const QString &amount, const QString &storedValue, const QString &due)
+QString PaymentAmounts::storedValueMessage(const QString &amount, const QString &storedValue,
+                                           const QString &due)
 {
     return QStringLiteral("收付款方式中所输入的储值金额[") + amount
-        + QStringLiteral("]不能大于卡面金额[") + storedValue + QStringLiteral(" ]和应付金额[") + due
-        + QStringLiteral("]!");
+            + QStringLiteral("]不能大于卡面金额[") + storedValue + QStringLiteral(" ]和应付金额[")
+            + due + QStringLiteral("]!");
 }
 
 QString PaymentAmounts::storedValueMessage(const QString &amountText, const QString &dueText) const

@@ -41,8 +41,8 @@ struct PaymentAmounts
     // Enter in the cash edit with too little: this text has "要".
     static QString notEnoughCashMessage();
     static QString notEnoughMessage();
-    static QString storedValueMessage(
-        const QString &amount, const QString &storedValue, const QString &due);
+    static QString storedValueMessage(const QString &amount, const QString &storedValue,
+                                      const QString &due);
     // The message for this payment's stored-value amount, from the texts shown.
     QString storedValueMessage(const QString &amountText, const QString &dueText) const;
 };

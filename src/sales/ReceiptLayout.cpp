@@ -12,8 +12,8 @@ namespace {
 const QString Asterisks = QString(32, QLatin1Char('*'));
 const QString SaleRule = QStringLiteral("- - - - - - - - - - -  销   售  - - - - - - - - - - - -");
 const QString ColumnHeading = QStringLiteral("编码/名称      数量    单  价    金  额");
-const QString DashedRule
-    = QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
+const QString DashedRule =
+        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
 const QString SupportLine58 = QStringLiteral("Vexaro会员管理软件提供技术支持");
 const QString SupportLine80 = QStringLiteral("技术支持:Vexaro会员管理软件 ");
 // The blanks and the full stop give the feed line something to print; the
@@ -28,7 +28,7 @@ QString blanks(int count)
 } // namespace
 
 ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &settings,
-    const ReceiptRequest &request, const QDateTime &printedAt)
+                                   const ReceiptRequest &request, const QDateTime &printedAt)
 {
     ReceiptLayout layout;
     layout.m_wide = request.wide;
@@ -45,14 +45,15 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
     kai(68, Asterisks);
     narrow(98, QStringLiteral("流水号：2008") + add0(8, request.saleId));
     narrow(128,
-        QStringLiteral("会员卡：") + request.memberCard + blanks(8) + QStringLiteral("收银员：")
-            + add0(3, request.cashierId));
+           QStringLiteral("会员卡：") + request.memberCard + blanks(8) + QStringLiteral("收银员：")
+                   + add0(3, request.cashierId));
     narrow(158, SaleRule);
     narrow(188, ColumnHeading);
 
     int y = 218;
     Query items(db,
-        QStringLiteral("select * from S_SaleDetail where SaleID = :sale order by SaleDetailID"));
+                QStringLiteral(
+                        "select * from S_SaleDetail where SaleID = :sale order by SaleDetailID"));
     items.bind(QStringLiteral(":sale"), request.saleId).exec();
     while (items.next()) {
         QString name = items.text(QStringLiteral("ProName"));
@@ -64,18 +65,19 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
         const Money price = items.money(QStringLiteral("ProSalePrice"));
         const qint64 quantity = items.money(QStringLiteral("ProShuliang")).roundedHalfEven();
         narrow(y + LineStep,
-            items.text(QStringLiteral("ProSortID"))
-                + add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
-                + addKongge(5, items.text(QStringLiteral("ProShuliang"))) + blanks(4)
-                + addKongge(12, items.text(QStringLiteral("ProSalePrice"))) + blanks(5)
-                + addKongge(12, price.times(quantity).toGeneralText()));
+               items.text(QStringLiteral("ProSortID"))
+                       + add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
+                       + addKongge(5, items.text(QStringLiteral("ProShuliang"))) + blanks(4)
+                       + addKongge(12, items.text(QStringLiteral("ProSalePrice"))) + blanks(5)
+                       + addKongge(12, price.times(quantity).toGeneralText()));
         y += 2 * LineStep;
     }
 
     const int a = y;
     narrow(a, DashedRule);
     narrow(a + 30,
-        QStringLiteral("总价格") + addKongge(50, QStringLiteral("RMB ") + request.amountDueText));
+           QStringLiteral("总价格")
+                   + addKongge(50, QStringLiteral("RMB ") + request.amountDueText));
     narrow(a + 60, QStringLiteral("现金") + addKongge(49, request.cash.toGeneralText()));
     narrow(a + 90, QStringLiteral("找零") + addKongge(55, request.change.toGeneralText()));
 
@@ -92,13 +94,13 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
     Query member(db, QStringLiteral("select User_Num from User_Info where User_ID = :member"));
     member.bind(QStringLiteral(":member"), memberId).exec();
     if (member.next()) {
-        narrow(
-            y, QStringLiteral("总积分") + addKongge(50, member.text(QStringLiteral("User_Num"))));
+        narrow(y,
+               QStringLiteral("总积分") + addKongge(50, member.text(QStringLiteral("User_Num"))));
         y += 2 * LineStep;
     }
 
     for (const QString *footer : { &settings.piaowei1, &settings.piaowei2, &settings.piaowei3,
-             &settings.piaowei4, &settings.piaowei5 }) {
+                                   &settings.piaowei4, &settings.piaowei5 }) {
         if (footer->trimmed().isEmpty())
             continue;
         narrow(y, *footer);

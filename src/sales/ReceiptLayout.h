@@ -40,7 +40,7 @@ public:
     // Reads the sale's lines, its points and the member's points after the sale.
     // Throws DbError when a query fails.
     static ReceiptLayout build(const Database &db, const ShopSettings &settings,
-        const ReceiptRequest &request, const QDateTime &printedAt);
+                               const ReceiptRequest &request, const QDateTime &printedAt);
 
     const QList<ReceiptLine> &lines() const { return m_lines; }
     bool wide() const { return m_wide; }

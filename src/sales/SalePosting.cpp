@@ -1,12 +1,12 @@
 #include "SalePosting.h"
 
 #include "PaymentAmounts.h"
-#include "data/Refusal.h"
-#include "data/Texts.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/Texts.h"
 #include "data/Transaction.h"
 
 #include <QList>
@@ -50,7 +50,7 @@ QList<OpenLine> openLines(const Database &db, qint64 memberId)
 qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 {
     PaymentAmounts amounts { payment.amountDue, payment.cash, payment.cardAmount,
-        payment.storedValue };
+                             payment.storedValue };
     amounts.checkAmounts();
 
     Transaction tx(m_db);
@@ -61,42 +61,44 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 
     const QList<OpenLine> lines = openLines(m_db, payment.memberId);
     for (const OpenLine &l : lines) {
-        Query detail(m_db,
-            QStringLiteral(
-                "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
-                "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) VALUES "
-                "(:sale, :user, :brand, :sort, :daogou, :name, :memo, :points, :price, "
-                ":salePrice, :qty)"));
+        Query detail(
+                m_db,
+                QStringLiteral(
+                        "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
+                        "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) "
+                        "VALUES "
+                        "(:sale, :user, :brand, :sort, :daogou, :name, :memo, :points, :price, "
+                        ":salePrice, :qty)"));
         detail.bind(QStringLiteral(":sale"), saleId)
-            .bind(QStringLiteral(":user"), payment.memberId)
-            .bind(QStringLiteral(":brand"), l.brandId)
-            .bind(QStringLiteral(":sort"), l.sortId)
-            .bind(QStringLiteral(":daogou"), l.assistantId)
-            .bind(QStringLiteral(":name"), l.name)
-            .bind(QStringLiteral(":memo"), l.memo)
-            .bind(QStringLiteral(":points"), l.points.roundedHalfEven())
-            .bindMoney(QStringLiteral(":price"), l.listPrice)
-            .bindMoney(QStringLiteral(":salePrice"), l.salePrice)
-            .bind(QStringLiteral(":qty"), l.quantity.roundedHalfEven())
-            .exec();
+                .bind(QStringLiteral(":user"), payment.memberId)
+                .bind(QStringLiteral(":brand"), l.brandId)
+                .bind(QStringLiteral(":sort"), l.sortId)
+                .bind(QStringLiteral(":daogou"), l.assistantId)
+                .bind(QStringLiteral(":name"), l.name)
+                .bind(QStringLiteral(":memo"), l.memo)
+                .bind(QStringLiteral(":points"), l.points.roundedHalfEven())
+                .bindMoney(QStringLiteral(":price"), l.listPrice)
+                .bindMoney(QStringLiteral(":salePrice"), l.salePrice)
+                .bind(QStringLiteral(":qty"), l.quantity.roundedHalfEven())
+                .exec();
     }
 
     Query member(m_db,
-        QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + "
-                       ":points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + "
-                       ":due, 4) WHERE User_ID = :id"));
+                 QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + "
+                                ":points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + "
+                                ":due, 4) WHERE User_ID = :id"));
     member.bindMoney(QStringLiteral(":points"), payment.points)
-        .bindMoney(QStringLiteral(":due"), payment.amountDue)
-        .bind(QStringLiteral(":id"), payment.memberId)
-        .exec();
+            .bindMoney(QStringLiteral(":due"), payment.amountDue)
+            .bind(QStringLiteral(":id"), payment.memberId)
+            .exec();
     if (member.rowsAffected() != 1)
         throw Refusal(texts::MemberNotFound);
 
     // Only the lines read above are paid; a line another till adds meanwhile stays open.
     for (const OpenLine &l : lines) {
         Query(m_db, QStringLiteral("DELETE FROM S_Order WHERE OrderID = :id"))
-            .bind(QStringLiteral(":id"), l.orderId)
-            .exec();
+                .bind(QStringLiteral(":id"), l.orderId)
+                .exec();
     }
 
     tx.commit();
@@ -106,16 +108,16 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const
 {
     Query sale(m_db,
-        QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
-                       "SaleDate) VALUES (:user, :admin, :store, :price, :points, :date) "
-                       "RETURNING SaleID"));
+               QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                              "SaleDate) VALUES (:user, :admin, :store, :price, :points, :date) "
+                              "RETURNING SaleID"));
     sale.bind(QStringLiteral(":user"), payment.memberId)
-        .bind(QStringLiteral(":admin"), adminId)
-        .bind(QStringLiteral(":store"), payment.storeId)
-        .bindMoney(QStringLiteral(":price"), payment.amountDue)
-        .bindMoney(QStringLiteral(":points"), payment.points)
-        .bindDateTime(QStringLiteral(":date"), m_clock.now())
-        .exec();
+            .bind(QStringLiteral(":admin"), adminId)
+            .bind(QStringLiteral(":store"), payment.storeId)
+            .bindMoney(QStringLiteral(":price"), payment.amountDue)
+            .bindMoney(QStringLiteral(":points"), payment.points)
+            .bindDateTime(QStringLiteral(":date"), m_clock.now())
+            .exec();
     if (!sale.next())
         throw DbError(QStringLiteral("没有得到新的销售单号。"));
     return sale.integer(QStringLiteral("SaleID"));
@@ -128,21 +130,22 @@ void SalePosting::lowerStoredValue(const PaymentRequest &payment) const
     // One conditional statement: two tills paying from the same card at once can
     // never take it below zero.
     Query q(m_db,
-        QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
-                       "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
+            QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
+                           "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
     q.bindMoney(QStringLiteral(":amount"), payment.cardAmount)
-        .bind(QStringLiteral(":id"), payment.memberId)
-        .bindMoney(QStringLiteral(":atLeast"), payment.cardAmount)
-        .exec();
+            .bind(QStringLiteral(":id"), payment.memberId)
+            .bindMoney(QStringLiteral(":atLeast"), payment.cardAmount)
+            .exec();
     if (q.rowsAffected() == 1)
         return;
     Query balance(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
     balance.bind(QStringLiteral(":id"), payment.memberId).exec();
     if (!balance.next())
         throw Refusal(texts::MemberNotFound);
-    throw Refusal(PaymentAmounts::storedValueMessage(payment.cardAmount.toGeneralText(),
-        balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
-        payment.amountDue.toFixed2()));
+    throw Refusal(PaymentAmounts::storedValueMessage(
+            payment.cardAmount.toGeneralText(),
+            balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
+            payment.amountDue.toFixed2()));
 }
 
 } // namespace vxr

@@ -17,10 +17,7 @@ class Database;
 class SalePosting
 {
 public:
-    SalePosting(const Database &db, const Clock &clock)
-        : m_db(db)
-        , m_clock(clock)
-    { }
+    SalePosting(const Database &db, const Clock &clock) : m_db(db), m_clock(clock) { }
 
     // Returns the new SaleID.
     qint64 post(const PaymentRequest &payment, int adminId) const;

@@ -8,8 +8,7 @@
 namespace vxr {
 
 DecimalKeyFilter::DecimalKeyFilter(QLineEdit *edit, const QLineEdit *pointSource)
-    : QObject(edit)
-    , m_pointSource(pointSource)
+    : QObject(edit), m_pointSource(pointSource)
 {
     edit->installEventFilter(this);
 }

@@ -21,9 +21,7 @@ const char *const kLimitProperty = "vxrTypingLimit";
 class EnterOnButton final : public QObject
 {
 public:
-    explicit EnterOnButton(QWidget *window)
-        : QObject(window)
-        , m_window(window)
+    explicit EnterOnButton(QWidget *window) : QObject(window), m_window(window)
     {
         qApp->installEventFilter(this);
     }
@@ -56,7 +54,7 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         return event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
     }
 };
 
@@ -65,11 +63,7 @@ protected:
 class CharacterLimit final : public QValidator
 {
 public:
-    CharacterLimit(int limit, QObject *parent)
-        : QValidator(parent)
-        , m_limit(limit)
-    {
-    }
+    CharacterLimit(int limit, QObject *parent) : QValidator(parent), m_limit(limit) { }
 
     State validate(QString &input, int &) const override
     {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+
 #include <cmath>
 
 namespace vxr::pictures {
@@ -73,21 +74,21 @@ QPixmap splash(QSize size)
     p.setPen(Qt::white);
     p.setFont(uiFont(int(r.height() * 0.1), true));
     p.drawText(QRectF(0, r.height() * 0.45, r.width(), r.height() * 0.15), Qt::AlignCenter,
-        texts::ProductTitle);
+               texts::ProductTitle);
     p.setFont(uiFont(int(r.height() * 0.045), false));
     p.drawText(QRectF(0, r.height() * 0.62, r.width(), r.height() * 0.08), Qt::AlignCenter,
-        QStringLiteral("会员 · 收银 · 积分 · 储值"));
+               QStringLiteral("会员 · 收银 · 积分 · 储值"));
 
     p.setPen(QPen(Gold, 2));
-    p.drawLine(
-        QPointF(r.width() * 0.3, r.height() * 0.72), QPointF(r.width() * 0.7, r.height() * 0.72));
+    p.drawLine(QPointF(r.width() * 0.3, r.height() * 0.72),
+               QPointF(r.width() * 0.7, r.height() * 0.72));
 
     QColor faint = Qt::white;
     faint.setAlphaF(0.75);
     p.setPen(faint);
     p.setFont(uiFont(int(r.height() * 0.035), false));
     p.drawText(QRectF(0, r.height() * 0.84, r.width(), r.height() * 0.08), Qt::AlignCenter,
-        QStringLiteral("单机版  V1.0    正在启动……"));
+               QStringLiteral("单机版  V1.0    正在启动……"));
     return pm;
 }
 
@@ -117,7 +118,7 @@ QPixmap background(QSize size)
     p.setPen(title);
     p.setFont(uiFont(int(std::max<qreal>(24, r.height() * 0.09)), true));
     p.drawText(r.adjusted(0, r.height() * 0.3, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
-        texts::ProductTitle);
+               texts::ProductTitle);
     return pm;
 }
 
@@ -135,7 +136,7 @@ QPixmap sidePanel(QSize size)
     p.setPen(Qt::white);
     p.setFont(uiFont(int(r.width() * 0.16), true));
     p.drawText(QRectF(0, r.height() * 0.62, r.width(), r.height() * 0.15), Qt::AlignCenter,
-        QStringLiteral("Vexaro"));
+               QStringLiteral("Vexaro"));
     return pm;
 }
 
@@ -219,7 +220,7 @@ QIcon commandIcon(Glyph glyph)
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
             p.drawLine(QPointF(16 + 9 * std::cos(a), 16 + 9 * std::sin(a)),
-                QPointF(16 + 13 * std::cos(a), 16 + 13 * std::sin(a)));
+                       QPointF(16 + 13 * std::cos(a), 16 + 13 * std::sin(a)));
         }
         p.drawEllipse(QPointF(16, 16), 9, 9);
         p.setBrush(Qt::white);

@@ -16,7 +16,7 @@ bool QtMessages::ask(const QString &text)
 {
     return QMessageBox::question(QApplication::activeWindow(), texts::ApplicationTitle, text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+            == QMessageBox::Yes;
 }
 
 } // namespace vxr

@@ -46,7 +46,7 @@ void centreOnScreen(QWidget *window)
     // A window's position is that of its frame.
     const QSize frame = window->frameGeometry().size();
     window->move(area.x() + (area.width() - frame.width()) / 2,
-        area.y() + (area.height() - frame.height()) / 2);
+                 area.y() + (area.height() - frame.height()) / 2);
 }
 
 void fixWindowSize(QWidget *window, QSize clientSize)
@@ -54,7 +54,7 @@ void fixWindowSize(QWidget *window, QSize clientSize)
     Qt::WindowFlags flags = window->windowFlags();
     if (!(flags & Qt::FramelessWindowHint)) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-            | Qt::WindowCloseButtonHint;
+                | Qt::WindowCloseButtonHint;
         flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
         window->setWindowFlags(flags);
     }

@@ -24,18 +24,19 @@ namespace {
 void addOperator(TestDatabase &t, const QString &name, const QString &password, int group)
 {
     Query(t.db(),
-        QStringLiteral("insert into Admin (Admin_Name, Admin_Pwd, Admin_Group) "
-                       "values (:n, :p, :g)"))
-        .bind(QStringLiteral(":n"), name)
-        .bind(QStringLiteral(":p"), hashPassword(password))
-        .bind(QStringLiteral(":g"), group)
-        .exec();
+          QStringLiteral("insert into Admin (Admin_Name, Admin_Pwd, Admin_Group) "
+                         "values (:n, :p, :g)"))
+            .bind(QStringLiteral(":n"), name)
+            .bind(QStringLiteral(":p"), hashPassword(password))
+            .bind(QStringLiteral(":g"), group)
+            .exec();
 }
 
 QString idOf(TestDatabase &t, const QString &name, int group)
 {
     Query q(t.db(),
-        QStringLiteral("select Admin_ID from Admin where Admin_Name = :n and Admin_Group = :g"));
+            QStringLiteral(
+                    "select Admin_ID from Admin where Admin_Name = :n and Admin_Group = :g"));
     q.bind(QStringLiteral(":n"), name).bind(QStringLiteral(":g"), group).exec();
     return q.next() ? q.text(QStringLiteral("Admin_ID")) : QString();
 }
@@ -82,8 +83,8 @@ void TestOperators::changeOwnStoresNameAndHash()
     QVERIFY(signedIn);
     QCOMPARE(signedIn->id, QString::number(id));
 
-    Query row(
-        t.db(), QStringLiteral("select Admin_Pwd, Admin_Group from Admin where Admin_ID = :id"));
+    Query row(t.db(),
+              QStringLiteral("select Admin_Pwd, Admin_Group from Admin where Admin_ID = :id"));
     row.bind(QStringLiteral(":id"), id).exec();
     QVERIFY(row.next());
     QVERIFY(row.text(QStringLiteral("Admin_Pwd")).startsWith(QStringLiteral("$argon2id$")));

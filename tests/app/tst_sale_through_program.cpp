@@ -36,7 +36,8 @@ void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
     ShopFixture shop(ShopFixture::Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(15, 30)));
     auto &[t, settings, login, messages, clock, ctx] = shop;
     QList<int> exits;
-    WindowRegistry registry(ctx, [&exits](int code) { exits << code; }, [](const QUrl &) {});
+    WindowRegistry registry(
+            ctx, [&exits](int code) { exits << code; }, [](const QUrl &) {});
 
     TLoginForm &form = registry.login();
     form.show();
@@ -86,7 +87,8 @@ void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
     QCOMPARE(saleWindow, QStringLiteral("TSale3Form"));
     QCOMPARE(payWindow, QStringLiteral("TPayType_Frm"));
     QCOMPARE(due, QStringLiteral("298.00"));
-    QCOMPARE(messages.shown(), QStringList { QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！") });
+    QCOMPARE(messages.shown(),
+             QStringList { QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！") });
     QVERIFY(exits.isEmpty());
 
     auto number = [&t](const QString &sql) {
@@ -99,16 +101,20 @@ void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
     QCOMPARE(number(QStringLiteral("select count(*) as n from S_SaleDetail")), QStringLiteral("2"));
     QCOMPARE(number(QStringLiteral("select count(*) as n from S_Order")), QStringLiteral("0"));
     QCOMPARE(number(QStringLiteral("select PriceAll as n from S_Sale")), QStringLiteral("298"));
-    QCOMPARE(number(QStringLiteral("select SaleDate as n from S_Sale")), QStringLiteral("2026-12-15 15:30:00"));
+    QCOMPARE(number(QStringLiteral("select SaleDate as n from S_Sale")),
+             QStringLiteral("2026-12-15 15:30:00"));
     QCOMPARE(number(QStringLiteral("select AdminID as n from S_Sale")), login.MyAdminID);
     // 300 on the card less 198; spending 1580 + 298; points 120 + 1 (199 at one point per 100).
-    QCOMPARE(number(QStringLiteral("select User_ChuZhi as n from User_Info where User_Card = '8001'")),
+    QCOMPARE(number(QStringLiteral(
+                     "select User_ChuZhi as n from User_Info where User_Card = '8001'")),
              QStringLiteral("102"));
-    QCOMPARE(number(QStringLiteral("select User_MoneyAll as n from User_Info where User_Card = '8001'")),
+    QCOMPARE(number(QStringLiteral(
+                     "select User_MoneyAll as n from User_Info where User_Card = '8001'")),
              QStringLiteral("1878"));
     QCOMPARE(number(QStringLiteral("select User_Num as n from User_Info where User_Card = '8001'")),
              QStringLiteral("121"));
-    QCOMPARE(number(QStringLiteral("select sum(ProShuliang) as n from S_SaleDetail")), QStringLiteral("2"));
+    QCOMPARE(number(QStringLiteral("select sum(ProShuliang) as n from S_SaleDetail")),
+             QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestSaleThroughProgram)

@@ -52,10 +52,9 @@ struct Program : ShopFixture
     QList<int> exits;
     QList<QUrl> pages;
     WindowRegistry reg { ctx, [this](int code) { exits << code; },
-        [this](const QUrl &url) { pages << url; } };
+                         [this](const QUrl &url) { pages << url; } };
 
-    Program()
-        : ShopFixture(Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
+    Program() : ShopFixture(Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
     {
         // Nobody has signed in yet.
         login = LoginContext();
@@ -87,11 +86,7 @@ struct Program : ShopFixture
 class NotingWindow final : public QWidget
 {
 public:
-    NotingWindow(const QString &name, QStringList &log)
-        : m_log(log)
-    {
-        setObjectName(name);
-    }
+    NotingWindow(const QString &name, QStringList &log) : m_log(log) { setObjectName(name); }
 
 protected:
     void closeEvent(QCloseEvent *event) override
@@ -108,7 +103,8 @@ private:
 bool showsStars(const QLineEdit *field)
 {
     return field->echoMode() == QLineEdit::Password
-        && field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field) == '*';
+            && field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field)
+            == '*';
 }
 
 } // namespace
@@ -189,7 +185,7 @@ void TestShell::missingDatabaseEndsProgram()
     reg.login().show();
     QCOMPARE(messages.shown(), QStringList { texts::ConnectionError });
     QVERIFY(messages.last().startsWith(
-        QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。")));
+            QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。")));
     QCOMPARE(exits, QList<int> { 0 });
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(!reg.mainWindow().isVisible());
@@ -205,28 +201,28 @@ void TestShell::signIn_data()
     QTest::addColumn<QString>("group");
 
     const QString refused = QStringLiteral("操作员或密码输入不正确，请重试！");
-    QTest::newRow("name of blanks")
-        << QStringLiteral("   ") << QStringLiteral("admin") << QStringLiteral("操作员不能为空！")
-        << QStringLiteral("edtUserName") << QString() << QString();
+    QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("admin")
+                                    << QStringLiteral("操作员不能为空！")
+                                    << QStringLiteral("edtUserName") << QString() << QString();
     QTest::newRow("no password") << QStringLiteral("admin") << QString()
                                  << QStringLiteral("密码不能为空！") << QStringLiteral("edtUserPWD")
                                  << QString() << QString();
     QTest::newRow("password of blanks")
-        << QStringLiteral("admin") << QStringLiteral("  ") << QStringLiteral("密码不能为空！")
-        << QStringLiteral("edtUserPWD") << QString() << QString();
+            << QStringLiteral("admin") << QStringLiteral("  ") << QStringLiteral("密码不能为空！")
+            << QStringLiteral("edtUserPWD") << QString() << QString();
     QTest::newRow("wrong password") << QStringLiteral("admin") << QStringLiteral("sales") << refused
                                     << QStringLiteral("edtUserName") << QString() << QString();
     QTest::newRow("unknown name") << QStringLiteral("nobody") << QStringLiteral("admin") << refused
                                   << QStringLiteral("edtUserName") << QString() << QString();
     QTest::newRow("password differs in case")
-        << QStringLiteral("sales") << QStringLiteral("Sales") << refused
-        << QStringLiteral("edtUserName") << QString() << QString();
+            << QStringLiteral("sales") << QStringLiteral("Sales") << refused
+            << QStringLiteral("edtUserName") << QString() << QString();
     QTest::newRow("administrator")
-        << QStringLiteral("admin") << QStringLiteral("admin") << QString()
-        << QStringLiteral("edtUserName") << QStringLiteral("admin") << QStringLiteral("99");
+            << QStringLiteral("admin") << QStringLiteral("admin") << QString()
+            << QStringLiteral("edtUserName") << QStringLiteral("admin") << QStringLiteral("99");
     QTest::newRow("surrounding blanks")
-        << QStringLiteral("  sales ") << QStringLiteral(" sales") << QString()
-        << QStringLiteral("edtUserName") << QStringLiteral("sales") << QStringLiteral("1");
+            << QStringLiteral("  sales ") << QStringLiteral(" sales") << QString()
+            << QStringLiteral("edtUserName") << QStringLiteral("sales") << QStringLiteral("1");
     QTest::newRow("apostrophe") << QStringLiteral("o'neil") << QStringLiteral("it's") << QString()
                                 << QStringLiteral("edtUserName") << QStringLiteral("o’neil")
                                 << QStringLiteral("1");
@@ -244,10 +240,11 @@ void TestShell::signIn()
     Program p;
     // Names and passwords are stored the way the password change stores them.
     Query(p.t.db(),
-        QStringLiteral("insert into Admin (Admin_Name, Admin_Pwd, Admin_Group) values (:n, :p, 1)"))
-        .bind(QStringLiteral(":n"), QStringLiteral("o’neil"))
-        .bind(QStringLiteral(":p"), hashPassword(QStringLiteral("it’s")))
-        .exec();
+          QStringLiteral(
+                  "insert into Admin (Admin_Name, Admin_Pwd, Admin_Group) values (:n, :p, 1)"))
+            .bind(QStringLiteral(":n"), QStringLiteral("o’neil"))
+            .bind(QStringLiteral(":p"), hashPassword(QStringLiteral("it’s")))
+            .exec();
     const LoginContext before = p.login;
 
     p.signIn(name, password);
@@ -293,24 +290,21 @@ void TestShell::mainWindowLayout()
     QVERIFY(main.windowFlags() & Qt::WindowMinimizeButtonHint);
 
     const QStringList panels { QStringLiteral("StatusPanel0"), QStringLiteral("StatusPanel1"),
-        QStringLiteral("StatusPanel2"), QStringLiteral("StatusPanel3") };
+                               QStringLiteral("StatusPanel2"), QStringLiteral("StatusPanel3") };
     const int widths[] = { 50, 500, 200, 50 };
     for (int i = 0; i < 4; ++i)
         QCOMPARE(child<QLabel>(main, qPrintable(panels[i]))->width(), widths[i]);
     QCOMPARE(child<QLabel>(main, "StatusPanel1")->text(),
-        QStringLiteral("欢迎使用Vexaro系列软件") + texts::MakerContact);
+             QStringLiteral("欢迎使用Vexaro系列软件") + texts::MakerContact);
 
     QCOMPARE(child(main, "ToolBar1")->height(), 73);
     QVERIFY(!child(main, "BtnPublish")->isVisible());
     // The visible buttons close up from the separator on, each 62 × 63.
     // The commands of windows not yet part of the program are not on offer.
     const QList<std::pair<const char *, QString>> buttons {
-        { "BtnConsume", QStringLiteral("消费") },
-        { "BtnModiPwd", QStringLiteral("修改密码") },
-        { "BtnLocked", QStringLiteral("锁定") },
-        { "BtnUpgrade", QStringLiteral("升级信息") },
-        { "BtnAbout", QStringLiteral("关于") },
-        { "BtnExit", QStringLiteral("退出") },
+        { "BtnConsume", QStringLiteral("消费") }, { "BtnModiPwd", QStringLiteral("修改密码") },
+        { "BtnLocked", QStringLiteral("锁定") },  { "BtnUpgrade", QStringLiteral("升级信息") },
+        { "BtnAbout", QStringLiteral("关于") },   { "BtnExit", QStringLiteral("退出") },
     };
     int left = 9;
     for (const auto &[name, caption] : buttons) {
@@ -329,10 +323,13 @@ void TestShell::mainWindowLayout()
             menu << action->objectName() + QLatin1Char('=') + action->text();
     }
     QCOMPARE(menu,
-        (QStringList { QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuModiPwd=【修改密码】"),
-            QStringLiteral("MnuLocked=【锁定】"), QStringLiteral("MnuPublish=【发布信息】"),
-            QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
-            QStringLiteral("MnuExit=【退出】") }));
+             (QStringList { QStringLiteral("MnuConsume=【消费】"),
+                            QStringLiteral("MnuModiPwd=【修改密码】"),
+                            QStringLiteral("MnuLocked=【锁定】"),
+                            QStringLiteral("MnuPublish=【发布信息】"),
+                            QStringLiteral("MnuUpgrade=【升级信息】"),
+                            QStringLiteral("MnuAbout=【关于】"),
+                            QStringLiteral("MnuExit=【退出】") }));
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.
@@ -400,8 +397,8 @@ void TestShell::closeWorkWindowsInOrder()
 
     p.reg.CloseWorkWindows();
     QCOMPARE(closed,
-        (QStringList {
-            QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third") }));
+             (QStringList { QStringLiteral("first"), QStringLiteral("second"),
+                            QStringLiteral("third") }));
     QVERIFY(!shown.isVisible());
     QVERIFY(!neverShown.isVisible());
     QVERIFY(!hiddenAgain.isVisible());
@@ -432,12 +429,13 @@ void TestShell::consumptionWindowBySalesMode()
     // Of the three, the code-scanning window is part of the program so far.
     const QDialog *built = p.reg.find<TSale3Form>();
     QVERIFY(built);
-    QCOMPARE(p.reg.consumptionWindow(), expected == ConsumptionWindow::CodeScanning ? built : nullptr);
+    QCOMPARE(p.reg.consumptionWindow(),
+             expected == ConsumptionWindow::CodeScanning ? built : nullptr);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
     p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
     const QDialog *chosen = expected == ConsumptionWindow::CodeScanning ? &scanning
-        : expected == ConsumptionWindow::RetailBill                     ? &retail
+            : expected == ConsumptionWindow::RetailBill                 ? &retail
                                                                         : &manual;
     QCOMPARE(p.reg.consumptionWindow(), chosen);
 }
@@ -456,7 +454,9 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     QCOMPARE(p.settings.SaoMaYes, QStringLiteral("1"));
     QString opened;
     QVERIFY(withModal([&] { child<QToolButton>(main, "BtnConsume")->click(); },
-        [&](QWidget &dialog) { opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle(); }));
+                      [&](QWidget &dialog) {
+                          opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle();
+                      }));
     QCOMPARE(opened, QStringLiteral("TSale3Form/消费"));
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
 
@@ -464,17 +464,18 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     p.settings.SaoMaYes = QStringLiteral("0");
     p.messages.clear();
     child<QAction>(main, "MnuConsume")->trigger();
-    QCOMPARE(p.messages.shown(),
-        QStringList { QStringLiteral(
-            "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。") });
+    QCOMPARE(
+            p.messages.shown(),
+            QStringList { QStringLiteral(
+                    "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。") });
     QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestShell::catalogueReadsSalesModeAfresh()
 {
     Program p;
-    const QString refusal
-        = QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!");
+    const QString refusal =
+            QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!");
     p.settings.SaoMaYes = QStringLiteral("1");
     p.t.exec(QStringLiteral("update DataSeting set SaoMaYes = '3'"));
     QVERIFY(!p.reg.mayOpenCatalogue());
@@ -532,8 +533,8 @@ void TestShell::passwordChangeChecks_data()
     QTest::newRow("passwords empty") << QStringLiteral("admin") << QStringLiteral("  ") << QString()
                                      << QStringLiteral("请输入密码！") << QStringLiteral("Edit2");
     QTest::newRow("password only")
-        << QStringLiteral("admin") << QStringLiteral("new") << QStringLiteral(" ")
-        << QStringLiteral("请重复输入密码！") << QStringLiteral("Edit3");
+            << QStringLiteral("admin") << QStringLiteral("new") << QStringLiteral(" ")
+            << QStringLiteral("请重复输入密码！") << QStringLiteral("Edit3");
     QTest::newRow("differ") << QStringLiteral("admin") << QStringLiteral("new")
                             << QStringLiteral("New") << QStringLiteral("两次输入密码不一样！")
                             << QStringLiteral("Edit2");
@@ -551,7 +552,7 @@ void TestShell::passwordChangeChecks()
     p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
     int ended = 0;
     TModiPwdForm form(
-        p.ctx, [] {}, [&ended] { ++ended; });
+            p.ctx, [] {}, [&ended] { ++ended; });
     form.show();
     edit(form, "Edit1")->setText(name);
     QTest::keyClicks(edit(form, "Edit2"), password);
@@ -577,7 +578,7 @@ void TestShell::passwordChangeSignsInWithNewValues()
     const QString id = p.login.MyAdminID;
     int ended = 0;
     TModiPwdForm form(
-        p.ctx, [] {}, [&ended] { ++ended; });
+            p.ctx, [] {}, [&ended] { ++ended; });
     form.show();
     QCOMPARE(edit(form, "Edit1")->text(), QStringLiteral("admin"));
     QCOMPARE(form.focusWidget(), edit(form, "Edit2"));
@@ -601,8 +602,8 @@ void TestShell::passwordChangeSignsInWithNewValues()
     p.messages.clear();
     p.reg.mainWindow().hide();
     p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
-    QCOMPARE(
-        p.messages.shown(), QStringList { QStringLiteral("操作员或密码输入不正确，请重试！") });
+    QCOMPARE(p.messages.shown(),
+             QStringList { QStringLiteral("操作员或密码输入不正确，请重试！") });
     p.signIn(QStringLiteral("o'neil"), QStringLiteral("it's"));
     QVERIFY(p.reg.mainWindow().isVisible());
     QCOMPARE(p.login.MyAdminName, QStringLiteral("o'neil"));
@@ -617,7 +618,7 @@ void TestShell::passwordChangeCancelEmptiesPasswordsOnly()
     int workWindowsClosed = 0;
     int ended = 0;
     TModiPwdForm form(
-        p.ctx, [&] { ++workWindowsClosed; }, [&ended] { ++ended; });
+            p.ctx, [&] { ++workWindowsClosed; }, [&ended] { ++ended; });
     form.show();
     QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("abc"));
     QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("abd"));
@@ -644,14 +645,14 @@ void TestShell::dialogsFromMainWindow()
     QString title, shownName, focus;
     bool isPasswordForm = false;
     QVERIFY(withModal([&] { child<QToolButton>(main, "BtnModiPwd")->click(); },
-        [&](QWidget &dialog) {
-            isPasswordForm = dialog.objectName() == QLatin1String("TModiPwdForm");
-            title = dialog.windowTitle();
-            shownName = edit(dialog, "Edit1")->text();
-            focus = focusName(dialog);
-            QTest::keyClicks(edit(dialog, "Edit2"), QStringLiteral("x"));
-            child<QPushButton>(dialog, "BtnCancel")->click();
-        }));
+                      [&](QWidget &dialog) {
+                          isPasswordForm = dialog.objectName() == QLatin1String("TModiPwdForm");
+                          title = dialog.windowTitle();
+                          shownName = edit(dialog, "Edit1")->text();
+                          focus = focusName(dialog);
+                          QTest::keyClicks(edit(dialog, "Edit2"), QStringLiteral("x"));
+                          child<QPushButton>(dialog, "BtnCancel")->click();
+                      }));
     QVERIFY(isPasswordForm);
     QCOMPARE(title, QStringLiteral("修改密码"));
     QCOMPARE(shownName, QStringLiteral(" admin"));
@@ -663,17 +664,17 @@ void TestShell::dialogsFromMainWindow()
     QStringList about;
     QSize aboutSize;
     QVERIFY(withModal([&] { child<QAction>(main, "MnuAbout")->trigger(); },
-        [&](QWidget &dialog) {
-            aboutSize = dialog.size();
-            about << dialog.objectName() << dialog.windowTitle()
-                  << child<QGroupBox>(dialog, "GroupBox1")->title()
-                  << child<QLabel>(dialog, "Label1")->text()
-                  << child<QLabel>(dialog, "Label2")->text();
-        }));
+                      [&](QWidget &dialog) {
+                          aboutSize = dialog.size();
+                          about << dialog.objectName() << dialog.windowTitle()
+                                << child<QGroupBox>(dialog, "GroupBox1")->title()
+                                << child<QLabel>(dialog, "Label1")->text()
+                                << child<QLabel>(dialog, "Label2")->text();
+                      }));
     QCOMPARE(about,
-        (QStringList { QStringLiteral("TAboutUS"), QStringLiteral("关于我们"),
-            QStringLiteral("   关于我们   "), texts::ProductTitle,
-            QStringLiteral("单机版  V1.0") }));
+             (QStringList { QStringLiteral("TAboutUS"), QStringLiteral("关于我们"),
+                            QStringLiteral("   关于我们   "), texts::ProductTitle,
+                            QStringLiteral("单机版  V1.0") }));
     QCOMPARE(aboutSize, QSize(482, 313));
     QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TAboutUS")));
     QVERIFY(main.isVisible());
@@ -684,14 +685,14 @@ void TestShell::standardButtonsSpeakChinese()
 {
     QVERIFY(installChineseTranslations(*QCoreApplication::instance()));
     QMessageBox box(QMessageBox::Question, texts::ApplicationTitle, QStringLiteral("?"),
-        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
     QStringList captions;
     for (QMessageBox::StandardButton b :
-        { QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No })
+         { QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No })
         captions << box.button(b)->text().remove(QLatin1Char('&'));
     QCOMPARE(captions,
-        (QStringList { QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("是(Y)"),
-            QStringLiteral("否(N)") }));
+             (QStringList { QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("是(Y)"),
+                            QStringLiteral("否(N)") }));
 }
 
 QTEST_MAIN(TestShell)

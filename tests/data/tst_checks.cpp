@@ -37,10 +37,13 @@ void TestChecks::apostrophes_data()
     QTest::addColumn<QString>("cleaned");
     QTest::newRow("two apostrophes") << QStringLiteral("O'Neil's") << QStringLiteral("O’Neil’s")
                                      << QStringLiteral("O’Neil’s");
-    QTest::newRow("existing mark kept") << QStringLiteral("a’b") << QStringLiteral("a’b") << QStringLiteral("a’b");
+    QTest::newRow("existing mark kept")
+            << QStringLiteral("a’b") << QStringLiteral("a’b") << QStringLiteral("a’b");
     QTest::newRow("blanks and controls trimmed")
-        << QStringLiteral(" \t'x' \r\n") << QStringLiteral(" \t’x’ \r\n") << QStringLiteral("’x’");
-    QTest::newRow("inner blanks stay") << QStringLiteral(" a b ") << QStringLiteral(" a b ") << QStringLiteral("a b");
+            << QStringLiteral(" \t'x' \r\n") << QStringLiteral(" \t’x’ \r\n")
+            << QStringLiteral("’x’");
+    QTest::newRow("inner blanks stay")
+            << QStringLiteral(" a b ") << QStringLiteral(" a b ") << QStringLiteral("a b");
     QTest::newRow("empty") << QString() << QString() << QString();
 }
 
@@ -127,12 +130,12 @@ void TestChecks::moneyParse_data()
     QTest::newRow("leading point") << QStringLiteral(".5") << true << qint64(5000);
     QTest::newRow("trailing point") << QStringLiteral("5.") << true << qint64(50000);
     QTest::newRow("negative") << QStringLiteral("-0.3") << true << qint64(-3000);
-    QTest::newRow("trailing zeros past four decimals") << QStringLiteral("1.500000") << true
-                                                       << qint64(15000);
-    QTest::newRow("the largest amount") << QStringLiteral("99999999999.9999") << true
-                                        << qint64(999999999999999);
-    QTest::newRow("the smallest amount") << QStringLiteral("-99999999999.9999") << true
-                                         << qint64(-999999999999999);
+    QTest::newRow("trailing zeros past four decimals")
+            << QStringLiteral("1.500000") << true << qint64(15000);
+    QTest::newRow("the largest amount")
+            << QStringLiteral("99999999999.9999") << true << qint64(999999999999999);
+    QTest::newRow("the smallest amount")
+            << QStringLiteral("-99999999999.9999") << true << qint64(-999999999999999);
     QTest::newRow("lone point") << QStringLiteral(".") << false << qint64(0);
     QTest::newRow("two points") << QStringLiteral("1.2.3") << false << qint64(0);
     QTest::newRow("empty") << QString() << false << qint64(0);
@@ -165,11 +168,17 @@ void TestChecks::moneyArithmeticIsExact()
     QCOMPARE(Money::fromDouble(0.1 + 0.2).toGeneralText(), QStringLiteral("0.3"));
     QCOMPARE(Money::fromVariant(QVariant(QStringLiteral("40.3000"))), Money::fromDouble(40.3));
     // Discount factor times list price, rounded to four decimals half to even.
-    QCOMPARE(Money::parse(QStringLiteral("0.88"))->times(*Money::parse(QStringLiteral("199"))).toGeneralText(),
+    QCOMPARE(Money::parse(QStringLiteral("0.88"))
+                     ->times(*Money::parse(QStringLiteral("199")))
+                     .toGeneralText(),
              QStringLiteral("175.12"));
-    QCOMPARE(Money::parse(QStringLiteral("0.3333"))->times(*Money::parse(QStringLiteral("0.5"))).toText(),
+    QCOMPARE(Money::parse(QStringLiteral("0.3333"))
+                     ->times(*Money::parse(QStringLiteral("0.5")))
+                     .toText(),
              QStringLiteral("0.1666"));
-    QCOMPARE(Money::parse(QStringLiteral("0.3335"))->times(*Money::parse(QStringLiteral("0.5"))).toText(),
+    QCOMPARE(Money::parse(QStringLiteral("0.3335"))
+                     ->times(*Money::parse(QStringLiteral("0.5")))
+                     .toText(),
              QStringLiteral("0.1668"));
     QCOMPARE(Money().toFixed2(), QStringLiteral("0.00"));
     QCOMPARE(Money::parse(QStringLiteral("-0.001"))->toFixed2(), QStringLiteral("0.00"));

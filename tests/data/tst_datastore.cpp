@@ -73,8 +73,8 @@ void TestDataStore::apostropheStoredAsTypedIsNotFoundByReplacedName()
 {
     TestDatabase t;
     Query(t.db(), QStringLiteral("insert into SL_Brand (BrandName) values (:n)"))
-        .bind(QStringLiteral(":n"), QStringLiteral("O'Neil"))
-        .exec();
+            .bind(QStringLiteral(":n"), QStringLiteral("O'Neil"))
+            .exec();
     const Lookups lookups(t.db());
     QCOMPARE(lookups.brandId(QStringLiteral("O’Neil")), 0);
     QCOMPARE(lookups.brandId(QStringLiteral("O'Neil")), 1);
@@ -83,12 +83,13 @@ void TestDataStore::apostropheStoredAsTypedIsNotFoundByReplacedName()
 void TestDataStore::settingsLoadTrimsAndConverts()
 {
     TestDatabase t;
-    Query(t.db(), QStringLiteral("update DataSeting set SaoMaYes = :mode, JifenSeting = 10, PrintBig = 2, "
-                                 "Biaoti = :title, piaowei2 = :footer"))
-        .bind(QStringLiteral(":mode"), QStringLiteral(" 1"))
-        .bind(QStringLiteral(":title"), QStringLiteral("  本店  "))
-        .bind(QStringLiteral(":footer"), QStringLiteral("   "))
-        .exec();
+    Query(t.db(),
+          QStringLiteral("update DataSeting set SaoMaYes = :mode, JifenSeting = 10, PrintBig = 2, "
+                         "Biaoti = :title, piaowei2 = :footer"))
+            .bind(QStringLiteral(":mode"), QStringLiteral(" 1"))
+            .bind(QStringLiteral(":title"), QStringLiteral("  本店  "))
+            .bind(QStringLiteral(":footer"), QStringLiteral("   "))
+            .exec();
     ShopSettings settings;
     QVERIFY(loadShopSettings(t.db(), settings));
     QCOMPARE(settings.SaoMaYes, QStringLiteral("1"));
@@ -165,8 +166,7 @@ void TestDataStore::transactionRollsBackUnlessCommitted()
         t.exec(QStringLiteral("insert into No_Such_Table (x) values (1)"));
         tx.commit();
         QFAIL("the bad statement should have raised");
-    } catch (const DbError &) {
-    }
+    } catch (const DbError &) { }
     QCOMPARE(count(), 0);
     {
         Transaction tx(t.db());
@@ -201,8 +201,7 @@ void TestDataStore::nestedTransactionsCommitOnlyAtTheOutside()
             t.exec(QStringLiteral("insert into No_Such_Table (x) values (1)"));
             inner.commit();
             QFAIL("the bad statement should have raised");
-        } catch (const DbError &) {
-        }
+        } catch (const DbError &) { }
         // The inner failure undid the inner work alone; the outer goes on.
         {
             Transaction inner(t.db());
@@ -231,18 +230,22 @@ void TestDataStore::moneyAndDatesRoundTrip()
 {
     TestDatabase t;
     const QDateTime at(QDate(2026, 12, 15), QTime(23, 30, 5));
-    Query(t.db(), QStringLiteral("insert into S_Sale (UserID, PriceAll, JiFenAll, SaleDate) "
-                                 "values (1, :price, :points, :at)"))
-        .bindMoney(QStringLiteral(":price"), *Money::parse(QStringLiteral("59.7")))
-        .bindMoney(QStringLiteral(":points"), *Money::parse(QStringLiteral("2.5")))
-        .bindDateTime(QStringLiteral(":at"), at)
-        .exec();
+    Query(t.db(),
+          QStringLiteral("insert into S_Sale (UserID, PriceAll, JiFenAll, SaleDate) "
+                         "values (1, :price, :points, :at)"))
+            .bindMoney(QStringLiteral(":price"), *Money::parse(QStringLiteral("59.7")))
+            .bindMoney(QStringLiteral(":points"), *Money::parse(QStringLiteral("2.5")))
+            .bindDateTime(QStringLiteral(":at"), at)
+            .exec();
     t.exec(QStringLiteral("insert into User_Info (User_Card, User_ChuZhi) values ('1', 100)"));
-    Query(t.db(), QStringLiteral("update User_Info set User_ChuZhi = ROUND(User_ChuZhi - :amount, 4)"))
-        .bindMoney(QStringLiteral(":amount"), *Money::parse(QStringLiteral("59.7")))
-        .exec();
+    Query(t.db(),
+          QStringLiteral("update User_Info set User_ChuZhi = ROUND(User_ChuZhi - :amount, 4)"))
+            .bindMoney(QStringLiteral(":amount"), *Money::parse(QStringLiteral("59.7")))
+            .exec();
 
-    Query q(t.db(), QStringLiteral("select s.PriceAll, s.JiFenAll, s.SaleDate, u.User_ChuZhi from S_Sale s, User_Info u"));
+    Query q(t.db(),
+            QStringLiteral("select s.PriceAll, s.JiFenAll, s.SaleDate, u.User_ChuZhi from S_Sale "
+                           "s, User_Info u"));
     q.exec();
     QVERIFY(q.next());
     QCOMPARE(q.money(QStringLiteral("PriceAll")), *Money::parse(QStringLiteral("59.7")));
@@ -253,10 +256,13 @@ void TestDataStore::moneyAndDatesRoundTrip()
     QCOMPARE(q.dateTime(QStringLiteral("SaleDate")), at);
 
     // Date limits compare as dates on both engines.
-    Query range(t.db(), QStringLiteral("select count(*) as n from S_Sale where SaleDate >= :from and SaleDate < :to"));
+    Query range(
+            t.db(),
+            QStringLiteral(
+                    "select count(*) as n from S_Sale where SaleDate >= :from and SaleDate < :to"));
     range.bindDateTime(QStringLiteral(":from"), QDateTime(at.date(), QTime(0, 0)))
-        .bindDateTime(QStringLiteral(":to"), QDateTime(at.date().addDays(1), QTime(0, 0)))
-        .exec();
+            .bindDateTime(QStringLiteral(":to"), QDateTime(at.date().addDays(1), QTime(0, 0)))
+            .exec();
     QVERIFY(range.next());
     QCOMPARE(range.integer(QStringLiteral("n")), 1);
 }
@@ -268,7 +274,7 @@ void TestDataStore::listsForTheSaleWindows()
     t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
     t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES (' 西门店 ', 0)"));
     t.exec(QStringLiteral(
-        "UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
+            "UPDATE SL_Zhekou SET ZhekouSelected = '1' WHERE ZhekouValue IN ('0.9', '0.8')"));
     const ShopLists lists(t.db());
 
     QCOMPARE(lists.assistants(), QStringList({ QStringLiteral("小王"), QStringLiteral("小张") }));

@@ -63,7 +63,8 @@ void TestInitdb::demoDatabaseHasEveryRelationAndTheShop()
     QList<schema::Relation> all = schema::tables();
     all += schema::views();
     for (const schema::Relation &r : all)
-        Query(db, QStringLiteral("select %1 from %2").arg(r.columns.join(QLatin1Char(',')), r.name)).exec();
+        Query(db, QStringLiteral("select %1 from %2").arg(r.columns.join(QLatin1Char(',')), r.name))
+                .exec();
 
     auto count = [&db](const char *sql) {
         Query q(db, QString::fromUtf8(sql));
@@ -75,9 +76,13 @@ void TestInitdb::demoDatabaseHasEveryRelationAndTheShop()
     QCOMPARE(count("select count(*) as n from User_Info"), 12);
     QVERIFY(count("select count(*) as n from User_Info where User_ChuZhi > 0") > 0);
     QVERIFY(count("select count(*) as n from User_Info where User_Num > 0") > 0);
-    QVERIFY(count("select count(*) as n from Pro2_View_All where BrandName <> '' and ProSortName <> ''") >= 10);
-    QVERIFY(count("select count(*) as n from Pro_Tiao t join Pro_Kuan k on k.Pro_KuanID = t.Pro_KuanID "
-                  "join Pro_Huo h on h.Pro_HuoID = k.Pro_HuoID") > 0);
+    QVERIFY(count("select count(*) as n from Pro2_View_All where BrandName <> '' and ProSortName "
+                  "<> ''")
+            >= 10);
+    QVERIFY(count("select count(*) as n from Pro_Tiao t join Pro_Kuan k on k.Pro_KuanID = "
+                  "t.Pro_KuanID "
+                  "join Pro_Huo h on h.Pro_HuoID = k.Pro_HuoID")
+            > 0);
     QVERIFY(count("select count(*) as n from SL_Daogou where DaogouShow = '1'") >= 2);
     QVERIFY(count("select count(*) as n from SL_Brand") > 0);
     QVERIFY(count("select count(*) as n from SL_Danwei") > 0);
@@ -143,10 +148,12 @@ void TestInitdb::sqliteShellReadsIt()
     for (const schema::Relation &r : all)
         statements << QStringLiteral("select count(*) from %1;").arg(r.name);
     QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), path, statements.join(QLatin1Char(' ')) });
+    shell.start(QStringLiteral("sqlite3"),
+                { QStringLiteral("-bail"), path, statements.join(QLatin1Char(' ')) });
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.exitCode(), 0);
-    const QStringList counts = QString::fromUtf8(shell.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList counts = QString::fromUtf8(shell.readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(counts.size(), all.size());
 }
 
@@ -158,7 +165,9 @@ void TestInitdb::upgradeOfCurrentDatabaseChangesNothing()
     QString output;
     QCOMPARE(runInitdb({ QStringLiteral("--upgrade"), path }, dir.path(), &output), 0);
     QVERIFY2(output.contains(QStringLiteral("最新版本")), qPrintable(output));
-    QCOMPARE(runInitdb({ QStringLiteral("--upgrade"), dir.filePath(QStringLiteral("none.vxr")) }, dir.path()), 1);
+    QCOMPARE(runInitdb({ QStringLiteral("--upgrade"), dir.filePath(QStringLiteral("none.vxr")) },
+                       dir.path()),
+             1);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.vxr"))));
 }
 

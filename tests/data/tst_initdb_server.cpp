@@ -30,7 +30,8 @@ QSet<QString> columns(const Database &db, const QString &sql)
     Query q(db, sql);
     q.exec();
     while (q.next())
-        result.insert((q.text(QStringLiteral("t")) + QLatin1Char('.') + q.text(QStringLiteral("c"))).toLower());
+        result.insert((q.text(QStringLiteral("t")) + QLatin1Char('.') + q.text(QStringLiteral("c")))
+                              .toLower());
     return result;
 }
 
@@ -58,11 +59,15 @@ void TestInitdbServer::serverAndFileHaveTheSameRelations()
     file.open();
 
     const QSet<QString> onServer = columns(
-        server.db(), QStringLiteral("select table_name as t, column_name as c from information_schema.columns "
-                                    "where table_schema = current_schema()"));
+            server.db(),
+            QStringLiteral(
+                    "select table_name as t, column_name as c from information_schema.columns "
+                    "where table_schema = current_schema()"));
     const QSet<QString> inFile = columns(
-        file, QStringLiteral("select m.name as t, p.name as c from sqlite_master m, pragma_table_info(m.name) p "
-                             "where m.type in ('table', 'view') and m.name not like 'sqlite%'"));
+            file,
+            QStringLiteral("select m.name as t, p.name as c from sqlite_master m, "
+                           "pragma_table_info(m.name) p "
+                           "where m.type in ('table', 'view') and m.name not like 'sqlite%'"));
     QVERIFY(onServer.size() > 150);
     QCOMPARE(onServer, inFile);
 

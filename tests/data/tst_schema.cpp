@@ -32,7 +32,8 @@ void TestSchema::everyRelationAnswersItsColumns()
     all += schema::views();
     QCOMPARE(all.size(), 28);
     for (const schema::Relation &r : all) {
-        const QString sql = QStringLiteral("select %1 from %2").arg(r.columns.join(QStringLiteral(", ")), r.name);
+        const QString sql = QStringLiteral("select %1 from %2")
+                                    .arg(r.columns.join(QStringLiteral(", ")), r.name);
         try {
             Query(t.db(), sql).exec();
         } catch (const DbError &e) {
@@ -69,7 +70,8 @@ void TestSchema::namesInAnotherCaseReachTheSameColumns()
     TestDatabase t;
     t.exec(QStringLiteral("insert into SL_DaoGou (DAOGOUNAME, daogoushow) values ('Wang', 1)"));
     t.exec(QStringLiteral("insert into user_info (USER_CARD, user_chuzhi) values ('9', 12.5)"));
-    Query q(t.db(), QStringLiteral("select sl.DaogouName, u.User_ChuZhi from SL_Daogou sl, USER_INFO u"));
+    Query q(t.db(),
+            QStringLiteral("select sl.DaogouName, u.User_ChuZhi from SL_Daogou sl, USER_INFO u"));
     q.exec();
     QVERIFY(q.next());
     QCOMPARE(q.text(QStringLiteral("daogouname")), QStringLiteral("Wang"));
@@ -83,9 +85,10 @@ void TestSchema::orderViewKeepsLinesWhoseListRowsAreGone()
     t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('B')"));
     t.exec(QStringLiteral("insert into SL_ProSort (ProSortName) values ('Tops')"));
     t.exec(QStringLiteral("insert into SL_Daogou (DaogouName) values ('Li')"));
-    t.exec(QStringLiteral("insert into S_Order (UserID, StoreID, BrandID, ProSortID, DaoGouID, ProName, "
-                          "ProPrice, ProSalePrice, ProJiFen, ProShuLiang, ProSalePrice2, ProJifen2) "
-                          "values (7, 1, 1, 1, 1, 'Shirt', 100, 90, 0, 2, 180, 0)"));
+    t.exec(QStringLiteral(
+            "insert into S_Order (UserID, StoreID, BrandID, ProSortID, DaoGouID, ProName, "
+            "ProPrice, ProSalePrice, ProJiFen, ProShuLiang, ProSalePrice2, ProJifen2) "
+            "values (7, 1, 1, 1, 1, 'Shirt', 100, 90, 0, 2, 180, 0)"));
     for (const char *table : { "SL_Store", "SL_Brand", "SL_ProSort", "SL_Daogou" })
         t.exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
 
@@ -125,7 +128,8 @@ void TestSchema::seedRows()
         year.next();
     QCOMPARE(year.text(QStringLiteral("YearName")), QStringLiteral("1970"));
 
-    Query discount(t.db(), QStringLiteral("select ZhekouValue from SL_Zhekou where ZhekouSelected = '1'"));
+    Query discount(t.db(),
+                   QStringLiteral("select ZhekouValue from SL_Zhekou where ZhekouSelected = '1'"));
     discount.exec();
     QVERIFY(discount.next());
     QCOMPARE(discount.text(QStringLiteral("ZhekouValue")), QStringLiteral("1"));
@@ -139,7 +143,9 @@ void TestSchema::seedRows()
 
     // A list row added with a name only is offered at once.
     t.exec(QStringLiteral("insert into SL_Brand (BrandName) values ('New')"));
-    Query brand(t.db(), QStringLiteral("select BrandShow, BrandOrder from SL_Brand where BrandName = 'New'"));
+    Query brand(
+            t.db(),
+            QStringLiteral("select BrandShow, BrandOrder from SL_Brand where BrandName = 'New'"));
     brand.exec();
     QVERIFY(brand.next());
     QCOMPARE(brand.integer(QStringLiteral("BrandShow")), 1);
@@ -164,7 +170,8 @@ void TestSchema::upgradeBringsOldSchemaUpToDate()
     t.exec(QStringLiteral("delete from User_Info where User_ID = 2"));
     QCOMPARE(schema::upgrade(t.db()), 0);
     QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
-    QVERIFY_THROWS_EXCEPTION(DbError, t.exec(QStringLiteral("insert into User_Info (User_Card) values ('42')")));
+    QVERIFY_THROWS_EXCEPTION(
+            DbError, t.exec(QStringLiteral("insert into User_Info (User_Card) values ('42')")));
     QCOMPARE(schema::upgrade(t.db()), schema::CurrentVersion);
 }
 

@@ -16,17 +16,17 @@ inline void addExampleSale(TestDatabase &t)
 {
     t.exec(QStringLiteral("insert into User_Info (User_ID, User_Card, User_Name, User_Num) "
                           "values (7, '8888', '张三', 129)"));
-    t.exec(
-        QStringLiteral("insert into S_Sale (SaleID, UserID, AdminID, StoreID, PriceAll, JiFenAll) "
-                       "values (57, 7, 1, 1, 316, 29)"));
     t.exec(QStringLiteral(
-        "insert into S_SaleDetail (SaleDetailID, SaleID, UserID, ProSortID, ProName, "
-        "ProPrice, ProSalePrice, ProShuliang, OrderOther) "
-        "values (121, 57, 7, 5, '衬衫', 158, 158, 1, null)"));
+            "insert into S_Sale (SaleID, UserID, AdminID, StoreID, PriceAll, JiFenAll) "
+            "values (57, 7, 1, 1, 316, 29)"));
     t.exec(QStringLiteral(
-        "insert into S_SaleDetail (SaleDetailID, SaleID, UserID, ProSortID, ProName, "
-        "ProPrice, ProSalePrice, ProShuliang, OrderOther) "
-        "values (120, 57, 7, 3, '牛仔裤', 79, 79, 2, '改短')"));
+            "insert into S_SaleDetail (SaleDetailID, SaleID, UserID, ProSortID, ProName, "
+            "ProPrice, ProSalePrice, ProShuliang, OrderOther) "
+            "values (121, 57, 7, 5, '衬衫', 158, 158, 1, null)"));
+    t.exec(QStringLiteral(
+            "insert into S_SaleDetail (SaleDetailID, SaleID, UserID, ProSortID, ProName, "
+            "ProPrice, ProSalePrice, ProShuliang, OrderOther) "
+            "values (120, 57, 7, 3, '牛仔裤', 79, 79, 2, '改短')"));
 }
 
 inline ShopSettings exampleSettings()

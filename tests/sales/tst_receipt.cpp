@@ -21,8 +21,8 @@ QString blanks(int n)
 }
 
 const QString Stars = QStringLiteral("********************************");
-const QString DashedRule
-    = QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
+const QString DashedRule =
+        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
 
 const ReceiptLine *lineAt(const ReceiptLayout &layout, int y)
 {
@@ -59,7 +59,7 @@ void TestReceipt::add0_data()
     QTest::newRow("as wide as the width") << 3 << qint64(123) << QStringLiteral("123");
     QTest::newRow("wider than the width") << 8 << qint64(123456789) << QStringLiteral("123456789");
     QTest::newRow("width above 20 pads to 20")
-        << 25 << qint64(7) << QStringLiteral("00000000000000000007");
+            << 25 << qint64(7) << QStringLiteral("00000000000000000007");
 }
 
 void TestReceipt::add0()
@@ -114,8 +114,8 @@ void TestReceipt::workedExample()
     ReceiptRequest request = exampleRequest();
     request.wide = wide;
 
-    const ReceiptLayout layout
-        = ReceiptLayout::build(t.db(), exampleSettings(), request, exampleTime());
+    const ReceiptLayout layout =
+            ReceiptLayout::build(t.db(), exampleSettings(), request, exampleTime());
 
     const QString kai = QStringLiteral("楷体");
     const QString narrow = QStringLiteral("Arial Narrow");
@@ -132,12 +132,12 @@ void TestReceipt::workedExample()
         n(188, QStringLiteral("编码/名称      数量    单  价    金  额")),
         n(218, QStringLiteral("牛仔裤  (改短)")),
         n(248,
-            QStringLiteral("300000120") + blanks(7 + 3) + QStringLiteral("2") + blanks(4 + 8)
-                + QStringLiteral("79") + blanks(5 + 6) + QStringLiteral("158")),
+          QStringLiteral("300000120") + blanks(7 + 3) + QStringLiteral("2") + blanks(4 + 8)
+                  + QStringLiteral("79") + blanks(5 + 6) + QStringLiteral("158")),
         n(278, QStringLiteral("衬衫")),
         n(308,
-            QStringLiteral("500000121") + blanks(7 + 3) + QStringLiteral("1") + blanks(4 + 6)
-                + QStringLiteral("158") + blanks(5 + 6) + QStringLiteral("158")),
+          QStringLiteral("500000121") + blanks(7 + 3) + QStringLiteral("1") + blanks(4 + 6)
+                  + QStringLiteral("158") + blanks(5 + 6) + QStringLiteral("158")),
         n(338, DashedRule),
         n(368, QStringLiteral("总价格") + blanks(30) + QStringLiteral("RMB 316.00")),
         n(398, QStringLiteral("现金") + blanks(49 - 6) + QStringLiteral("400")),
@@ -178,50 +178,56 @@ void TestReceipt::linesDropOutOrMoveUp_data()
     const QString time = QStringLiteral("时间：2026-03-08 14:05:09");
 
     QTest::newRow("no lines: the dashed rule at 218")
-        << QStringList { QStringLiteral("delete from S_SaleDetail") } << qint64(57)
-        << QStringLiteral("本店") << example << 17
-        << Expected { { 188, QStringLiteral("编码/名称      数量    单  价    金  额") },
-               { 218, DashedRule },
-               { 248, QStringLiteral("总价格") + blanks(30) + QStringLiteral("RMB 316.00") },
-               { 338, points } };
+            << QStringList { QStringLiteral("delete from S_SaleDetail") } << qint64(57)
+            << QStringLiteral("本店") << example << 17
+            << Expected { { 188, QStringLiteral("编码/名称      数量    单  价    金  额") },
+                          { 218, DashedRule },
+                          { 248,
+                            QStringLiteral("总价格") + blanks(30) + QStringLiteral("RMB 316.00") },
+                          { 338, points } };
     QTest::newRow("memo of blanks gives no brackets")
-        << QStringList { QStringLiteral(
-               "update S_SaleDetail set OrderOther = '   ' where SaleDetailID = 120") }
-        << qint64(57) << QStringLiteral("本店") << example << 21
-        << Expected { { 218, QStringLiteral("牛仔裤") } };
+            << QStringList { QStringLiteral(
+                       "update S_SaleDetail set OrderOther = '   ' where SaleDetailID = 120") }
+            << qint64(57) << QStringLiteral("本店") << example << 21
+            << Expected { { 218, QStringLiteral("牛仔裤") } };
     QTest::newRow("two-digit quantity, six-character price")
-        << QStringList { QStringLiteral(
-               "update S_SaleDetail set ProShuliang = 12, ProSalePrice = 1234.5 "
-               "where SaleDetailID = 120") }
-        << qint64(57) << QStringLiteral("本店") << example << 21
-        << Expected { { 248,
-               QStringLiteral("300000120") + blanks(7 + 1) + QStringLiteral("12") + blanks(4)
-                   + QStringLiteral("1234.5") + blanks(5 + 2) + QStringLiteral("14814") } };
+            << QStringList { QStringLiteral(
+                       "update S_SaleDetail set ProShuliang = 12, ProSalePrice = 1234.5 "
+                       "where SaleDetailID = 120") }
+            << qint64(57) << QStringLiteral("本店") << example << 21
+            << Expected { { 248,
+                            QStringLiteral("300000120") + blanks(7 + 1) + QStringLiteral("12")
+                                    + blanks(4) + QStringLiteral("1234.5") + blanks(5 + 2)
+                                    + QStringLiteral("14814") } };
     QTest::newRow("blank footer skipped, the next moves up, kept untrimmed")
-        << QStringList() << qint64(57) << QStringLiteral("本店")
-        << QStringList { QStringLiteral("   "), QStringLiteral("谢谢惠顾"), QString(),
-               QStringLiteral(" 欢迎再来 ") }
-        << 22
-        << Expected { { 548, QStringLiteral("谢谢惠顾") }, { 578, QStringLiteral(" 欢迎再来 ") },
-               { 608, time } };
+            << QStringList() << qint64(57) << QStringLiteral("本店")
+            << QStringList { QStringLiteral("   "), QStringLiteral("谢谢惠顾"), QString(),
+                             QStringLiteral(" 欢迎再来 ") }
+            << 22
+            << Expected { { 548, QStringLiteral("谢谢惠顾") },
+                          { 578, QStringLiteral(" 欢迎再来 ") },
+                          { 608, time } };
     QTest::newRow("nine-digit sale ID has no zeros")
-        << QStringList { QStringLiteral("update S_SaleDetail set SaleID = 123456789"),
-               QStringLiteral("update S_Sale set SaleID = 123456789") }
-        << qint64(123456789) << QStringLiteral("本店") << example << 21
-        << Expected { { 98, QStringLiteral("流水号：2008123456789") }, { 338, DashedRule },
-               { 458, points } };
+            << QStringList { QStringLiteral("update S_SaleDetail set SaleID = 123456789"),
+                             QStringLiteral("update S_Sale set SaleID = 123456789") }
+            << qint64(123456789) << QStringLiteral("本店") << example << 21
+            << Expected { { 98, QStringLiteral("流水号：2008123456789") },
+                          { 338, DashedRule },
+                          { 458, points } };
     QTest::newRow("empty title keeps the layout")
-        << QStringList() << qint64(57) << QString() << example << 21
-        << Expected { { 30, QString() }, { 68, Stars }, { 578, time },
-               { 908, blanks(14) + QStringLiteral(".\r") } };
+            << QStringList() << qint64(57) << QString() << example << 21
+            << Expected { { 30, QString() },
+                          { 68, Stars },
+                          { 578, time },
+                          { 908, blanks(14) + QStringLiteral(".\r") } };
     QTest::newRow("no sale row: no points lines, footer where the points were")
-        << QStringList { QStringLiteral("delete from S_Sale") } << qint64(57)
-        << QStringLiteral("本店") << example << 19
-        << Expected { { 458, QStringLiteral("谢谢惠顾") }, { 488, time } };
+            << QStringList { QStringLiteral("delete from S_Sale") } << qint64(57)
+            << QStringLiteral("本店") << example << 19
+            << Expected { { 458, QStringLiteral("谢谢惠顾") }, { 488, time } };
     QTest::newRow("no member row: footer where the member's points would be")
-        << QStringList { QStringLiteral("delete from User_Info") } << qint64(57)
-        << QStringLiteral("本店") << example << 20
-        << Expected { { 458, points }, { 488, QStringLiteral("谢谢惠顾") }, { 518, time } };
+            << QStringList { QStringLiteral("delete from User_Info") } << qint64(57)
+            << QStringLiteral("本店") << example << 20
+            << Expected { { 458, points }, { 488, QStringLiteral("谢谢惠顾") }, { 518, time } };
 }
 
 void TestReceipt::linesDropOutOrMoveUp()
@@ -268,7 +274,8 @@ void TestReceipt::databaseErrorRaises()
     t.exec(QStringLiteral("drop view S_SaleDetail_All"));
     t.exec(QStringLiteral("drop table S_SaleDetail"));
     QVERIFY_THROWS_EXCEPTION(
-        DbError, ReceiptLayout::build(t.db(), exampleSettings(), exampleRequest(), exampleTime()));
+            DbError,
+            ReceiptLayout::build(t.db(), exampleSettings(), exampleRequest(), exampleTime()));
 }
 
 QTEST_GUILESS_MAIN(TestReceipt)

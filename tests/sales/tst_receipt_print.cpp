@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <stdexcept>
 
 using namespace vxr;
@@ -29,7 +30,7 @@ QString run(const QString &program, const QStringList &arguments)
     p.start(program, arguments);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QStringLiteral("<%1 failed: %2>")
-            .arg(program, QString::fromUtf8(p.readAllStandardError()));
+                .arg(program, QString::fromUtf8(p.readAllStandardError()));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -62,8 +63,8 @@ void TestReceiptPrint::pdfHoldsOnePageOfTheReceipt()
     addExampleSale(t);
     ReceiptRequest request = exampleRequest();
     request.wide = wide;
-    const ReceiptLayout layout
-        = ReceiptLayout::build(t.db(), exampleSettings(), request, exampleTime());
+    const ReceiptLayout layout =
+            ReceiptLayout::build(t.db(), exampleSettings(), request, exampleTime());
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
 
@@ -71,20 +72,22 @@ void TestReceiptPrint::pdfHoldsOnePageOfTheReceipt()
 
     // One page as wide as the roll and as long as the receipt (938 dots at 8 per mm).
     const QString info = run(QStringLiteral("pdfinfo"), { pdf });
-    QVERIFY2(info.contains(QRegularExpression(
-                 QStringLiteral("^Pages:\\s+1$"), QRegularExpression::MultilineOption)),
-        qPrintable(info));
-    const QRegularExpressionMatch size
-        = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"),
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(info));
+    const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                    .match(info);
     QVERIFY2(size.hasMatch(), qPrintable(info));
     QVERIFY(qAbs(size.captured(1).toDouble() - widthPoints) < 1);
     QVERIFY(qAbs(size.captured(2).toDouble() - 938 / 8.0 / 25.4 * 72) < 1);
 
     const QString text = run(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
-    for (const QString &part : { QStringLiteral("本店"), QStringLiteral("流水号：200800000057"),
-             QStringLiteral("收银员：001"), QStringLiteral("牛仔裤"), QStringLiteral("RMB 316.00"),
-             QStringLiteral("129"), QStringLiteral("谢谢惠顾"),
-             QStringLiteral("2026-03-08 14:05:09") })
+    for (const QString &part :
+         { QStringLiteral("本店"), QStringLiteral("流水号：200800000057"),
+           QStringLiteral("收银员：001"), QStringLiteral("牛仔裤"), QStringLiteral("RMB 316.00"),
+           QStringLiteral("129"), QStringLiteral("谢谢惠顾"),
+           QStringLiteral("2026-03-08 14:05:09") })
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing in:\n") + text));
 
     // The Windows font names reach the Kai font and the narrow Latin font.
@@ -95,7 +98,7 @@ void TestReceiptPrint::pdfHoldsOnePageOfTheReceipt()
     // At the head's 203 dpi no ink lies beyond what the head reaches on this roll.
     run(QStringLiteral("pdftoppm"),
         { QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("203"),
-            QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page")) });
+          QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page")) });
     const QImage page(dir.filePath(QStringLiteral("page.pgm")));
     QVERIFY(!page.isNull());
     int rightmostInk = -1;
@@ -112,17 +115,18 @@ void TestReceiptPrint::shopFontNamesResolve()
     const ReceiptPrinter printer;
     QCOMPARE(QFontInfo(QFont(ReceiptLayout::KaiFont)).family(), QStringLiteral("AR PL UKai CN"));
     QCOMPARE(QFontInfo(QFont(ReceiptLayout::NarrowFont)).family(),
-        QStringLiteral("Liberation Sans Narrow"));
+             QStringLiteral("Liberation Sans Narrow"));
 }
 
 void TestReceiptPrint::unwritableOutputRaises()
 {
     TestDatabase t;
     addExampleSale(t);
-    const ReceiptLayout layout
-        = ReceiptLayout::build(t.db(), exampleSettings(), exampleRequest(), exampleTime());
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-        ReceiptPrinter().printToPdf(layout, QStringLiteral("/nonexistent/dir/r.pdf")));
+    const ReceiptLayout layout =
+            ReceiptLayout::build(t.db(), exampleSettings(), exampleRequest(), exampleTime());
+    QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            ReceiptPrinter().printToPdf(layout, QStringLiteral("/nonexistent/dir/r.pdf")));
 }
 
 void TestReceiptPrint::noDefaultPrinterRaises()

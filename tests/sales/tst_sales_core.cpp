@@ -5,9 +5,9 @@
 #include "TestDatabase.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
-#include "data/UserError.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/UserError.h"
 #include "sales/OrderBook.h"
 #include "sales/PaymentAmounts.h"
 #include "sales/SalePosting.h"
@@ -30,11 +30,11 @@ Money m(const char *text)
 qint64 memberWith(TestDatabase &t, const QString &card, const char *storedValue)
 {
     Query(t.db(),
-        QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
-                       "WHERE User_Card = :card"))
-        .bindMoney(QStringLiteral(":v"), m(storedValue))
-        .bind(QStringLiteral(":card"), card)
-        .exec();
+          QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
+                         "WHERE User_Card = :card"))
+            .bindMoney(QStringLiteral(":v"), m(storedValue))
+            .bind(QStringLiteral(":card"), card)
+            .exec();
     Query q(t.db(), QStringLiteral("select User_ID from User_Info where User_Card = :card"));
     q.bind(QStringLiteral(":card"), card).exec();
     q.next();
@@ -84,7 +84,7 @@ MemberValues memberValues(TestDatabase &t, qint64 id)
     q.bind(QStringLiteral(":id"), id).exec();
     q.next();
     return { q.money(QStringLiteral("User_ChuZhi")), q.money(QStringLiteral("User_Num")),
-        q.money(QStringLiteral("User_MoneyAll")) };
+             q.money(QStringLiteral("User_MoneyAll")) };
 }
 
 // The payment of an order whose total and points were worked out by hand.
@@ -149,19 +149,22 @@ void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
 
     OrderLinesModel model;
     book.showLines(model, member);
-    const QStringList titles
-        = { QStringLiteral("序号"), QStringLiteral("类别"), QStringLiteral("产品"),
-              QStringLiteral("价格"), QStringLiteral("打折价"), QStringLiteral("积分"),
-              QStringLiteral("数量"), QStringLiteral("总价格"), QStringLiteral("总积分"),
-              QStringLiteral("品牌"), QStringLiteral("导购"), QStringLiteral("店名") };
+    const QStringList titles = { QStringLiteral("序号"),   QStringLiteral("类别"),
+                                 QStringLiteral("产品"),   QStringLiteral("价格"),
+                                 QStringLiteral("打折价"), QStringLiteral("积分"),
+                                 QStringLiteral("数量"),   QStringLiteral("总价格"),
+                                 QStringLiteral("总积分"), QStringLiteral("品牌"),
+                                 QStringLiteral("导购"),   QStringLiteral("店名") };
     QCOMPARE(model.columnCount(), titles.size());
     for (int c = 0; c < titles.size(); ++c)
         QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), titles[c]);
     QCOMPARE(model.rowCount(), 2);
-    const QStringList first = { QStringLiteral("裤子"), QStringLiteral("货品1"),
-        QStringLiteral("20.9"), QStringLiteral("19.9"), QStringLiteral("1"), QStringLiteral("3"),
-        QStringLiteral("59.7"), QStringLiteral("3"), QStringLiteral("森林人"),
-        QStringLiteral("小李"), QStringLiteral("东门分店") };
+    const QStringList first = { QStringLiteral("裤子"),    QStringLiteral("货品1"),
+                                QStringLiteral("20.9"),    QStringLiteral("19.9"),
+                                QStringLiteral("1"),       QStringLiteral("3"),
+                                QStringLiteral("59.7"),    QStringLiteral("3"),
+                                QStringLiteral("森林人"),  QStringLiteral("小李"),
+                                QStringLiteral("东门分店") };
     for (int c = 1; c < titles.size(); ++c)
         QCOMPARE(model.index(0, c).data().toString(), first[c - 1]);
 
@@ -257,8 +260,8 @@ void TestSalesCore::postingWritesTheSale()
     FixedClock clock(kSaleTime);
     const SalePosting posting(t.db(), clock);
 
-    PaymentRequest p = requestFor(
-        member, due.toLatin1().constData(), salePoints.toLatin1().constData(), m("100"));
+    PaymentRequest p = requestFor(member, due.toLatin1().constData(),
+                                  salePoints.toLatin1().constData(), m("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
     qint64 saleId = 0;
@@ -293,9 +296,9 @@ void TestSalesCore::postingWritesTheSale()
         QCOMPARE(detail.integer(QStringLiteral("DaogouID")), 2);
         QCOMPARE(detail.text(QStringLiteral("ProName")), QStringLiteral("货品%1").arg(n));
         QCOMPARE(detail.text(QStringLiteral("OrderOther")), QStringLiteral("备注%1").arg(n));
-        QCOMPARE(
-            detail.money(QStringLiteral("ProPrice")) - detail.money(QStringLiteral("ProSalePrice")),
-            m("1"));
+        QCOMPARE(detail.money(QStringLiteral("ProPrice"))
+                         - detail.money(QStringLiteral("ProSalePrice")),
+                 m("1"));
         points << detail.text(QStringLiteral("ProJifen"));
         quantities << detail.text(QStringLiteral("ProShuliang"));
     }
@@ -323,15 +326,15 @@ void TestSalesCore::refusedPaymentWritesNothing_data()
                                   << "0"
                                   << "现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!";
     QTest::newRow("card above the balance (another till spent it)")
-        << "10"
-        << "39.7"
-        << "20"
-        << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
+            << "10"
+            << "39.7"
+            << "20"
+            << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
     QTest::newRow("card above the amount due")
-        << "100"
-        << "0"
-        << "60"
-        << "收付款方式中所输入的储值金额[60]不能大于卡面金额[100 ]和应付金额[59.70]!";
+            << "100"
+            << "0"
+            << "60"
+            << "收付款方式中所输入的储值金额[60]不能大于卡面金额[100 ]和应付金额[59.70]!";
     QTest::newRow("not enough") << "100"
                                 << "50"
                                 << "0"
@@ -405,27 +408,72 @@ void TestSalesCore::paymentRules_data()
     QTest::addColumn<QString>("card"); // as typed
     QTest::addColumn<QString>("outcome"); // "received change", or the refusal
 
-    const QString empty = QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!");
+    const QString empty =
+            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!");
     const QString notEnough = QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
-    QTest::newRow("cash covers") << "59.7" << "0" << "100" << "0" << "100 40.3";
-    QTest::newRow("card pays exactly") << "59.7" << "100" << "0" << "59.7" << "59.7 0";
-    QTest::newRow("mixed") << "59.7" << "100" << "20" << "39.7" << "59.7 0";
-    QTest::newRow("blanks around") << "59.7" << "100" << " 60 " << "0" << "60 0.3";
-    QTest::newRow("both typed 0") << "59.7" << "100" << "0" << "0" << empty;
-    QTest::newRow("0.00 with something due") << "59.7" << "100" << "0.00" << "0" << empty;
-    QTest::newRow("free items need no payment") << "0" << "0" << "0.00" << "0" << "0 0";
-    QTest::newRow("not enough") << "59.7" << "100" << "50" << "0" << notEnough;
+    QTest::newRow("cash covers") << "59.7"
+                                 << "0"
+                                 << "100"
+                                 << "0"
+                                 << "100 40.3";
+    QTest::newRow("card pays exactly") << "59.7"
+                                       << "100"
+                                       << "0"
+                                       << "59.7"
+                                       << "59.7 0";
+    QTest::newRow("mixed") << "59.7"
+                           << "100"
+                           << "20"
+                           << "39.7"
+                           << "59.7 0";
+    QTest::newRow("blanks around") << "59.7"
+                                   << "100"
+                                   << " 60 "
+                                   << "0"
+                                   << "60 0.3";
+    QTest::newRow("both typed 0") << "59.7"
+                                  << "100"
+                                  << "0"
+                                  << "0" << empty;
+    QTest::newRow("0.00 with something due") << "59.7"
+                                             << "100"
+                                             << "0.00"
+                                             << "0" << empty;
+    QTest::newRow("free items need no payment") << "0"
+                                                << "0"
+                                                << "0.00"
+                                                << "0"
+                                                << "0 0";
+    QTest::newRow("not enough") << "59.7"
+                                << "100"
+                                << "50"
+                                << "0" << notEnough;
     QTest::newRow("card above the stored value")
-        << "59.7" << "10" << "49.7" << "20"
-        << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
+            << "59.7"
+            << "10"
+            << "49.7"
+            << "20"
+            << "收付款方式中所输入的储值金额[20]不能大于卡面金额[10 ]和应付金额[59.70]!";
     QTest::newRow("card above the amount due")
-        << "59.7" << "100" << "0" << "60.0"
-        << "收付款方式中所输入的储值金额[60.0]不能大于卡面金额[100 ]和应付金额[59.70]!";
-    QTest::newRow("a lone point") << "59.7" << "0" << "." << "0" << "“.”不是有效的数值。";
-    QTest::newRow("five decimals")
-        << "59.7" << "0" << "100.00001" << "0"
-        << "“100.00001”的小数位数太多，金额最多保留四位小数。";
-    QTest::newRow("beyond the range") << "59.7" << "0" << "100000000000" << "0"
+            << "59.7"
+            << "100"
+            << "0"
+            << "60.0"
+            << "收付款方式中所输入的储值金额[60.0]不能大于卡面金额[100 ]和应付金额[59.70]!";
+    QTest::newRow("a lone point") << "59.7"
+                                  << "0"
+                                  << "."
+                                  << "0"
+                                  << "“.”不是有效的数值。";
+    QTest::newRow("five decimals") << "59.7"
+                                   << "0"
+                                   << "100.00001"
+                                   << "0"
+                                   << "“100.00001”的小数位数太多，金额最多保留四位小数。";
+    QTest::newRow("beyond the range") << "59.7"
+                                      << "0"
+                                      << "100000000000"
+                                      << "0"
                                       << "金额超出范围，请检查数量和价格。";
 }
 
@@ -446,7 +494,7 @@ void TestSalesCore::paymentRules()
         amounts.card = PaymentAmounts::parse(card);
         amounts.checkConfirm(cash, card);
         result = amounts.received().toGeneralText() + QLatin1Char(' ')
-            + amounts.change().toGeneralText();
+                + amounts.change().toGeneralText();
         QVERIFY(amounts.coversDue());
     } catch (const Refusal &e) {
         result = e.message();
@@ -480,8 +528,8 @@ void TestSalesCore::twoTillsCannotOverdrawACard()
         QFAIL("the card was overdrawn");
     } catch (const Refusal &e) {
         QCOMPARE(e.message(),
-            QStringLiteral(
-                "收付款方式中所输入的储值金额[59.7]不能大于卡面金额[40.3 ]和应付金额[59.70]!"));
+                 QStringLiteral("收付款方式中所输入的储值金额[59.7]不能大于卡面金额[40.3 "
+                                "]和应付金额[59.70]!"));
     }
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
     QCOMPARE(memberValues(t, member).storedValue, m("40.3"));

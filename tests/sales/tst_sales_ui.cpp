@@ -6,9 +6,9 @@
 #include "data/Clock.h"
 #include "data/DbError.h"
 #include "data/LoginContext.h"
-#include "data/Texts.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSale3Form.h"
@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
 #include <optional>
 
 using namespace vxr;
@@ -88,10 +89,10 @@ struct PayDesk : Till
     bool openDialog(const char *storedValue, const char *due = "59.7")
     {
         Query(t.db(),
-            QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
-                           "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, 'x', "
-                           "19.9, 19.9, 3, 1, 59.7, 3)"))
-            .exec();
+              QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
+                             "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, 'x', "
+                             "19.9, 19.9, 3, 1, 59.7, 3)"))
+                .exec();
         request.memberId = 3;
         request.storeId = 1;
         request.enteredCard = QStringLiteral("8003");
@@ -169,7 +170,7 @@ void TestSalesUi::loadMember()
 
     Till till;
     till.t.exec(QStringLiteral(
-        "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
+            "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
     QVERIFY(till.open());
     QCOMPARE(focusName(till.form), QStringLiteral("UserCard"));
     if (!before.isEmpty())
@@ -182,9 +183,9 @@ void TestSalesUi::loadMember()
     QCOMPARE(till.label("Label17")->text(), name);
     QCOMPARE(till.form.enteredCard(), card);
     QCOMPARE(till.edit("UserCard")->text(),
-        message == QStringLiteral("卡号不能为空！") ? typed : QString());
+             message == QStringLiteral("卡号不能为空！") ? typed : QString());
     QCOMPARE(focusName(till.form),
-        message.isEmpty() ? QStringLiteral("Edit1") : QStringLiteral("UserCard"));
+             message.isEmpty() ? QStringLiteral("Edit1") : QStringLiteral("UserCard"));
 }
 
 void TestSalesUi::joinBuyChecks_data()
@@ -260,8 +261,8 @@ void TestSalesUi::joinBuyChecks_data()
                                     << "EditProShuliang";
     // A text that passes the numeric check but is no number stops the handler where it is.
     QTest::newRow("sale price 1.2.3")
-        << "EditProSalePrice"
-        << "1.2.3" << texts::conversionError(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+            << "EditProSalePrice"
+            << "1.2.3" << texts::conversionError(QStringLiteral("1.2.3")) << "BtnJoinBuy";
     QTest::newRow("quantity 007 is 7") << "EditProShuliang"
                                        << "007"
                                        << ""
@@ -365,7 +366,7 @@ void TestSalesUi::closeDeletesTheOpenLines()
 {
     Till till;
     till.t.exec(
-        QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
+            QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("2"));
@@ -596,7 +597,7 @@ void TestSalesUi::paymentRefusals()
         PayDesk desk;
         QVERIFY(desk.openDialog("100"));
         const QString tooMuch = QStringLiteral(
-            "收付款方式中所输入的储值金额[120]不能大于卡面金额[100 ]和应付金额[59.70]!");
+                "收付款方式中所输入的储值金额[120]不能大于卡面金额[100 ]和应付金额[59.70]!");
         type(desk.amount("edt_Card"), QStringLiteral("120"));
         QCOMPARE(desk.messages.last(), tooMuch);
         QCOMPARE(focusName(desk.pay), QStringLiteral("edt_Card"));
@@ -616,7 +617,7 @@ void TestSalesUi::paymentRefusals()
         QVERIFY(desk.confirm()->isEnabled());
         desk.confirm()->click();
         QCOMPARE(desk.messages.last(),
-            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"));
+                 QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"));
         QVERIFY(desk.pay.isVisible());
         QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
     }
@@ -631,7 +632,7 @@ void TestSalesUi::postingFailureKeepsTheDialog()
     type(desk.amount("edt_Card"), QStringLiteral("39.7"));
     QTest::keyClick(desk.confirm(), Qt::Key_Return);
     QVERIFY2(desk.messages.last().contains(QStringLiteral("injected failure")),
-        qPrintable(desk.messages.last()));
+             qPrintable(desk.messages.last()));
     QVERIFY(desk.pay.isVisible());
     QCOMPARE(desk.amount("edt_Cash")->text(), QStringLiteral("20"));
     QCOMPARE(desk.amount("edt_Card")->text(), QStringLiteral("39.7"));

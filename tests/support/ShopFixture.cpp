@@ -4,8 +4,7 @@
 
 namespace vxr::test {
 
-ShopFixture::ShopFixture(Shop shop, QDateTime now)
-    : clock(std::move(now))
+ShopFixture::ShopFixture(Shop shop, QDateTime now) : clock(std::move(now))
 {
     if (shop == Shop::Sample)
         t.addDemo();

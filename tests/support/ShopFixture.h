@@ -18,7 +18,7 @@ struct ShopFixture
     enum class Shop { Sample, Empty };
 
     explicit ShopFixture(Shop shop = Shop::Sample,
-        QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+                         QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
 
     TestDatabase t;
     ShopSettings settings;

@@ -31,8 +31,9 @@ void adminExec(const QString &sql)
 {
     // A separate connection without the test's search path.
     const QString name = QStringLiteral("vxr_test_admin");
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::contains(name)
+            ? QSqlDatabase::database(name)
+            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     if (!db.isOpen()) {
         if (!db.open())
             throw DbError(db.lastError().text());
@@ -48,7 +49,7 @@ void adminExec(const QString &sql)
 DatabaseKind engineUnderTest()
 {
     return qEnvironmentVariable("VXR_TEST_ENGINE") == QLatin1String("pg") ? DatabaseKind::Server
-                                                                         : DatabaseKind::File;
+                                                                          : DatabaseKind::File;
 }
 
 bool preparePostgresEnvironment()
@@ -72,10 +73,14 @@ TestDatabase::TestDatabase(bool withSchema)
         if (!preparePostgresEnvironment())
             throw DbError(QStringLiteral("PostgreSQL was asked for (VXR_TEST_ENGINE=pg) but "
                                          "VXR_TEST_PG names no cluster"));
-        m_schema = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter);
+        m_schema =
+                QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_counter);
         adminExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
         adminExec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
-        qputenv("PGOPTIONS", QStringLiteral("-c search_path=%1 -c client_min_messages=warning").arg(m_schema).toLatin1());
+        qputenv("PGOPTIONS",
+                QStringLiteral("-c search_path=%1 -c client_min_messages=warning")
+                        .arg(m_schema)
+                        .toLatin1());
     } else {
         settings.filePath = m_dir.filePath(QStringLiteral("VXR_Member.vxr"));
         settings.createFile = true;
@@ -92,8 +97,7 @@ TestDatabase::~TestDatabase()
     if (!m_schema.isEmpty()) {
         try {
             adminExec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
-        } catch (const DbError &) {
-        }
+        } catch (const DbError &) { }
     }
 }
 
@@ -121,13 +125,13 @@ void TestDatabase::failInsertsInto(const QString &table)
     if (m_db->dialect().isSqlite()) {
         exec(QStringLiteral("CREATE TRIGGER vxr_fail_%1 BEFORE INSERT ON %1 "
                             "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
-                 .arg(table));
+                     .arg(table));
     } else {
         exec(QStringLiteral("CREATE OR REPLACE FUNCTION vxr_fail() RETURNS trigger AS $$ "
                             "BEGIN RAISE EXCEPTION 'injected failure'; END $$ LANGUAGE plpgsql"));
         exec(QStringLiteral("CREATE TRIGGER vxr_fail_%1 BEFORE INSERT ON %1 "
                             "FOR EACH ROW EXECUTE FUNCTION vxr_fail()")
-                 .arg(table));
+                     .arg(table));
     }
 }
 

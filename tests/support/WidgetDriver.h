@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
+
 #include <functional>
 
 namespace vxr::test {

@@ -39,8 +39,9 @@ QTextStream &err()
 
 bool serverHasTables(const Database &db)
 {
-    Query q(db, QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
-                               "WHERE table_schema = current_schema()"));
+    Query q(db,
+            QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
+                           "WHERE table_schema = current_schema()"));
     q.exec();
     return q.next() && q.integer(QStringLiteral("n")) > 0;
 }
@@ -53,7 +54,9 @@ int upgradeDatabase(const ConnectionSettings &settings)
     if (from == schema::CurrentVersion)
         out() << QStringLiteral("数据库已是最新版本 %1。").arg(from) << Qt::endl;
     else
-        out() << QStringLiteral("数据库已从版本 %1 升级到 %2。").arg(from).arg(schema::CurrentVersion)
+        out() << QStringLiteral("数据库已从版本 %1 升级到 %2。")
+                         .arg(from)
+                         .arg(schema::CurrentVersion)
               << Qt::endl;
     return 0;
 }
@@ -65,7 +68,8 @@ void fill(const Database &db, const QString &adminName, const QString &adminPass
         addDemoShop(db, hashPassword(QStringLiteral("sales")));
 }
 
-int createFile(const QString &path, const QString &adminName, const QString &adminPassword, bool demo)
+int createFile(const QString &path, const QString &adminName, const QString &adminPassword,
+               bool demo)
 {
     if (QFileInfo::exists(path)) {
         err() << QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(path) << Qt::endl;
@@ -99,7 +103,8 @@ int createFile(const QString &path, const QString &adminName, const QString &adm
         err() << QStringLiteral("无法创建数据库文件：%1").arg(path) << Qt::endl;
         return 1;
     }
-    out() << QStringLiteral("已创建数据库：%1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+    out() << QStringLiteral("已创建数据库：%1")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
           << Qt::endl;
     return 0;
 }
@@ -127,19 +132,24 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("vxr-initdb"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("创建新的会员管理数据库，或升级已有的数据库。"));
+    parser.setApplicationDescription(
+            QStringLiteral("创建新的会员管理数据库，或升级已有的数据库。"));
     parser.addHelpOption();
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("加入示例店铺的数据。"));
-    const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("在 PostgreSQL 服务器上创建（按 libpq 的 PGHOST 等设置连接）。"));
-    const QCommandLineOption upgrade(QStringLiteral("upgrade"), QStringLiteral("把已有的数据库升级到当前版本。"));
-    const QCommandLineOption adminName(QStringLiteral("admin-name"), QStringLiteral("第一个管理员的名称（默认 admin）。"),
+    const QCommandLineOption server(
+            QStringLiteral("server"),
+            QStringLiteral("在 PostgreSQL 服务器上创建（按 libpq 的 PGHOST 等设置连接）。"));
+    const QCommandLineOption upgrade(QStringLiteral("upgrade"),
+                                     QStringLiteral("把已有的数据库升级到当前版本。"));
+    const QCommandLineOption adminName(QStringLiteral("admin-name"),
+                                       QStringLiteral("第一个管理员的名称（默认 admin）。"),
                                        QStringLiteral("NAME"), QStringLiteral("admin"));
     const QCommandLineOption adminPassword(QStringLiteral("admin-password"),
                                            QStringLiteral("第一个管理员的密码（默认 admin）。"),
                                            QStringLiteral("PW"), QStringLiteral("admin"));
     parser.addOptions({ demo, server, upgrade, adminName, adminPassword });
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
     parser.process(app);
 
     const QStringList files = parser.positionalArguments();

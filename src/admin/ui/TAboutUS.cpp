@@ -1,15 +1,13 @@
 #include "TAboutUS.h"
 
-#include "widgets/Pictures.h"
 #include "data/Texts.h"
 #include "ui_TAboutUS.h"
+#include "widgets/Pictures.h"
 #include "widgets/WindowFrames.h"
 
 namespace vxr {
 
-TAboutUS::TAboutUS(QWidget *parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::TAboutUS>())
+TAboutUS::TAboutUS(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutUS>())
 {
     ui->setupUi(this);
     fixWindowSize(this, QSize(482, 313));

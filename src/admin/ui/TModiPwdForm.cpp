@@ -1,26 +1,26 @@
 #include "TModiPwdForm.h"
 
 #include "admin/Operators.h"
-#include "widgets/Pictures.h"
 #include "data/AppContext.h"
-#include "data/Refusal.h"
 #include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
+#include "data/Refusal.h"
 #include "ui_TModiPwdForm.h"
-#include "widgets/WindowFrames.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/Pictures.h"
+#include "widgets/WindowFrames.h"
 
 namespace vxr {
 
 TModiPwdForm::TModiPwdForm(AppContext &context, std::function<void()> closeWorkWindows,
-    std::function<void()> endProgram, QWidget *parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::TModiPwdForm>())
-    , m_context(context)
-    , m_closeWorkWindows(std::move(closeWorkWindows))
-    , m_endProgram(std::move(endProgram))
+                           std::function<void()> endProgram, QWidget *parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TModiPwdForm>()),
+      m_context(context),
+      m_closeWorkWindows(std::move(closeWorkWindows)),
+      m_endProgram(std::move(endProgram))
 {
     ui->setupUi(this);
     fixWindowSize(this, QSize(417, 243));

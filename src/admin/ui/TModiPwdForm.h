@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,7 @@ class TModiPwdForm final : public QDialog
     Q_OBJECT
 public:
     TModiPwdForm(AppContext &context, std::function<void()> closeWorkWindows,
-        std::function<void()> endProgram, QWidget *parent = nullptr);
+                 std::function<void()> endProgram, QWidget *parent = nullptr);
     ~TModiPwdForm() override;
 
 protected:

@@ -10,19 +10,19 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "ui_TLoginForm.h"
-#include "widgets/WindowFrames.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/WindowFrames.h"
 
 #include <QCloseEvent>
 
 namespace vxr {
 
 TLoginForm::TLoginForm(AppContext &context, EndProgram endProgram, QWidget *parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::TLoginForm>())
-    , m_context(context)
-    , m_endProgram(std::move(endProgram))
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TLoginForm>()),
+      m_context(context),
+      m_endProgram(std::move(endProgram))
 {
     ui->setupUi(this);
     fixWindowSize(this, QSize(566, 341));

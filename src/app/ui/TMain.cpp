@@ -31,7 +31,7 @@ struct CommandPlace
 // handler closes them itself.
 const CommandPlace kCommands[] = {
     { MainCommand::CreateCard, "BtnCreateMemCard", "MnuCreateMemCard", pictures::Glyph::CreateCard,
-        true },
+      true },
     { MainCommand::Consume, "BtnConsume", "MnuConsume", pictures::Glyph::Consume, true },
     { MainCommand::Query, "BtnQuery", "MnuQuery", pictures::Glyph::Query, true },
     { MainCommand::Member, "BitBtn1", "MnuMember", pictures::Glyph::Member, true },
@@ -39,7 +39,7 @@ const CommandPlace kCommands[] = {
     { MainCommand::Redeem, "BtnDuiFen", "MnuDuiFen", pictures::Glyph::Redeem, true },
     { MainCommand::Products, "BtnProducts", "MnuProducts", pictures::Glyph::Products, false },
     { MainCommand::Statistics, "BtnStatistics", "MnuStatistics", pictures::Glyph::Statistics,
-        false },
+      false },
     { MainCommand::Settings, "BtnSetting", "MnuSetting", pictures::Glyph::Settings, false },
     { MainCommand::ModiPwd, "BtnModiPwd", "MnuModiPwd", pictures::Glyph::Password, false },
     { MainCommand::Locked, "BtnLocked", "MnuLocked", pictures::Glyph::Lock, true },
@@ -59,14 +59,13 @@ const CommandPlace &placeOf(MainCommand command)
 const QUrl TMain::PublishSite(QStringLiteral("https://info.vexaro.example/"));
 const QUrl TMain::UpgradePage(QStringLiteral("https://www.vexaro.example/UpDate/Member.asp"));
 
-TMain::TMain(QWidget *parent)
-    : QMainWindow(parent)
-    , ui(std::make_unique<Ui::TMain>())
+TMain::TMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMain>())
 {
     ui->setupUi(this);
     // Minimise, but neither maximise nor resize: the window takes the screen itself.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     pressFocusedButtonOnEnter(this);
     // The window takes the screen itself; nothing to resize with.
     ui->StatusBar1->setSizeGripEnabled(false);
@@ -171,8 +170,8 @@ void TMain::setCloseHandler(std::function<void()> handler)
     m_closeHandler = std::move(handler);
 }
 
-QAction *TMain::addMenuCommand(
-    const QString &objectName, const QString &caption, std::function<void()> handler)
+QAction *TMain::addMenuCommand(const QString &objectName, const QString &caption,
+                               std::function<void()> handler)
 {
     auto *action = new QAction(caption, this);
     action->setObjectName(objectName);

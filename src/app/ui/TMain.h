@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QUrl>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -60,7 +61,7 @@ public:
     void setCloseHandler(std::function<void()> handler);
     // A command of the menu alone, after the described ones and before 【退出】.
     QAction *addMenuCommand(const QString &objectName, const QString &caption,
-        std::function<void()> handler);
+                            std::function<void()> handler);
 
     // Whether the command closes the work windows before it runs.
     static bool closesWorkWindows(MainCommand command);

@@ -1,8 +1,8 @@
 #include "Tzephlon.h"
 
-#include "widgets/Pictures.h"
 #include "data/Texts.h"
 #include "ui_Tzephlon.h"
+#include "widgets/Pictures.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,9 +11,9 @@
 namespace vxr {
 
 Tzephlon::Tzephlon(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , Timer1(new QTimer(this))
-    , ui(std::make_unique<Ui::Tzephlon>())
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      Timer1(new QTimer(this)),
+      ui(std::make_unique<Ui::Tzephlon>())
 {
     ui->setupUi(this);
     setWindowTitle(texts::ApplicationTitle);

@@ -25,26 +25,26 @@ T *control(QWidget &window, const char *name)
 
 // The member block, in the order the fields are filled.
 const char *const kMemberLabels[] = { "Label16", "Label17", "Label18", "Label19", "Label20",
-    "Label21", "Label22", "Label23", "Label24", "Label25", "Label26", "Label27", "Label28",
-    "Label29", "Label45" };
+                                      "Label21", "Label22", "Label23", "Label24", "Label25",
+                                      "Label26", "Label27", "Label28", "Label29", "Label45" };
 
 const int kColumnWidths[] = { 60, 80, 200, 60, 60, 60, 60, 60, 60, 90, 50, 75 };
 
 } // namespace
 
 ConsumptionPanel::ConsumptionPanel(QWidget &window, AppContext &ctx)
-    : m_ctx(ctx)
-    , m_orders(ctx.db)
-    , m_members(ctx.db)
-    , m_lines(new OrderLinesModel(&window))
-    , m_cardEdit(control<QLineEdit>(window, "UserCard"))
-    , m_captionLikeColor(control<QLabel>(window, "Label10"))
-    , m_captionYaowei(control<QLabel>(window, "Label11"))
-    , m_captionSize(control<QLabel>(window, "Label12"))
-    , m_grid(control<QTableView>(window, "DBGrid2"))
-    , m_moneyAll(control<QLabel>(window, "LabelMoneyAll"))
-    , m_pointsAll(control<QLabel>(window, "JifenAll"))
-    , m_store(control<QComboBox>(window, "ComboBox4"))
+    : m_ctx(ctx),
+      m_orders(ctx.db),
+      m_members(ctx.db),
+      m_lines(new OrderLinesModel(&window)),
+      m_cardEdit(control<QLineEdit>(window, "UserCard")),
+      m_captionLikeColor(control<QLabel>(window, "Label10")),
+      m_captionYaowei(control<QLabel>(window, "Label11")),
+      m_captionSize(control<QLabel>(window, "Label12")),
+      m_grid(control<QTableView>(window, "DBGrid2")),
+      m_moneyAll(control<QLabel>(window, "LabelMoneyAll")),
+      m_pointsAll(control<QLabel>(window, "JifenAll")),
+      m_store(control<QComboBox>(window, "ComboBox4"))
 {
     for (size_t i = 0; i < m_memberLabels.size(); ++i)
         m_memberLabels[i] = control<QLabel>(window, kMemberLabels[i]);
@@ -85,10 +85,21 @@ bool ConsumptionPanel::loadMember()
     }
     m_cardEdit->clear();
     m_enteredCard = card;
-    const QString fields[] = { member->card, member->name, member->sex, member->birthday,
-        member->storedValueText, member->points, member->moneyAll, member->work,
-        member->likeColor, member->yaowei, member->size, member->tel, member->mobile,
-        member->address, member->other };
+    const QString fields[] = { member->card,
+                               member->name,
+                               member->sex,
+                               member->birthday,
+                               member->storedValueText,
+                               member->points,
+                               member->moneyAll,
+                               member->work,
+                               member->likeColor,
+                               member->yaowei,
+                               member->size,
+                               member->tel,
+                               member->mobile,
+                               member->address,
+                               member->other };
     for (size_t i = 0; i < m_memberLabels.size(); ++i)
         m_memberLabels[i]->setText(fields[i]);
     m_memberId = member->id;

@@ -5,6 +5,7 @@
 #include "sales/PaymentRequest.h"
 
 #include <QString>
+
 #include <array>
 
 class QComboBox;

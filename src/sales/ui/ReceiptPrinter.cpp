@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
 #include <stdexcept>
 
 namespace vxr {
@@ -28,8 +29,8 @@ void registerFontSubstitutions()
 {
     static const bool registered = [] {
         QFont::insertSubstitution(ReceiptLayout::KaiFont, QStringLiteral("AR PL UKai CN"));
-        QFont::insertSubstitution(
-            ReceiptLayout::NarrowFont, QStringLiteral("Liberation Sans Narrow"));
+        QFont::insertSubstitution(ReceiptLayout::NarrowFont,
+                                  QStringLiteral("Liberation Sans Narrow"));
         return true;
     }();
     Q_UNUSED(registered);
@@ -72,24 +73,25 @@ void ReceiptPrinter::printToPdf(const ReceiptLayout &layout, const QString &path
 void ReceiptPrinter::render(QPrinter &printer, const ReceiptLayout &layout) const
 {
     const double dotsPerMm = ReceiptLayout::DotsPerMm;
-    const QPageSize paper(QSizeF(layout.paperWidthMm(), layout.height() / dotsPerMm),
-        QPageSize::Millimeter, QStringLiteral("Receipt %1 mm").arg(layout.paperWidthMm()),
-        QPageSize::ExactMatch);
+    const QPageSize paper(
+            QSizeF(layout.paperWidthMm(), layout.height() / dotsPerMm), QPageSize::Millimeter,
+            QStringLiteral("Receipt %1 mm").arg(layout.paperWidthMm()), QPageSize::ExactMatch);
     // A roll printer's driver may keep margins it cannot print on; the drawing
     // then starts at its printable edge, which is what the shop expects.
     printer.setFullPage(false);
     printer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 
-    const QString target
-        = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    const QString target =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     QPainter painter;
     if (!painter.begin(&printer))
         fail(QStringLiteral("打印机不能开始打印：%1").arg(target));
     const double dpiX = printer.logicalDpiX();
     const double dpiY = printer.logicalDpiY();
     painter.scale(dpiX / LayoutDpi, dpiY / LayoutDpi);
-    const double reach = qMin<double>(layout.printableWidth(),
-        printer.pageRect(QPrinter::DevicePixel).width() * LayoutDpi / dpiX);
+    const double reach =
+            qMin<double>(layout.printableWidth(),
+                         printer.pageRect(QPrinter::DevicePixel).width() * LayoutDpi / dpiX);
 
     for (const ReceiptLine &line : layout.lines()) {
         const QString text = printable(line.text);
@@ -126,8 +128,8 @@ namespace {
 void printOn(const AppContext &ctx, ReceiptRequest request, bool wide)
 {
     request.wide = wide;
-    const ReceiptLayout layout
-        = ReceiptLayout::build(ctx.db, ctx.settings, request, ctx.clock.now());
+    const ReceiptLayout layout =
+            ReceiptLayout::build(ctx.db, ctx.settings, request, ctx.clock.now());
     ReceiptPrinter().print(layout);
 }
 

@@ -6,11 +6,11 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "ui_TPayType_Frm.h"
-#include "widgets/WindowFrames.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/WindowFrames.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -21,14 +21,13 @@ namespace {
 
 const QString kZero = QStringLiteral("0");
 
-
 } // namespace
 
 TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , ui(std::make_unique<Ui::TPayType_Frm>())
-    , m_ctx(ctx)
-    , m_posting(ctx.db, ctx.clock)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::TPayType_Frm>()),
+      m_ctx(ctx),
+      m_posting(ctx.db, ctx.clock)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TPayType_Frm"));
@@ -44,7 +43,7 @@ TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent)
     DecimalKeyFilter::attach(ui->edt_Cash);
     DecimalKeyFilter::attach(ui->edt_Card);
     for (QWidget *edit :
-        { ui->edt_PayMoney, ui->edt_Cash, ui->edt_Card, ui->edt_RealMoney, ui->edt_PayZero })
+         { ui->edt_PayMoney, ui->edt_Cash, ui->edt_Card, ui->edt_RealMoney, ui->edt_PayZero })
         edit->installEventFilter(this);
 
     connect(ui->edt_Cash, &QLineEdit::textChanged, this, &TPayType_Frm::edt_CashChange);
@@ -131,7 +130,7 @@ void TPayType_Frm::CheckCardMoney()
     const bool hasStoredValue = m_request.storedValue > Money();
     ui->edt_Card->setEnabled(hasStoredValue);
     setAmountColour(ui->edt_Card, Qt::blue,
-        hasStoredValue ? QPalette().color(QPalette::Base) : QColor(Qt::lightGray));
+                    hasStoredValue ? QPalette().color(QPalette::Base) : QColor(Qt::lightGray));
 }
 
 std::optional<Money> TPayType_Frm::amountOf(const QString &text)
@@ -266,8 +265,8 @@ void TPayType_Frm::edt_CardExit()
     ui->edt_RealMoney->setText((*cash + *card).toGeneralText());
     PaymentAmounts amounts { m_request.amountDue, *cash, *card, m_request.storedValue };
     if (!amounts.cardWithinLimits()) {
-        m_ctx.messages.info(amounts.storedValueMessage(
-            ui->edt_Card->text().trimmed(), ui->edt_PayMoney->text().trimmed()));
+        m_ctx.messages.info(amounts.storedValueMessage(ui->edt_Card->text().trimmed(),
+                                                       ui->edt_PayMoney->text().trimmed()));
         ui->edt_Card->selectAll();
         ui->edt_Card->setFocus();
     }

@@ -6,6 +6,7 @@
 #include "sales/SalePosting.h"
 
 #include <QDialog>
+
 #include <functional>
 #include <memory>
 #include <optional>

@@ -9,11 +9,11 @@
 #include "data/ShopSettings.h"
 #include "sales/ItemEntry.h"
 #include "ui_TSale3Form.h"
-#include "widgets/WindowFrames.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/WindowFrames.h"
 
 #include <QShowEvent>
 
@@ -26,9 +26,7 @@ const QString kNoStore = QStringLiteral("数据库中没有找到本店的资料
 } // namespace
 
 TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::TSale3Form>())
-    , m_ctx(ctx)
+    : QDialog(parent), ui(std::make_unique<Ui::TSale3Form>()), m_ctx(ctx)
 {
     ui->setupUi(this);
     m_panel = std::make_unique<ConsumptionPanel>(*this, ctx);
@@ -38,7 +36,7 @@ TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
     applyKeyboardRules(this, false);
 
     for (QWidget *w : { static_cast<QWidget *>(ui->UserCard), static_cast<QWidget *>(ui->Edit1),
-             static_cast<QWidget *>(ui->EditProName) })
+                        static_cast<QWidget *>(ui->EditProName) })
         w->installEventFilter(this);
     // The product fields are read-only; keys typed there still pass the decimal filter.
     DecimalKeyFilter::attach(ui->EditProPrice);
@@ -141,7 +139,7 @@ QWidget *TSale3Form::widgetOf(int itemField) const
 void TSale3Form::clearProductFields()
 {
     for (QLineEdit *e : { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
-             ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
+                          ui->EditProSalePrice, ui->EditProJIfen, ui->EditOrderOther })
         e->clear();
     ui->EditProShuliang->setText(QStringLiteral("1"));
 }
@@ -293,7 +291,7 @@ bool TSale3Form::EditProPriceChange()
         return true;
     return guarded(m_ctx.messages, [&] {
         ui->EditProSalePrice->setText(
-            salePriceOf(price, ui->ComboBox5->currentText()).toGeneralText());
+                salePriceOf(price, ui->ComboBox5->currentText()).toGeneralText());
     });
 }
 
@@ -330,7 +328,7 @@ void TSale3Form::BtnJoinBuyClick()
     const bool added = guarded(m_ctx.messages, [&] {
         try {
             m_panel->orders().addLine(
-                checkItem(entry, BrandSource::Scanned, m_ctx.login.adminId()));
+                    checkItem(entry, BrandSource::Scanned, m_ctx.login.adminId()));
         } catch (const ItemRefusal &refusal) {
             if (QWidget *field = widgetOf(int(refusal.field())))
                 field->setFocus();
@@ -393,8 +391,9 @@ void TSale3Form::ClearAfterPayment()
 void TSale3Form::ClearStatus()
 {
     m_panel->clearMemberBlock();
-    for (QLineEdit *e : { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice,
-             ui->EditProSalePrice, ui->EditProJIfen, ui->EditProShuliang, ui->EditOrderOther })
+    for (QLineEdit *e :
+         { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice, ui->EditProSalePrice,
+           ui->EditProJIfen, ui->EditProShuliang, ui->EditOrderOther })
         e->clear();
     ui->ComboBox5->setCurrentIndex(-1);
     ui->ComboBox3->setCurrentIndex(-1);
@@ -434,7 +433,7 @@ void TSale3Form::SaleFormOnClose()
     ui->LabelChange->setText(QStringLiteral("0"));
     ui->JifenAll->setText(QStringLiteral("0"));
     for (QLineEdit *e : { ui->EditProName, ui->EditProPrice, ui->EditProSalePrice, ui->EditProJIfen,
-             ui->EditProShuliang, ui->EditOrderOther })
+                          ui->EditProShuliang, ui->EditOrderOther })
         e->clear();
     if (ui->Label16->text().isEmpty())
         return;
