@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 #include "data/DbError.h"
 #include "data/Lookups.h"
+#include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/ShopLists.h"
 #include "data/ShopSettings.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void nestedTransactionsCommitOnlyAtTheOutside();
     void moneyAndDatesRoundTrip();
     void listsForTheSaleWindows();
+    void pagedModelFetchesAsItScrolls();
 };
 
 void TestDataStore::lookupsFindFirstRowOrZero()
@@ -294,6 +296,50 @@ void TestDataStore::listsForTheSaleWindows()
     QCOMPARE(discounts.values[discounts.defaultIndex], QStringLiteral("0.8"));
     t.exec(QStringLiteral("UPDATE SL_Zhekou SET ZhekouSelected = '0'"));
     QCOMPARE(lists.discounts().defaultIndex, 0);
+}
+
+void TestDataStore::pagedModelFetchesAsItScrolls()
+{
+    TestDatabase t;
+    {
+        Transaction tx(t.db());
+        for (int i = 1; i <= 450; ++i)
+            Query(t.db(),
+                  QStringLiteral("insert into SL_Brand (BrandName, BrandOrder) values (:n, :o)"))
+                    .bind(QStringLiteral(":n"), QStringLiteral("品牌%1").arg(i))
+                    .bind(QStringLiteral(":o"), i % 2)
+                    .exec();
+        tx.commit();
+    }
+    PagedQueryModel model;
+    model.setQuery(t.db(),
+                   QStringLiteral("select BrandID as 编号, BrandName as 名称 from SL_Brand "
+                                  "where BrandOrder = :order order by BrandID"),
+                   { { QStringLiteral(":order"), 1 } }, 100);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    QCOMPARE(model.rowCount(), 100);
+    QVERIFY(model.canFetchMore());
+    model.fetchMore();
+    QCOMPARE(model.rowCount(), 200);
+    QVERIFY(model.ensureRow(224));
+    QCOMPARE(model.rowCount(), 225); // the odd IDs 1 … 449
+    QVERIFY(!model.canFetchMore());
+    QVERIFY(!model.ensureRow(225));
+    QCOMPARE(model.value(224, QStringLiteral("名称")).toString(), QStringLiteral("品牌449"));
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("1"));
+
+    model.setFormatter(1, [](const QVariant &v) { return QVariant(QString(v.toString() + u"!")); });
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("品牌1!"));
+    QCOMPARE(model.value(0, 1).toString(), QStringLiteral("品牌1"));
+
+    // A failed statement leaves what the grid showed.
+    QVERIFY_THROWS_EXCEPTION(
+            DbError, model.setQuery(t.db(), QStringLiteral("select x from nowhere order by x")));
+    QCOMPARE(model.rowCount(), 225);
+    t.exec(QStringLiteral("delete from SL_Brand where BrandID > 10"));
+    model.refresh();
+    QCOMPARE(model.rowCount(), 5);
+    QVERIFY(!model.canFetchMore());
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)
