@@ -1,5 +1,6 @@
 #include "Operators.h"
 
+#include "data/InputChecks.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
 
@@ -26,11 +27,12 @@ std::optional<SignedInOperator> Operators::signIn(const QString &name,
 
 bool Operators::changeOwn(qint64 adminId, const QString &name, const QString &password) const
 {
+    const QString stored = storableText(name, 20, QStringLiteral("操作员"));
     const QString hash = hashPassword(password);
     Query q(m_db,
             QStringLiteral("update Admin set Admin_Name = :name, Admin_Pwd = :pwd "
                            "where Admin_ID = :id"));
-    q.bind(QStringLiteral(":name"), name)
+    q.bind(QStringLiteral(":name"), stored)
             .bind(QStringLiteral(":pwd"), hash)
             .bind(QStringLiteral(":id"), adminId)
             .exec();

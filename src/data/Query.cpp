@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "InputChecks.h"
 #include "NumberText.h"
 #include "Texts.h"
 
@@ -24,7 +25,12 @@ Query::Query(const Database &db, const QString &sql)
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
-    m_query.bindValue(placeholder, value);
+    // No stored or compared text holds a control character: PostgreSQL would
+    // refuse a NUL where SQLite keeps it.
+    if (value.metaType().id() == QMetaType::QString)
+        m_query.bindValue(placeholder, withoutControlCharacters(value.toString()));
+    else
+        m_query.bindValue(placeholder, value);
     return *this;
 }
 
@@ -45,7 +51,9 @@ Query &Query::bindDate(const QString &placeholder, const QDate &value)
 
 Query &Query::exec()
 {
-    if (!m_query.exec())
+    const bool ok = m_query.exec();
+    m_db.statementDone();
+    if (!ok)
         throw dbError(m_query.lastError());
     return *this;
 }
@@ -133,7 +141,9 @@ void execute(const Database &db, const QString &sql)
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
     QSqlQuery q(db.connection());
-    if (!q.exec(sql))
+    const bool ok = q.exec(sql);
+    db.statementDone();
+    if (!ok)
         throw dbError(q.lastError());
 }
 

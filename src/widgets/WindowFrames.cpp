@@ -43,10 +43,11 @@ void centreOnScreen(QWidget *window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // A window's position is that of its frame.
+    // A window's position is that of its frame. One larger than the screen keeps
+    // its title bar on the screen.
     const QSize frame = window->frameGeometry().size();
-    window->move(area.x() + (area.width() - frame.width()) / 2,
-                 area.y() + (area.height() - frame.height()) / 2);
+    window->move(area.x() + qMax(0, (area.width() - frame.width()) / 2),
+                 area.y() + qMax(0, (area.height() - frame.height()) / 2));
 }
 
 void fixWindowSize(QWidget *window, QSize clientSize)

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -131,6 +132,9 @@ private Q_SLOTS:
     void passwordChangeCancelEmptiesPasswordsOnly();
     void dialogsFromMainWindow();
     void standardButtonsSpeakChinese();
+    void enterOnAFocusedButtonPressesIt();
+    void fixedWindowsHaveNoMaximiseAndAreCentred();
+    void operatorNameKeepsWholeCharacters();
 };
 
 void TestShell::splashShowsOnceThenLogin()
@@ -693,6 +697,93 @@ void TestShell::standardButtonsSpeakChinese()
     QCOMPARE(captions,
              (QStringList { QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("是(Y)"),
                             QStringLiteral("否(N)") }));
+}
+
+void TestShell::enterOnAFocusedButtonPressesIt()
+{
+    Program p;
+    TLoginForm &login = p.reg.login();
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    QTest::keyClicks(edit(login, "edtUserName"), QStringLiteral("admin"));
+    QTest::keyClicks(edit(login, "edtUserPWD"), QStringLiteral("admin"));
+    // Tab on to "退  出" and press Enter there: the program ends, nobody signs in.
+    child<QPushButton>(login, "BtnExit")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QPushButton>(login, "BtnExit"), Qt::Key_Return);
+    QCOMPARE(p.exits, QList<int> { 0 });
+    QVERIFY(!p.reg.mainWindow().isVisible());
+
+    // In the password change window Enter on "取消" cancels; nothing is saved.
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    int ended = 0, closedWork = 0;
+    TModiPwdForm form(
+            p.ctx, [&] { ++closedWork; }, [&ended] { ++ended; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("new"));
+    QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("new"));
+    child<QPushButton>(form, "BtnCancel")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QPushButton>(form, "BtnCancel"), Qt::Key_Return);
+    QCOMPARE(ended, 0);
+    QCOMPARE(closedWork, 1);
+    QCOMPARE(edit(form, "Edit2")->text(), QString());
+    // Enter in an edit still answers with the default button.
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("x"));
+    QTest::keyClick(edit(form, "Edit2"), Qt::Key_Return);
+    QCOMPARE(p.messages.last(), QStringLiteral("请重复输入密码！"));
+    p.reg.mainWindow().hide();
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(p.reg.mainWindow().isVisible());
+}
+
+void TestShell::fixedWindowsHaveNoMaximiseAndAreCentred()
+{
+    Program p;
+    TModiPwdForm password(
+            p.ctx, [] {}, [] {});
+    const QList<QWidget *> fixed { &p.reg.login(), p.reg.find<TSale3Form>(), &password };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget *window : fixed) {
+        // Without the customise hint a window manager decorates as it likes.
+        QVERIFY2((window->windowFlags() & Qt::CustomizeWindowHint)
+                         && !(window->windowFlags() & Qt::WindowMaximizeButtonHint),
+                 qPrintable(window->objectName()));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        // Centred, or at the top left when larger than the screen.
+        const QRect frame = window->frameGeometry();
+        const QPoint expected(screen.x() + qMax(0, (screen.width() - frame.width()) / 2),
+                              screen.y() + qMax(0, (screen.height() - frame.height()) / 2));
+        QCOMPARE(frame.topLeft(), expected);
+        window->hide();
+    }
+    QVERIFY(!child<QStatusBar>(p.reg.mainWindow(), "StatusBar1")->isSizeGripEnabled());
+}
+
+void TestShell::operatorNameKeepsWholeCharacters()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    TModiPwdForm form(
+            p.ctx, [] {}, [] {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit *name = edit(form, "Edit1");
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, QString(19, QLatin1Char('n')));
+    QInputMethodEvent emoji;
+    emoji.setCommitString(QStringLiteral("\U0001F451"));
+    QCoreApplication::sendEvent(name, &emoji); // the 20th character
+    QTest::keyClicks(name, QStringLiteral("x")); // a 21st is refused
+    const QString expected = QString(19, QLatin1Char('n')) + QStringLiteral("\U0001F451");
+    QCOMPARE(name->text(), expected);
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("pw"));
+    QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("pw"));
+    child<QPushButton>(form, "BtnOk")->click();
+    QCOMPARE(p.messages.last(), QStringLiteral("修改密码成功，需要重新登录！"));
+    QCOMPARE(p.adminId(expected), p.login.MyAdminID);
 }
 
 QTEST_MAIN(TestShell)
