@@ -17,6 +17,7 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "sales/ui/TSale3Form.h"
+#include "sales/ui/TSaleForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/Translations.h"
 
@@ -430,11 +431,14 @@ void TestShell::consumptionWindowBySalesMode()
     Program p;
     QDialog scanning, retail, manual;
     p.settings.SaoMaYes = saoMaYes;
-    // Of the three, the code-scanning window is part of the program so far.
-    const QDialog *built = p.reg.find<TSale3Form>();
-    QVERIFY(built);
-    QCOMPARE(p.reg.consumptionWindow(),
-             expected == ConsumptionWindow::CodeScanning ? built : nullptr);
+    // Of the three, the code-scanning and manual-entry windows are part of the
+    // program so far.
+    const QDialog *built = expected == ConsumptionWindow::CodeScanning
+            ? static_cast<QDialog *>(p.reg.find<TSale3Form>())
+            : expected == ConsumptionWindow::ManualEntry ? p.reg.find<TSaleForm>()
+                                                         : nullptr;
+    QVERIFY(built || expected == ConsumptionWindow::RetailBill);
+    QCOMPARE(p.reg.consumptionWindow(), built);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
     p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
@@ -464,8 +468,16 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     QCOMPARE(opened, QStringLiteral("TSale3Form/消费"));
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
 
+    // Manual entry for "0" (and every mode but "1" and "2").
+    p.settings.SaoMaYes = QStringLiteral(" 0");
+    closed.clear();
+    QVERIFY(withModal([&] { child<QAction>(main, "MnuConsume")->trigger(); },
+                      [&](QWidget &dialog) { opened = dialog.objectName(); }));
+    QCOMPARE(opened, QStringLiteral("TSaleForm"));
+    QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
+
     // A sales mode whose window this version does not have says so and opens nothing.
-    p.settings.SaoMaYes = QStringLiteral("0");
+    p.settings.SaoMaYes = QStringLiteral("2");
     p.messages.clear();
     child<QAction>(main, "MnuConsume")->trigger();
     QCOMPARE(
