@@ -100,6 +100,7 @@ void Database::open()
 void Database::close()
 {
     m_transactionDepth = 0;
+    m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dialect.h"
+#include "StatementCache.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -56,6 +57,9 @@ public:
     // Every statement reports here when it is done; ends a wait that was shown.
     void statementDone() const;
 
+    // The statements this connection has prepared.
+    StatementCache &statements() const { return m_statements; }
+
     // How many Transaction guards are open on this connection.
     int transactionDepth() const { return m_transactionDepth; }
     void setTransactionDepth(int depth) const { m_transactionDepth = depth; }
@@ -65,6 +69,7 @@ private:
     QString m_name;
     Dialect m_dialect;
     mutable int m_transactionDepth = 0;
+    mutable StatementCache m_statements;
     std::function<void(bool)> m_waitHook;
     mutable bool m_waiting = false;
     mutable QElapsedTimer m_waitClock;

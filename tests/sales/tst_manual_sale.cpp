@@ -104,8 +104,10 @@ void TestManualSale::listsOfferWhatIsOnShow()
              (QStringList { QStringLiteral("森林人"), QStringLiteral("简约风"),
                             QStringLiteral("新品牌") }));
     QCOMPARE(till.items("ComboBox2"),
-             (QStringList { QStringLiteral("上衣"), QStringLiteral("裤子"), QStringLiteral("外套") }));
-    QCOMPARE(till.items("ComboBox3"), (QStringList { QStringLiteral("小王"), QStringLiteral("小张") }));
+             (QStringList { QStringLiteral("上衣"), QStringLiteral("裤子"),
+                            QStringLiteral("外套") }));
+    QCOMPARE(till.items("ComboBox3"),
+             (QStringList { QStringLiteral("小王"), QStringLiteral("小张") }));
     QCOMPARE(till.items("ComboBox4"), QStringList { QStringLiteral("东门分店") });
     QCOMPARE(till.combo("ComboBox1")->currentIndex(), 0);
     QCOMPARE(till.combo("ComboBox5")->currentText(), QStringLiteral("1"));
@@ -123,25 +125,61 @@ void TestManualSale::addItemChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("1 no member") << "Label16" << "" << "请先刷卡！" << "UserCard";
-    QTest::newRow("2 no brand") << "ComboBox1" << "" << "请选择品牌！" << "ComboBox1";
-    QTest::newRow("3 no category") << "ComboBox2" << "" << "请选择分类！" << "ComboBox2";
-    QTest::newRow("4 no assistant") << "ComboBox3" << "" << "请选择导购！" << "ComboBox3";
-    QTest::newRow("5 no store") << "ComboBox4" << "" << "请选择店名！" << "ComboBox4";
-    QTest::newRow("6 no name") << "EditProName" << "" << "产品不能为空！" << "EditProName";
-    QTest::newRow("7 no price") << "EditProPrice" << "" << "价格不能为空！" << "EditProPrice";
-    QTest::newRow("9 no sale price") << "EditProSalePrice" << "" << "打折价不能为空！"
+    QTest::newRow("1 no member") << "Label16"
+                                 << ""
+                                 << "请先刷卡！"
+                                 << "UserCard";
+    QTest::newRow("2 no brand") << "ComboBox1"
+                                << ""
+                                << "请选择品牌！"
+                                << "ComboBox1";
+    QTest::newRow("3 no category") << "ComboBox2"
+                                   << ""
+                                   << "请选择分类！"
+                                   << "ComboBox2";
+    QTest::newRow("4 no assistant") << "ComboBox3"
+                                    << ""
+                                    << "请选择导购！"
+                                    << "ComboBox3";
+    QTest::newRow("5 no store") << "ComboBox4"
+                                << ""
+                                << "请选择店名！"
+                                << "ComboBox4";
+    QTest::newRow("6 no name") << "EditProName"
+                               << ""
+                               << "产品不能为空！"
+                               << "EditProName";
+    QTest::newRow("7 no price") << "EditProPrice"
+                                << ""
+                                << "价格不能为空！"
+                                << "EditProPrice";
+    QTest::newRow("9 no sale price") << "EditProSalePrice"
+                                     << ""
+                                     << "打折价不能为空！"
                                      << "EditProSalePrice";
-    QTest::newRow("11 sale price above the price")
-            << "EditProSalePrice" << "100.5" << "打折价不能大于价格!" << "EditProSalePrice";
-    QTest::newRow("12 no points") << "EditProJIfen" << "" << "积分不能为空！" << "EditProJIfen";
-    QTest::newRow("13 points not a number")
-            << "EditProJIfen" << "1a" << "积分只能为数字!" << "EditProJIfen";
-    QTest::newRow("14 no quantity") << "EditProShuliang" << "" << "数量不能为空！"
+    QTest::newRow("11 sale price above the price") << "EditProSalePrice"
+                                                   << "100.5"
+                                                   << "打折价不能大于价格!"
+                                                   << "EditProSalePrice";
+    QTest::newRow("12 no points") << "EditProJIfen"
+                                  << ""
+                                  << "积分不能为空！"
+                                  << "EditProJIfen";
+    QTest::newRow("13 points not a number") << "EditProJIfen"
+                                            << "1a"
+                                            << "积分只能为数字!"
+                                            << "EditProJIfen";
+    QTest::newRow("14 no quantity") << "EditProShuliang"
+                                    << ""
+                                    << "数量不能为空！"
                                     << "EditProShuliang";
-    QTest::newRow("15 quantity 2.5") << "EditProShuliang" << "2.5" << "数量只能为正整数!"
+    QTest::newRow("15 quantity 2.5") << "EditProShuliang"
+                                     << "2.5"
+                                     << "数量只能为正整数!"
                                      << "EditProShuliang";
-    QTest::newRow("sale price equal to the price") << "EditProSalePrice" << "100" << ""
+    QTest::newRow("sale price equal to the price") << "EditProSalePrice"
+                                                   << "100"
+                                                   << ""
                                                    << "BitBtn5";
 }
 
@@ -206,7 +244,8 @@ void TestManualSale::closingTheWorkWindowsWhileHiddenGivesUpTheOrder()
 {
     ShopFixture shop;
     shop.settings.SaoMaYes = QStringLiteral("0");
-    WindowRegistry registry(shop.ctx, [](int) {}, [](const QUrl &) {});
+    WindowRegistry registry(
+            shop.ctx, [](int) {}, [](const QUrl &) {});
     auto *form = registry.find<TSaleForm>();
     QVERIFY(form);
     // A member loaded, an item added, then the window hidden without closing.
@@ -267,8 +306,9 @@ void TestManualSale::saleThroughThePaymentDialog()
     QVERIFY(sale.next());
     QCOMPARE(sale.money(QStringLiteral("PriceAll")), *Money::parse(u"270.82"));
     QCOMPARE(sale.money(QStringLiteral("JiFenAll")), Money::fromWhole(25));
-    Query member(till.db(), QStringLiteral("select User_ChuZhi, User_Num, User_MoneyAll from "
-                                           "User_Info where User_Card = '8001'"));
+    Query member(till.db(),
+                 QStringLiteral("select User_ChuZhi, User_Num, User_MoneyAll from "
+                                "User_Info where User_Card = '8001'"));
     member.exec();
     QVERIFY(member.next());
     // The sample member 8001: 300 on the card, 120 points, 1580 spent.

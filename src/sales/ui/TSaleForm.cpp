@@ -44,8 +44,7 @@ TSaleForm::TSaleForm(AppContext &ctx, QWidget *parent)
     connect(ui->BitBtn5, &QPushButton::clicked, this, &TSaleForm::BitBtn5Click);
     connect(ui->EditProPrice, &QLineEdit::textChanged, this, &TSaleForm::EditProPriceChange);
     connect(ui->ComboBox5, &QComboBox::currentIndexChanged, this, &TSaleForm::EditProPriceChange);
-    connect(ui->EditProSalePrice, &QLineEdit::textChanged, this,
-            &TSaleForm::ProSalePriceOnChange);
+    connect(ui->EditProSalePrice, &QLineEdit::textChanged, this, &TSaleForm::ProSalePriceOnChange);
 }
 
 TSaleForm::~TSaleForm() = default;

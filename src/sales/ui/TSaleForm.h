@@ -3,6 +3,7 @@
 #include "ConsumptionPanel.h"
 
 #include <QDialog>
+
 #include <memory>
 
 namespace Ui {
