@@ -111,8 +111,7 @@ CatalogueLists Catalogue::lists() const
     return { shownNames(m_db, "SL_ProSort", "ProSortName", "ProSortShow", "ProSortOrder",
                         "ProSortID"),
              shownNames(m_db, "SL_Brand", "BrandName", "BrandShow", "BrandOrder", "BrandID"),
-             shownNames(m_db, "SL_Danwei", "DanweiName", "DanweiShow", "DanweiOrder",
-                        "DanweiID") };
+             shownNames(m_db, "SL_Danwei", "DanweiName", "DanweiShow", "DanweiOrder", "DanweiID") };
 }
 
 QString Catalogue::show(PagedQueryModel &model, const QString &filter,
@@ -179,12 +178,10 @@ Catalogue::Row Catalogue::checked(const ProductEntry &e) const
             fitting(row.pinyin, kPinyinChars, QStringLiteral("拼音首字母"), ProductField::Pinyin);
     row.origin = fitting(cleanTyped(e.origin), kOriginChars, QStringLiteral("产地"),
                          ProductField::Origin);
-    row.memo =
-            fitting(cleanTyped(e.memo), kMemoChars, QStringLiteral("备注"), ProductField::Memo);
+    row.memo = fitting(cleanTyped(e.memo), kMemoChars, QStringLiteral("备注"), ProductField::Memo);
     row.purchasePrice = priceValue(m_db, cleanTyped(e.purchasePrice), QStringLiteral("进货价"),
                                    ProductField::PurchasePrice);
-    row.retailPrice =
-            priceValue(m_db, retail, QStringLiteral("零售价"), ProductField::RetailPrice);
+    row.retailPrice = priceValue(m_db, retail, QStringLiteral("零售价"), ProductField::RetailPrice);
     row.wholesalePrice = priceValue(m_db, cleanTyped(e.wholesalePrice), QStringLiteral("批发价"),
                                     ProductField::WholesalePrice);
 

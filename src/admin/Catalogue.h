@@ -50,8 +50,8 @@ enum class ProductField {
 class ProductRefusal : public Refusal
 {
 public:
-    ProductRefusal(const QString &message, ProductField field) : Refusal(message), m_field(field)
-    { }
+    ProductRefusal(const QString &message, ProductField field)
+        : Refusal(message), m_field(field) { }
     ProductField field() const { return m_field; }
 
 private:

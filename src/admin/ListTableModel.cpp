@@ -60,14 +60,12 @@ const ListSpec &specOf(ShopList list)
     static const ListSpec stores {
         "SL_Store",
         u"Select StoreID as 序号,StoreName as 店名 from SL_Store Order by StoreID",
-        { { "StoreID", u"序号", 120, Cell::Key, 0 },
-          { "StoreName", u"店名", 280, Cell::Text, 50 } }
+        { { "StoreID", u"序号", 120, Cell::Key, 0 }, { "StoreName", u"店名", 280, Cell::Text, 50 } }
     };
     static const ListSpec brands {
         "SL_Brand",
         u"Select BrandID as 序号,BrandName as 品牌 from SL_Brand Order by BrandID",
-        { { "BrandID", u"序号", 120, Cell::Key, 0 },
-          { "BrandName", u"品牌", 260, Cell::Text, 50 } }
+        { { "BrandID", u"序号", 120, Cell::Key, 0 }, { "BrandName", u"品牌", 260, Cell::Text, 50 } }
     };
     static const ListSpec categories {
         "SL_ProSort",
@@ -169,7 +167,6 @@ void ListTableModel::load()
     m_rows = rows;
     m_edit = Edit();
     endResetModel();
-    Q_EMIT editingChanged();
 }
 
 int ListTableModel::appendRow()
@@ -184,7 +181,6 @@ int ListTableModel::appendRow()
     m_edit.row = row;
     m_edit.isNew = true;
     m_edit.original = m_rows[row];
-    Q_EMIT editingChanged();
     return row;
 }
 
@@ -197,7 +193,6 @@ bool ListTableModel::edit(int row)
     m_edit = Edit();
     m_edit.row = row;
     m_edit.original = m_rows[row];
-    Q_EMIT editingChanged();
     return true;
 }
 
@@ -214,7 +209,7 @@ void ListTableModel::cancel()
         m_rows[row] = m_edit.original;
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
-    finishEdit();
+    m_edit = Edit();
 }
 
 void ListTableModel::post()
@@ -226,7 +221,7 @@ void ListTableModel::post()
         if (m_edit.isNew)
             cancel();
         else
-            finishEdit();
+            m_edit = Edit();
         return;
     }
     Row row = m_rows[m_edit.row];
@@ -236,7 +231,7 @@ void ListTableModel::post()
         postListRow(row);
     m_rows[m_edit.row] = row;
     const int changed = m_edit.row;
-    finishEdit();
+    m_edit = Edit();
     Q_EMIT dataChanged(index(changed, 0), index(changed, columnCount() - 1));
 }
 
@@ -307,12 +302,6 @@ void ListTableModel::postListRow(Row &row)
     }
 }
 
-void ListTableModel::finishEdit()
-{
-    m_edit = Edit();
-    Q_EMIT editingChanged();
-}
-
 int ListTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -343,8 +332,8 @@ QVariant ListTableModel::data(const QModelIndex &index, int role) const
     if (c.cell == Cell::Password) {
         if (role == Qt::EditRole)
             return QString();
-        const bool typedHere = isEditing() && m_edit.row == index.row()
-                && m_edit.typed.contains(index.column());
+        const bool typedHere =
+                isEditing() && m_edit.row == index.row() && m_edit.typed.contains(index.column());
         return typedHere || value.toBool() ? PasswordMask : QString();
     }
     return fieldText(value);
@@ -373,8 +362,7 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     if (isEditing() && m_edit.row != index.row())
         return false;
-    const bool started = !isEditing();
-    if (started) {
+    if (!isEditing()) {
         m_edit = Edit();
         m_edit.row = index.row();
         m_edit.original = m_rows[index.row()];
@@ -391,8 +379,6 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
         m_edit.typed.insert(index.column());
     }
     Q_EMIT dataChanged(index, index);
-    if (started)
-        Q_EMIT editingChanged();
     return true;
 }
 

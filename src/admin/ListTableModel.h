@@ -78,10 +78,6 @@ public:
     // column and for a row other than the one in edit.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
-Q_SIGNALS:
-    // A row went into edit or out of it.
-    void editingChanged();
-
 private:
     using Row = QList<QVariant>; // one value per column; column 0 is the key
     struct Edit
@@ -95,7 +91,6 @@ private:
 
     void postOperator(Row &row);
     void postListRow(Row &row);
-    void finishEdit();
 
     const Database &m_db;
     ShopList m_list;

@@ -60,14 +60,16 @@ void Statistics::showLines(PagedQueryModel &model, const QDate &from, const QDat
 {
     // The range is found through the sale dates; the card is joined for the
     // lines of each page only.
-    const QString sql = QStringLiteral(
-            "select d.SaleDetailID as 序号, COALESCE(u.User_Card, '') as 卡号, d.ProName as 产品名, "
-            "d.ProSalePrice as 销售价, d.ProShuliang as 数量, d.ProSalePrice*d.ProShuliang as 金额, "
-            "CAST(d.ProJifen AS BIGINT)*d.ProShuliang as 积分, s.SaleDate as 时间 "
-            "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
-            "left join User_Info u on u.User_ID = d.UserID "
-            "where s.SaleDate >= :from and s.SaleDate < :to "
-            "order by s.SaleDate, d.SaleDetailID");
+    const QString sql =
+            QStringLiteral("select d.SaleDetailID as 序号, COALESCE(u.User_Card, '') as 卡号, "
+                           "d.ProName as 产品名, "
+                           "d.ProSalePrice as 销售价, d.ProShuliang as 数量, "
+                           "d.ProSalePrice*d.ProShuliang as 金额, "
+                           "CAST(d.ProJifen AS BIGINT)*d.ProShuliang as 积分, s.SaleDate as 时间 "
+                           "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
+                           "left join User_Info u on u.User_ID = d.UserID "
+                           "where s.SaleDate >= :from and s.SaleDate < :to "
+                           "order by s.SaleDate, d.SaleDetailID");
     // The time of a sale reads the same on both engines, midnight included.
     model.setFormatter(7, [](const QVariant &value) -> QVariant {
         const QDateTime at = Dialect::toDateTime(value);

@@ -1,6 +1,7 @@
 // The administration's services on the database: the product catalogue, the
 // settings row and the shop's lists with the operators, and the sales statistics.
 
+#include "SalesHistory.h"
 #include "ShopFixture.h"
 #include "admin/Catalogue.h"
 #include "admin/ListTableModel.h"
@@ -28,9 +29,8 @@ Q_DECLARE_METATYPE(ShopList)
 
 namespace {
 
-ProductEntry product(const char *code, const char *name, const char *pinyin,
-                     const char *category, const char *brand, bool forSale = true,
-                     bool special = false)
+ProductEntry product(const char *code, const char *name, const char *pinyin, const char *category,
+                     const char *brand, bool forSale = true, bool special = false)
 {
     ProductEntry e;
     e.code = QString::fromUtf8(code);
@@ -82,60 +82,6 @@ struct CatalogueShop : ShopFixture
         return q.next() ? q.integer(QStringLiteral("Pro2ID")) : 0;
     }
     qint64 products() { return number(QStringLiteral("select count(*) as n from Pro2")); }
-};
-
-const QDate kDay(2026, 3, 14);
-
-// A sale at the given moment with lines "price x quantity @ points", for the
-// member with that card (none: a retail sale of a walk-in customer).
-void addSale(ShopFixture &f, const QDateTime &at, const char *card, const QString &lines)
-{
-    qint64 memberId = 0;
-    if (card) {
-        Query m(f.db(), QStringLiteral("select User_ID from User_Info where User_Card = :c"));
-        m.bind(QStringLiteral(":c"), QString::fromLatin1(card)).exec();
-        m.next();
-        memberId = m.integer(QStringLiteral("User_ID"));
-    }
-    Query sale(f.db(),
-               QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
-                              "SaleDate, FBillNo) VALUES (:user, 1, 1, 0, 0, :at, :bill) "
-                              "RETURNING SaleID"));
-    sale.bind(QStringLiteral(":user"), memberId)
-            .bindDateTime(QStringLiteral(":at"), at)
-            .bind(QStringLiteral(":bill"), card ? QString() : QStringLiteral("零售202603140001"))
-            .exec();
-    sale.next();
-    const qint64 saleId = sale.integer(QStringLiteral("SaleID"));
-    for (const QString &line : lines.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList priceRest = line.split(QLatin1Char('x'));
-        const QStringList qtyPoints = priceRest[1].split(QLatin1Char('@'));
-        Query d(f.db(),
-                QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, ProName, ProPrice, "
-                               "ProSalePrice, ProJifen, ProShuliang) VALUES (:sale, :user, "
-                               "'货品', :price, :price, :points, :qty)"));
-        d.bind(QStringLiteral(":sale"), saleId)
-                .bind(QStringLiteral(":user"), memberId)
-                .bindMoney(QStringLiteral(":price"), *Money::parse(priceRest[0]))
-                .bind(QStringLiteral(":points"), qtyPoints[1].toInt())
-                .bind(QStringLiteral(":qty"), qtyPoints[0].toInt())
-                .exec();
-    }
-}
-
-// Sales around one day, 14 March: the last second of the day before, the first
-// second of the day, a retail sale one minute before its end, a sale without
-// lines, and the first second of the next day.
-struct SalesShop : ShopFixture
-{
-    SalesShop()
-    {
-        addSale(*this, QDateTime(kDay.addDays(-1), QTime(23, 59, 59)), "8002", QStringLiteral("10x1@1"));
-        addSale(*this, QDateTime(kDay, QTime(0, 0)), "8001", QStringLiteral("9.5x3@2"));
-        addSale(*this, QDateTime(kDay, QTime(23, 59)), nullptr, QStringLiteral("100.1x1@0;0.2x2@1"));
-        addSale(*this, QDateTime(kDay, QTime(12, 0)), "8003", QString());
-        addSale(*this, QDateTime(kDay.addDays(1), QTime(0, 0)), "8004", QStringLiteral("1x5@1"));
-    }
 };
 
 QVariant cell(const ListTableModel &list, int row, int column)
@@ -218,37 +164,39 @@ void TestAdminCore::catalogueSearch_data()
     const int pinyin = int(SearchColumn::Pinyin);
     const QStringList demo = codes("6901001 6901002 6901003 6901004 6901005 6901006 6901007 "
                                    "6901008 6901009 6901010");
-    QTest::newRow("for sale only") << false << "" << "" << name << "" << demo + codes("T1 P50");
-    QTest::newRow("not for sale too")
-            << true << "" << "" << name << "" << demo + codes("X100 T1 P50 T2");
-    QTest::newRow("category") << false << "上衣" << "" << name << ""
-                              << codes("6901001 6901002 6901009 6901010 P50");
+    QTest::newRow("for sale only") << false << ""
+                                   << "" << name << "" << demo + codes("T1 P50");
+    QTest::newRow("not for sale too") << true << ""
+                                      << "" << name << "" << demo + codes("X100 T1 P50 T2");
+    QTest::newRow("category") << false << "上衣"
+                              << "" << name << "" << codes("6901001 6901002 6901009 6901010 P50");
     QTest::newRow("category, not for sale too")
-            << true << "上衣" << "" << name << ""
-            << codes("6901001 6901002 6901009 6901010 X100 P50");
-    QTest::newRow("brand") << false << "" << "简约风" << name << ""
-                           << codes("6901004 6901006 6901009 6901010 T1");
-    QTest::newRow("category and brand") << false << "裙装" << "森林人" << name << ""
-                                        << codes("6901005");
-    QTest::newRow("name contains") << false << "" << "" << name << "裤"
-                                   << codes("6901003 6901004");
-    QTest::newRow("blanks around the text")
-            << false << "" << "" << name << "  裤 " << codes("6901003 6901004");
-    QTest::newRow("name typed with an apostrophe")
-            << true << "" << "" << name << "O'Neil" << codes("X100");
-    QTest::newRow("apostrophe, for sale only") << false << "" << "" << name << "O'Neil"
-                                               << QStringList();
-    QTest::newRow("pinyin in lower case") << false << "" << "" << pinyin << "cmtx"
-                                          << codes("6901001");
-    QTest::newRow("code contains") << true << "" << "" << code << "x1" << codes("X100");
-    QTest::newRow("text and category") << false << "上衣" << "" << pinyin << "MTX"
-                                       << codes("6901001 P50");
-    QTest::newRow("percent is a plain character")
-            << false << "" << "" << name << "%" << codes("P50");
-    QTest::newRow("underscore is a plain character")
-            << false << "" << "" << name << "_" << QStringList();
-    QTest::newRow("category without products") << false << "外套" << "森林人" << name << "裤"
-                                               << QStringList();
+            << true << "上衣"
+            << "" << name << "" << codes("6901001 6901002 6901009 6901010 X100 P50");
+    QTest::newRow("brand") << false << ""
+                           << "简约风" << name << "" << codes("6901004 6901006 6901009 6901010 T1");
+    QTest::newRow("category and brand") << false << "裙装"
+                                        << "森林人" << name << "" << codes("6901005");
+    QTest::newRow("name contains") << false << ""
+                                   << "" << name << "裤" << codes("6901003 6901004");
+    QTest::newRow("blanks around the text") << false << ""
+                                            << "" << name << "  裤 " << codes("6901003 6901004");
+    QTest::newRow("name typed with an apostrophe") << true << ""
+                                                   << "" << name << "O'Neil" << codes("X100");
+    QTest::newRow("apostrophe, for sale only") << false << ""
+                                               << "" << name << "O'Neil" << QStringList();
+    QTest::newRow("pinyin in lower case") << false << ""
+                                          << "" << pinyin << "cmtx" << codes("6901001");
+    QTest::newRow("code contains") << true << ""
+                                   << "" << code << "x1" << codes("X100");
+    QTest::newRow("text and category") << false << "上衣"
+                                       << "" << pinyin << "MTX" << codes("6901001 P50");
+    QTest::newRow("percent is a plain character") << false << ""
+                                                  << "" << name << "%" << codes("P50");
+    QTest::newRow("underscore is a plain character") << false << ""
+                                                     << "" << name << "_" << QStringList();
+    QTest::newRow("category without products") << false << "外套"
+                                               << "森林人" << name << "裤" << QStringList();
 }
 
 void TestAdminCore::catalogueSearch()
@@ -288,7 +236,8 @@ void TestAdminCore::specialOffersWhateverForSale()
     const QString sql = shop.catalogue.showSpecialOffers(model);
     QCOMPARE(listedCodes(model), codes("T1 T2"));
     QVERIFY(sql.contains(QStringLiteral(" where Pro2TejiaYes=1 ")));
-    const QStringList titles = codes("序号 编码 产品名 分类 品牌 单位 零售价 批发价 是否特价 是否销售");
+    const QStringList titles =
+            codes("序号 编码 产品名 分类 品牌 单位 零售价 批发价 是否特价 是否销售");
     for (int c = 0; c < titles.size(); ++c)
         QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), titles[c]);
     QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("特价裙"));
@@ -314,12 +263,11 @@ void TestAdminCore::addRefusals_data()
                                     << QStringLiteral("编码不能为空！") << ProductField::Code;
     QTest::newRow("no name") << with([](ProductEntry &e) { e.name.clear(); })
                              << QStringLiteral("产品名不能为空！") << ProductField::Name;
-    QTest::newRow("no pinyin, no price")
-            << with([](ProductEntry &e) {
-                   e.pinyin = QStringLiteral(" ");
-                   e.retailPrice.clear();
-               })
-            << QStringLiteral("拼音首字母不能为空！") << ProductField::Pinyin;
+    QTest::newRow("no pinyin, no price") << with([](ProductEntry &e) {
+        e.pinyin = QStringLiteral(" ");
+        e.retailPrice.clear();
+    }) << QStringLiteral("拼音首字母不能为空！")
+                                         << ProductField::Pinyin;
     QTest::newRow("no retail price")
             << with([](ProductEntry &e) { e.retailPrice.clear(); })
             << QStringLiteral("零售价不能为空！") << ProductField::RetailPrice;
@@ -487,7 +435,8 @@ void TestAdminCore::twoTillsTakeTheSameCode()
             auto db = shop.t.connectAgain(QStringLiteral("till2"));
             Transaction tx(*db);
             execute(*db,
-                    QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name) VALUES ('RACE', '别人的')"));
+                    QStringLiteral(
+                            "INSERT INTO Pro2 (Pro2Card, Pro2Name) VALUES ('RACE', '别人的')"));
             written = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             tx.commit();
@@ -506,8 +455,8 @@ void TestAdminCore::twoTillsTakeTheSameCode()
             shop.catalogue.modify(own, e);
         else
             shop.catalogue.add(e);
-    } catch (const ProductRefusal &refusal) {
-        message = refusal.message();
+    } catch (const UserError &e) {
+        message = e.message();
     }
     otherTill.join();
     QCOMPARE(otherFailure, QString());
@@ -607,7 +556,8 @@ void TestAdminCore::basicSettingsRefusals()
     ShopFixture f;
     const ShopSettings before = f.settings;
     try {
-        SettingsStore(f.db(), f.settings).saveBasic({ cash, points, true, true, QStringLiteral("0") });
+        SettingsStore(f.db(), f.settings)
+                .saveBasic({ cash, points, true, true, QStringLiteral("0") });
         QFAIL("the settings were saved");
     } catch (const SettingsRefusal &refusal) {
         QCOMPARE(refusal.message(), message);
@@ -630,8 +580,8 @@ void TestAdminCore::receiptSettingsAsTyped()
     r.autoPrint = true;
     r.paperWidth = 2;
     r.title = QStringLiteral(" O'Shop 服装 ");
-    r.footers = { QStringLiteral("谢谢  "), QString(), QStringLiteral("第三行"), QString(60, QLatin1Char('x')),
-                  QStringLiteral("5") };
+    r.footers = { QStringLiteral("谢谢  "), QString(), QStringLiteral("第三行"),
+                  QString(60, QLatin1Char('x')), QStringLiteral("5") };
     SettingsStore(f.db(), f.settings).saveReceipt(r);
     QCOMPARE(f.settings.PrintYesOrNo, 1);
     QCOMPARE(f.settings.PrintBig, 2);
@@ -674,7 +624,8 @@ void TestAdminCore::settingsWithoutRow()
     f.t.exec(QStringLiteral("delete from DataSeting"));
     SettingsStore store(f.db(), f.settings);
     QCOMPARE(store.storedSalesMode(), QString());
-    store.saveBasic({ QStringLiteral("3"), QStringLiteral("4"), false, false, QStringLiteral("1") });
+    store.saveBasic(
+            { QStringLiteral("3"), QStringLiteral("4"), false, false, QStringLiteral("1") });
     ReceiptSettings r;
     r.title = QStringLiteral("新标题");
     store.saveReceipt(r);
@@ -697,19 +648,24 @@ void TestAdminCore::listRowsWrittenAsTyped_data()
     QTest::addColumn<QString>("showColumn");
     QTest::addColumn<QStringList>("titles");
 
-    QTest::newRow("assistants") << ShopList::Assistants << "SL_Daogou" << "DaogouID"
+    QTest::newRow("assistants") << ShopList::Assistants << "SL_Daogou"
+                                << "DaogouID"
                                 << "DaogouName"
                                 << "DaogouShow" << codes("序号 姓名");
-    QTest::newRow("stores") << ShopList::Stores << "SL_Store" << "StoreID"
+    QTest::newRow("stores") << ShopList::Stores << "SL_Store"
+                            << "StoreID"
                             << "StoreName"
                             << "StoreShow" << codes("序号 店名");
-    QTest::newRow("brands") << ShopList::Brands << "SL_Brand" << "BrandID"
+    QTest::newRow("brands") << ShopList::Brands << "SL_Brand"
+                            << "BrandID"
                             << "BrandName"
                             << "BrandShow" << codes("序号 品牌");
-    QTest::newRow("categories") << ShopList::Categories << "SL_ProSort" << "ProSortID"
+    QTest::newRow("categories") << ShopList::Categories << "SL_ProSort"
+                                << "ProSortID"
                                 << "ProSortName"
                                 << "ProSortShow" << codes("序号 分类");
-    QTest::newRow("discounts") << ShopList::Discounts << "SL_Zhekou" << "ZhekouID"
+    QTest::newRow("discounts") << ShopList::Discounts << "SL_Zhekou"
+                               << "ZhekouID"
                                << "ZhekouValue"
                                << "" << codes("序号 折扣 默认折扣");
 }
@@ -731,7 +687,8 @@ void TestAdminCore::listRowsWrittenAsTyped()
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!model.setData(model.index(0, 0), 777));
     const int rows = model.rowCount();
-    const QString typed = list == ShopList::Discounts ? QStringLiteral(" 0.85") : QStringLiteral(" O'Neil 店 ");
+    const QString typed =
+            list == ShopList::Discounts ? QStringLiteral(" 0.85") : QStringLiteral(" O'Neil 店 ");
 
     // A new row: only what was typed is written, the rest takes its default.
     const int row = model.appendRow();
@@ -778,15 +735,14 @@ void TestAdminCore::listRefusalsKeepTheRowInEdit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("brand of 51 characters")
-            << ShopList::Brands << 1 << QString(51, QChar(0x724c))
-            << QStringLiteral("品牌最多50个字，请缩短后再保存。");
-    QTest::newRow("discount that is no number") << ShopList::Discounts << 1 << "九折"
-                                                << QStringLiteral("折扣只能是0到1之间的数字！");
-    QTest::newRow("discount above 1") << ShopList::Discounts << 1 << "1.5"
-                                      << QStringLiteral("折扣只能是0到1之间的数字！");
-    QTest::newRow("negative discount") << ShopList::Discounts << 1 << "-0.1"
-                                       << QStringLiteral("折扣只能是0到1之间的数字！");
+    QTest::newRow("brand of 51 characters") << ShopList::Brands << 1 << QString(51, QChar(0x724c))
+                                            << QStringLiteral("品牌最多50个字，请缩短后再保存。");
+    QTest::newRow("discount that is no number")
+            << ShopList::Discounts << 1 << "九折" << QStringLiteral("折扣只能是0到1之间的数字！");
+    QTest::newRow("discount above 1")
+            << ShopList::Discounts << 1 << "1.5" << QStringLiteral("折扣只能是0到1之间的数字！");
+    QTest::newRow("negative discount")
+            << ShopList::Discounts << 1 << "-0.1" << QStringLiteral("折扣只能是0到1之间的数字！");
     QTest::newRow("default mark of two characters")
             << ShopList::Discounts << 2 << "11"
             << QStringLiteral("默认折扣最多1个字，请缩短后再保存。");
@@ -880,22 +836,29 @@ void TestAdminCore::newOperators_data()
     QTest::newRow("salesperson by default") << "小刘"
                                             << "abc" << QString() << QString() << 0 << "1";
     QTest::newRow("administrator") << "老板"
-                                   << "boss" << "99" << QString() << 0 << "99";
+                                   << "boss"
+                                   << "99" << QString() << 0 << "99";
     QTest::newRow("no name") << " "
-                             << "abc" << "1" << "操作员不能为空！" << 1 << QString();
-    QTest::newRow("no password") << "小刘" << QString() << "1" << "密码不能为空！" << 2
-                                 << QString();
+                             << "abc"
+                             << "1"
+                             << "操作员不能为空！" << 1 << QString();
+    QTest::newRow("no password") << "小刘" << QString() << "1"
+                                 << "密码不能为空！" << 2 << QString();
     QTest::newRow("password of blanks") << "小刘"
-                                        << "   " << "1" << "密码不能为空！" << 2 << QString();
+                                        << "   "
+                                        << "1"
+                                        << "密码不能为空！" << 2 << QString();
     QTest::newRow("group 5") << "小刘"
-                             << "abc" << "5" << "权限只能是99（管理员）或1（销售员）！" << 3
-                             << QString();
+                             << "abc"
+                             << "5"
+                             << "权限只能是99（管理员）或1（销售员）！" << 3 << QString();
     QTest::newRow("name of 21 characters")
-            << QString(21, QLatin1Char('n')) << "abc" << "1" << "操作员最多20个字，请缩短后再保存。" << 1
-            << QString();
+            << QString(21, QLatin1Char('n')) << "abc"
+            << "1"
+            << "操作员最多20个字，请缩短后再保存。" << 1 << QString();
     QTest::newRow("password of 21 characters")
-            << "小刘" << QString(21, QLatin1Char('p')) << "1" << "密码最多20个字，请缩短后再保存。" << 2
-            << QString();
+            << "小刘" << QString(21, QLatin1Char('p')) << "1"
+            << "密码最多20个字，请缩短后再保存。" << 2 << QString();
 }
 
 void TestAdminCore::newOperators()
@@ -927,7 +890,8 @@ void TestAdminCore::newOperators()
     const std::optional<SignedInOperator> signedIn =
             Operators(f.db()).signIn(name, password.trimmed());
     QCOMPARE(signedIn ? signedIn->group : QString(), signedInGroup);
-    QCOMPARE(f.number(QStringLiteral("select count(*) as n from Admin")), message.isEmpty() ? 3 : 2);
+    QCOMPARE(f.number(QStringLiteral("select count(*) as n from Admin")),
+             message.isEmpty() ? 3 : 2);
     if (message.isEmpty()) {
         QCOMPARE(cell(model, row, 0).toString(), signedIn->id);
         QCOMPARE(cell(model, row, 3).toString(), signedInGroup);
@@ -965,17 +929,20 @@ void TestAdminCore::statisticsRanges_data()
 
     // The 14th: 3 × 9.5 at 2 points, a retail sale of 1 × 100.1 and 2 × 0.2 at 1
     // point, a sale without lines.
-    QTest::newRow("one day, first and last minute") << kDay << kDay
-                                                    << codes("129 8 3 6");
+    QTest::newRow("one day, first and last minute") << kDay << kDay << codes("129 8 3 6");
     QTest::newRow("the day before, last second")
             << kDay.addDays(-1) << kDay.addDays(-1) << codes("10 1 1 1");
     QTest::newRow("two days") << kDay.addDays(-1) << kDay << codes("139 9 4 7");
     QTest::newRow("next day, first second")
             << kDay.addDays(1) << kDay.addDays(1) << codes("5 5 1 5");
-    QTest::newRow("from after to") << kDay.addDays(1) << kDay.addDays(-1)
-                                   << QStringList({ QString::fromUtf8(""), QString::fromUtf8(""), QString::fromUtf8("0"), QString::fromUtf8("") });
-    QTest::newRow("a day without sales") << kDay.addDays(5) << kDay.addDays(5)
-                                         << QStringList({ QString::fromUtf8(""), QString::fromUtf8(""), QString::fromUtf8("0"), QString::fromUtf8("") });
+    QTest::newRow("from after to")
+            << kDay.addDays(1) << kDay.addDays(-1)
+            << QStringList({ QString::fromUtf8(""), QString::fromUtf8(""), QString::fromUtf8("0"),
+                             QString::fromUtf8("") });
+    QTest::newRow("a day without sales")
+            << kDay.addDays(5) << kDay.addDays(5)
+            << QStringList({ QString::fromUtf8(""), QString::fromUtf8(""), QString::fromUtf8("0"),
+                             QString::fromUtf8("") });
 }
 
 void TestAdminCore::statisticsRanges()
@@ -1019,9 +986,20 @@ void TestAdminCore::statisticsLines()
     };
     // Oldest first; a walk-in customer's retail lines have no card.
     QCOMPARE(row(0),
-             QStringList({ QString::fromUtf8("8001"), QString::fromUtf8("货品"), QString::fromUtf8("9.5"), QString::fromUtf8("3"), QString::fromUtf8("28.5"), QString::fromUtf8("6"), QString::fromUtf8("2026-03-14 00:00:00") }));
-    QCOMPARE(row(1), QStringList({ QString::fromUtf8(""), QString::fromUtf8("货品"), QString::fromUtf8("100.1"), QString::fromUtf8("1"), QString::fromUtf8("100.1"), QString::fromUtf8("0"), QString::fromUtf8("2026-03-14 23:59:00") }));
-    QCOMPARE(row(2), QStringList({ QString::fromUtf8(""), QString::fromUtf8("货品"), QString::fromUtf8("0.2"), QString::fromUtf8("2"), QString::fromUtf8("0.4"), QString::fromUtf8("2"), QString::fromUtf8("2026-03-14 23:59:00") }));
+             QStringList({ QString::fromUtf8("8001"), QString::fromUtf8("货品"),
+                           QString::fromUtf8("9.5"), QString::fromUtf8("3"),
+                           QString::fromUtf8("28.5"), QString::fromUtf8("6"),
+                           QString::fromUtf8("2026-03-14 00:00:00") }));
+    QCOMPARE(row(1),
+             QStringList({ QString::fromUtf8(""), QString::fromUtf8("货品"),
+                           QString::fromUtf8("100.1"), QString::fromUtf8("1"),
+                           QString::fromUtf8("100.1"), QString::fromUtf8("0"),
+                           QString::fromUtf8("2026-03-14 23:59:00") }));
+    QCOMPARE(row(2),
+             QStringList({ QString::fromUtf8(""), QString::fromUtf8("货品"),
+                           QString::fromUtf8("0.2"), QString::fromUtf8("2"),
+                           QString::fromUtf8("0.4"), QString::fromUtf8("2"),
+                           QString::fromUtf8("2026-03-14 23:59:00") }));
 }
 
 QTEST_GUILESS_MAIN(TestAdminCore)

@@ -70,15 +70,14 @@ ListNavigator::ListNavigator(QWidget *parent) : QWidget(parent)
         m_buttons[size_t(i)] = button;
     }
     const std::pair<Button, void (ListNavigator::*)()> handlers[] = {
-        { First, &ListNavigator::nbFirstClick },   { Prior, &ListNavigator::nbPriorClick },
-        { Next, &ListNavigator::nbNextClick },     { Last, &ListNavigator::nbLastClick },
-        { Insert, &ListNavigator::nbInsertClick }, { Edit, &ListNavigator::nbEditClick },
-        { Post, &ListNavigator::nbPostClick },     { Cancel, &ListNavigator::nbCancelClick },
+        { First, &ListNavigator::nbFirstClick },     { Prior, &ListNavigator::nbPriorClick },
+        { Next, &ListNavigator::nbNextClick },       { Last, &ListNavigator::nbLastClick },
+        { Insert, &ListNavigator::nbInsertClick },   { Edit, &ListNavigator::nbEditClick },
+        { Post, &ListNavigator::nbPostClick },       { Cancel, &ListNavigator::nbCancelClick },
         { Refresh, &ListNavigator::nbRefreshClick },
     };
     for (const auto &[button, handler] : handlers)
         connect(m_buttons[size_t(button)], &QToolButton::clicked, this, handler);
-    updateButtons();
 }
 
 void ListNavigator::attach(QTableView *grid, ListTableModel *list, Messages &messages)
@@ -97,19 +96,10 @@ void ListNavigator::attach(QTableView *grid, ListTableModel *list, Messages &mes
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 currentRowChanged(current.row(), previous.row());
             });
-    connect(list, &ListTableModel::editingChanged, this, &ListNavigator::updateButtons);
     connect(list, &QAbstractItemModel::modelReset, this, [this] {
         if (m_list->rowCount() > 0)
             m_grid->setCurrentIndex(m_list->index(0, 1));
     });
-    updateButtons();
-}
-
-void ListNavigator::updateButtons()
-{
-    const bool editing = m_list && m_list->isEditing();
-    m_buttons[Post]->setEnabled(editing);
-    m_buttons[Cancel]->setEnabled(editing);
 }
 
 void ListNavigator::commitOpenEditor()

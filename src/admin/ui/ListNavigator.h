@@ -43,7 +43,6 @@ private:
     void commitOpenEditor();
     void dropOpenEditor();
     void currentRowChanged(int current, int previous);
-    void updateButtons();
 
     enum Button { First, Prior, Next, Last, Insert, Edit, Post, Cancel, Refresh, ButtonCount };
     std::array<QToolButton *, ButtonCount> m_buttons {};

@@ -126,10 +126,10 @@ void TFPro2::ShowGrid(Listing listing)
 void TFPro2::AllEnabledTrue(int mode)
 {
     const bool editing = mode == 1;
-    for (QWidget *w : std::initializer_list<QWidget *> {
-                 ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->Edit2, ui->Edit3, ui->Edit4,
-                 ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9, ui->CheckBox2,
-                 ui->CheckBox3 })
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->Edit2,
+                                            ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7,
+                                            ui->Edit8, ui->Edit9, ui->CheckBox2, ui->CheckBox3 })
         w->setEnabled(editing);
     for (QWidget *w : { ui->BtnAppend, ui->BtnDelete, ui->BtnModify })
         w->setVisible(!editing);
@@ -141,8 +141,8 @@ void TFPro2::AllStart()
 {
     for (QComboBox *list : { ui->ComboBox3, ui->ComboBox4, ui->ComboBox5 })
         list->setCurrentIndex(list->count() > 0 ? 0 : -1);
-    for (QLineEdit *e : { ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7,
-                          ui->Edit8, ui->Edit9 })
+    for (QLineEdit *e :
+         { ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9 })
         e->clear();
     ui->CheckBox2->setChecked(false);
     ui->CheckBox3->setChecked(true);
@@ -246,8 +246,7 @@ void TFPro2::BitBtn7Click()
 {
     if (!write([this] { m_catalogue->add(editorEntry()); }))
         return;
-    m_ctx.messages.info(
-            QStringLiteral("添加成功！暂不销售的产品，只有选中上面的选择框才能显示。"));
+    m_ctx.messages.info(QStringLiteral("添加成功！暂不销售的产品，只有选中上面的选择框才能显示。"));
     AllStart();
     ui->Edit2->setFocus();
     guarded(m_ctx.messages, [this] { ShowGrid(Listing::Products); });

@@ -21,7 +21,10 @@ const int kColumnWidths[] = { 80, 100, 200, 90, 50, 100, 80, 120 };
 } // namespace
 
 TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TFTongji>()), m_ctx(ctx), m_lines(new PagedQueryModel(this))
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TFTongji>()),
+      m_ctx(ctx),
+      m_lines(new PagedQueryModel(this))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TFTongji"));
