@@ -106,6 +106,23 @@ struct Catalogue::Row
     int special = 0, forSale = 0;
 };
 
+void Catalogue::bindRow(Query &q, const Row &row)
+{
+    q.bind(QStringLiteral(":code"), row.code)
+            .bind(QStringLiteral(":name"), row.name)
+            .bind(QStringLiteral(":pinyin"), row.pinyin)
+            .bind(QStringLiteral(":purchase"), row.purchasePrice)
+            .bind(QStringLiteral(":retail"), row.retailPrice)
+            .bind(QStringLiteral(":wholesale"), row.wholesalePrice)
+            .bind(QStringLiteral(":origin"), row.origin)
+            .bind(QStringLiteral(":memo"), row.memo)
+            .bind(QStringLiteral(":special"), row.special)
+            .bind(QStringLiteral(":forSale"), row.forSale)
+            .bind(QStringLiteral(":sort"), row.categoryId)
+            .bind(QStringLiteral(":brand"), row.brandId)
+            .bind(QStringLiteral(":unit"), row.unitId);
+}
+
 CatalogueLists Catalogue::lists() const
 {
     return { shownNames(m_db, "SL_ProSort", "ProSortName", "ProSortShow", "ProSortOrder",
@@ -213,19 +230,7 @@ qint64 Catalogue::add(const ProductEntry &entry) const
                            "Pro2Show, Pro2SortID, Pro2BrandID, Pro2DanweiID) VALUES (:code, "
                            ":name, :pinyin, :purchase, :retail, :wholesale, :origin, :memo, "
                            ":special, :forSale, :sort, :brand, :unit) RETURNING Pro2ID"));
-    q.bind(QStringLiteral(":code"), row.code)
-            .bind(QStringLiteral(":name"), row.name)
-            .bind(QStringLiteral(":pinyin"), row.pinyin)
-            .bind(QStringLiteral(":purchase"), row.purchasePrice)
-            .bind(QStringLiteral(":retail"), row.retailPrice)
-            .bind(QStringLiteral(":wholesale"), row.wholesalePrice)
-            .bind(QStringLiteral(":origin"), row.origin)
-            .bind(QStringLiteral(":memo"), row.memo)
-            .bind(QStringLiteral(":special"), row.special)
-            .bind(QStringLiteral(":forSale"), row.forSale)
-            .bind(QStringLiteral(":sort"), row.categoryId)
-            .bind(QStringLiteral(":brand"), row.brandId)
-            .bind(QStringLiteral(":unit"), row.unitId);
+    bindRow(q, row);
     try {
         q.exec();
     } catch (const DbError &) {
@@ -250,20 +255,8 @@ void Catalogue::modify(qint64 productId, const ProductEntry &entry) const
                            "= :wholesale, Pro2Chandi = :origin, Pro2Other = :memo, Pro2TejiaYes "
                            "= :special, Pro2Show = :forSale, Pro2SortID = :sort, Pro2BrandID = "
                            ":brand, Pro2DanweiID = :unit WHERE Pro2ID = :id"));
-    q.bind(QStringLiteral(":code"), row.code)
-            .bind(QStringLiteral(":name"), row.name)
-            .bind(QStringLiteral(":pinyin"), row.pinyin)
-            .bind(QStringLiteral(":purchase"), row.purchasePrice)
-            .bind(QStringLiteral(":retail"), row.retailPrice)
-            .bind(QStringLiteral(":wholesale"), row.wholesalePrice)
-            .bind(QStringLiteral(":origin"), row.origin)
-            .bind(QStringLiteral(":memo"), row.memo)
-            .bind(QStringLiteral(":special"), row.special)
-            .bind(QStringLiteral(":forSale"), row.forSale)
-            .bind(QStringLiteral(":sort"), row.categoryId)
-            .bind(QStringLiteral(":brand"), row.brandId)
-            .bind(QStringLiteral(":unit"), row.unitId)
-            .bind(QStringLiteral(":id"), productId);
+    bindRow(q, row);
+    q.bind(QStringLiteral(":id"), productId);
     try {
         q.exec();
     } catch (const DbError &) {

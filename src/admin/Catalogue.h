@@ -11,6 +11,7 @@
 namespace vxr {
 
 class Database;
+class Query;
 
 // A product as the catalogue's editor holds it: every text as typed.
 struct ProductEntry
@@ -110,6 +111,7 @@ public:
 private:
     struct Row;
     Row checked(const ProductEntry &entry) const;
+    static void bindRow(Query &q, const Row &row);
     bool codeTaken(const QString &code, qint64 exceptId) const;
     QString show(PagedQueryModel &model, const QString &filter,
                  const PagedQueryModel::Bindings &bindings = {}) const;

@@ -53,9 +53,11 @@ struct SalesShop : ShopFixture
 {
     SalesShop()
     {
-        addSale(*this, QDateTime(kDay.addDays(-1), QTime(23, 59, 59)), "8002", QStringLiteral("10x1@1"));
+        addSale(*this, QDateTime(kDay.addDays(-1), QTime(23, 59, 59)), "8002",
+                QStringLiteral("10x1@1"));
         addSale(*this, QDateTime(kDay, QTime(0, 0)), "8001", QStringLiteral("9.5x3@2"));
-        addSale(*this, QDateTime(kDay, QTime(23, 59)), nullptr, QStringLiteral("100.1x1@0;0.2x2@1"));
+        addSale(*this, QDateTime(kDay, QTime(23, 59)), nullptr,
+                QStringLiteral("100.1x1@0;0.2x2@1"));
         addSale(*this, QDateTime(kDay, QTime(12, 0)), "8003", QString());
         addSale(*this, QDateTime(kDay.addDays(1), QTime(0, 0)), "8004", QStringLiteral("1x5@1"));
     }

@@ -201,6 +201,9 @@ void TestAdminUi::catalogueOpening()
     QCOMPARE(items("ComboBox2"), words("全部品牌 雅衣 森林人 简约风"));
     QCOMPARE(items("ComboBox3"), words("上衣 裤子 裙装 外套"));
     QCOMPARE(items("ComboBox5"), words("件 条 套"));
+    // The editor starts empty.
+    for (const char *name : { "ComboBox3", "ComboBox4", "ComboBox5" })
+        QCOMPARE(child<QComboBox>(d.form, name)->currentIndex(), -1);
     QVERIFY(!child(d.form, "LSql")->isVisible());
     QVERIFY(!child<QCheckBox>(d.form, "CheckBox1")->isChecked());
     QVERIFY(d.messages.shown().isEmpty());

@@ -87,6 +87,9 @@ void TFPro2::FormShow()
         ui->ComboBox3->addItems(lists.categories);
         ui->ComboBox4->addItems(lists.brands);
         ui->ComboBox5->addItems(lists.units);
+        // The editor starts empty; AllStart picks the first entries for an add.
+        for (QComboBox *list : { ui->ComboBox3, ui->ComboBox4, ui->ComboBox5 })
+            list->setCurrentIndex(-1);
         ShowGrid(Listing::Products);
     });
 }
