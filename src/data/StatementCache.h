@@ -5,6 +5,7 @@
 #include <QMetaType>
 #include <QSqlQuery>
 #include <QString>
+
 #include <memory>
 #include <unordered_map>
 #include <vector>

@@ -307,9 +307,11 @@ void TestShell::mainWindowLayout()
     // The visible buttons close up from the separator on, each 62 × 63.
     // The commands of windows not yet part of the program are not on offer.
     const QList<std::pair<const char *, QString>> buttons {
-        { "BtnConsume", QStringLiteral("消费") }, { "BtnModiPwd", QStringLiteral("修改密码") },
-        { "BtnLocked", QStringLiteral("锁定") },  { "BtnUpgrade", QStringLiteral("升级信息") },
-        { "BtnAbout", QStringLiteral("关于") },   { "BtnExit", QStringLiteral("退出") },
+        { "BtnConsume", QStringLiteral("消费") },     { "BtnProducts", QStringLiteral("产品") },
+        { "BtnStatistics", QStringLiteral("统计") },  { "BtnSetting", QStringLiteral("设置") },
+        { "BtnModiPwd", QStringLiteral("修改密码") }, { "BtnLocked", QStringLiteral("锁定") },
+        { "BtnUpgrade", QStringLiteral("升级信息") }, { "BtnAbout", QStringLiteral("关于") },
+        { "BtnExit", QStringLiteral("退出") },
     };
     int left = 9;
     for (const auto &[name, caption] : buttons) {
@@ -327,14 +329,15 @@ void TestShell::mainWindowLayout()
         if (action->isVisible())
             menu << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(menu,
-             (QStringList { QStringLiteral("MnuConsume=【消费】"),
-                            QStringLiteral("MnuModiPwd=【修改密码】"),
-                            QStringLiteral("MnuLocked=【锁定】"),
-                            QStringLiteral("MnuPublish=【发布信息】"),
-                            QStringLiteral("MnuUpgrade=【升级信息】"),
-                            QStringLiteral("MnuAbout=【关于】"),
-                            QStringLiteral("MnuExit=【退出】") }));
+    QCOMPARE(
+            menu,
+            (QStringList {
+                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuProducts=【产品】"),
+                    QStringLiteral("MnuStatistics=【统计】"), QStringLiteral("MnuSetting=【设置】"),
+                    QStringLiteral("MnuModiPwd=【修改密码】"), QStringLiteral("MnuLocked=【锁定】"),
+                    QStringLiteral("MnuPublish=【发布信息】"),
+                    QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
+                    QStringLiteral("MnuExit=【退出】") }));
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.
