@@ -302,9 +302,12 @@ void TestShell::mainWindowLayout()
     // The visible buttons close up from the separator on, each 62 × 63.
     // The commands of windows not yet part of the program are not on offer.
     const QList<std::pair<const char *, QString>> buttons {
-        { "BtnConsume", QStringLiteral("消费") }, { "BtnModiPwd", QStringLiteral("修改密码") },
-        { "BtnLocked", QStringLiteral("锁定") },  { "BtnUpgrade", QStringLiteral("升级信息") },
-        { "BtnAbout", QStringLiteral("关于") },   { "BtnExit", QStringLiteral("退出") },
+        { "BtnCreateMemCard", QStringLiteral("建卡") }, { "BtnConsume", QStringLiteral("消费") },
+        { "BtnQuery", QStringLiteral("查询") },         { "BitBtn1", QStringLiteral("会员") },
+        { "BtnAdd", QStringLiteral("充值") },           { "BtnDuiFen", QStringLiteral("兑分") },
+        { "BtnModiPwd", QStringLiteral("修改密码") },   { "BtnLocked", QStringLiteral("锁定") },
+        { "BtnUpgrade", QStringLiteral("升级信息") },   { "BtnAbout", QStringLiteral("关于") },
+        { "BtnExit", QStringLiteral("退出") },
     };
     int left = 9;
     for (const auto &[name, caption] : buttons) {
@@ -322,14 +325,16 @@ void TestShell::mainWindowLayout()
         if (action->isVisible())
             menu << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(menu,
-             (QStringList { QStringLiteral("MnuConsume=【消费】"),
-                            QStringLiteral("MnuModiPwd=【修改密码】"),
-                            QStringLiteral("MnuLocked=【锁定】"),
-                            QStringLiteral("MnuPublish=【发布信息】"),
-                            QStringLiteral("MnuUpgrade=【升级信息】"),
-                            QStringLiteral("MnuAbout=【关于】"),
-                            QStringLiteral("MnuExit=【退出】") }));
+    QCOMPARE(
+            menu,
+            (QStringList {
+                    QStringLiteral("MnuCreateMemCard=【建卡】"),
+                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
+                    QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
+                    QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuModiPwd=【修改密码】"),
+                    QStringLiteral("MnuLocked=【锁定】"), QStringLiteral("MnuPublish=【发布信息】"),
+                    QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
+                    QStringLiteral("MnuExit=【退出】") }));
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.
