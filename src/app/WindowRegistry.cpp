@@ -55,6 +55,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
 
     registerSalesWindows(*this);
     registerAdminWindows(*this);
+    registerMemberWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()

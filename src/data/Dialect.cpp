@@ -44,6 +44,14 @@ QString Dialect::containsOperator() const
     return isSqlite() ? QStringLiteral("LIKE") : QStringLiteral("ILIKE");
 }
 
+QString Dialect::containsPattern(const QString &text) const
+{
+    QString inner = text;
+    if (!isSqlite())
+        inner.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QLatin1Char('%') + inner + QLatin1Char('%');
+}
+
 QString Dialect::beginTransaction() const
 {
     // IMMEDIATE takes SQLite's write lock at once, so two tills queue on the busy

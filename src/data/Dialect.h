@@ -36,6 +36,10 @@ public:
     QString limit(int rows) const;
     // Case-insensitive "contains" comparison operator.
     QString containsOperator() const;
+    // The bound pattern of a "contains" comparison: the text between two "%". A
+    // "%" or "_" in it is a wildcard on both engines, and nothing else is special
+    // (PostgreSQL would take a backslash as its escape character).
+    QString containsPattern(const QString &text) const;
     // Statement that starts a write transaction.
     QString beginTransaction() const;
     // Appended to a select that locks the rows it reads until the transaction

@@ -32,13 +32,50 @@ int characterCount(const QString &text)
     return count;
 }
 
-QString storableText(const QString &text, int maxCharacters, const QString &fieldName)
+namespace {
+
+QString withinLimit(const QString &clean, int maxCharacters, const QString &fieldName)
 {
-    QString clean = withoutControlCharacters(text);
     if (characterCount(clean) > maxCharacters)
         throw Refusal(
                 QStringLiteral("%1最多%2个字，请缩短后再保存。").arg(fieldName).arg(maxCharacters));
     return clean;
+}
+
+// Control characters removed, line breaks kept.
+QString memoCharacters(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\n') || !isControlCharacter(c))
+            result += c;
+    }
+    return result;
+}
+
+QString trimmedOfBlanksAndControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blankOrControl = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
+    while (begin < end && blankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && blankOrControl(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString storableText(const QString &text, int maxCharacters, const QString &fieldName)
+{
+    return withinLimit(withoutControlCharacters(text), maxCharacters, fieldName);
+}
+
+QString storableMemo(const QString &text, int maxCharacters, const QString &fieldName)
+{
+    return withinLimit(memoCharacters(text), maxCharacters, fieldName);
 }
 
 QString replaceApostrophes(const QString &text)
@@ -50,14 +87,12 @@ QString replaceApostrophes(const QString &text)
 
 QString cleanTyped(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blankOrControl = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
-    while (begin < end && blankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && blankOrControl(text[end - 1]))
-        --end;
-    return replaceApostrophes(withoutControlCharacters(text.mid(begin, end - begin)));
+    return replaceApostrophes(withoutControlCharacters(trimmedOfBlanksAndControls(text)));
+}
+
+QString cleanTypedMemo(const QString &text)
+{
+    return replaceApostrophes(memoCharacters(trimmedOfBlanksAndControls(text)));
 }
 
 bool isNumericText(const QString &text)

@@ -16,11 +16,17 @@ int characterCount(const QString &text);
 // field when it has more characters than its column holds.
 QString storableText(const QString &text, int maxCharacters, const QString &fieldName);
 
+// The same for a multi-line memo: its line breaks are kept and counted.
+QString storableMemo(const QString &text, int maxCharacters, const QString &fieldName);
+
 // Replaces every ASCII apostrophe by the right single quotation mark "’".
 QString replaceApostrophes(const QString &text);
 // Trims blanks, removes control characters, then replaces apostrophes: how typed
 // values are cleaned before they are compared or stored.
 QString cleanTyped(const QString &text);
+
+// cleanTyped for a multi-line memo: the line breaks inside it stay.
+QString cleanTypedMemo(const QString &text);
 
 // True when every character is a digit 0-9 or a point; the empty text passes.
 bool isNumericText(const QString &text);

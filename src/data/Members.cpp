@@ -1,19 +1,20 @@
 #include "Members.h"
 
+#include "Database.h"
 #include "Lookups.h"
 #include "Query.h"
 
 namespace vxr {
 
 std::optional<MemberCard> Members::first(const QString &where, const QString &name,
-                                         const QVariant &value) const
+                                         const QVariant &value, const QString &order) const
 {
     Query q(m_db,
             QStringLiteral("select User_ID, User_Card, User_Name, User_Sex, User_Brithday, "
                            "User_ChuZhi, User_Num, User_MoneyAll, User_Work, User_LikeColor, "
-                           "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other "
-                           "from User_Info where ")
-                    + where + QStringLiteral(" order by User_ID"));
+                           "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other, "
+                           "User_Wenhua, User_InputDate from User_Info where ")
+                    + where + QStringLiteral(" order by ") + order + m_db.dialect().limit(1));
     q.bind(name, value).exec();
     if (!q.next())
         return std::nullopt;
@@ -34,7 +35,10 @@ std::optional<MemberCard> Members::first(const QString &where, const QString &na
     m.mobile = q.text(QStringLiteral("User_Mobi"));
     m.address = q.text(QStringLiteral("User_Address"));
     m.other = q.text(QStringLiteral("User_Other"));
+    m.wenhua = q.text(QStringLiteral("User_Wenhua"));
+    m.inputDate = q.text(QStringLiteral("User_InputDate"));
     m.storedValue = q.money(QStringLiteral("User_ChuZhi"));
+    m.pointsValue = q.money(QStringLiteral("User_Num"));
     return m;
 }
 
@@ -46,6 +50,14 @@ std::optional<MemberCard> Members::byCard(const QString &card) const
 std::optional<MemberCard> Members::byId(qint64 id) const
 {
     return first(QStringLiteral("User_ID = :id"), QStringLiteral(":id"), id);
+}
+
+std::optional<MemberCard> Members::newestNamed(const QString &fragment) const
+{
+    return first(QStringLiteral("User_Name ") + m_db.dialect().containsOperator()
+                         + QStringLiteral(" :name"),
+                 QStringLiteral(":name"), m_db.dialect().containsPattern(fragment),
+                 QStringLiteral("User_ID DESC"));
 }
 
 qint64 Members::idOfCard(const QString &card) const

@@ -6,6 +6,8 @@
 
 #include <QSqlField>
 
+#include <limits>
+
 namespace vxr {
 
 namespace {
@@ -132,15 +134,15 @@ bool PagedQueryModel::canFetchMore(const QModelIndex &parent) const
 void PagedQueryModel::fetchMore(const QModelIndex &parent)
 {
     if (canFetchMore(parent))
-        fetchPage();
+        fetchPage(m_pageSize);
 }
 
-int PagedQueryModel::fetchPage()
+int PagedQueryModel::fetchPage(qint64 limit)
 {
     Query q(*m_db, m_sql + kPage);
     for (const auto &[name, value] : m_bindings)
         q.bind(name, value);
-    q.bind(QStringLiteral(":vxr_limit"), m_pageSize)
+    q.bind(QStringLiteral(":vxr_limit"), limit)
             .bind(QStringLiteral(":vxr_offset"), qint64(m_rows.size()));
     q.exec();
     QList<QList<QVariant>> page;
@@ -152,7 +154,7 @@ int PagedQueryModel::fetchPage()
             row << q.value(c);
         page << row;
     }
-    m_atEnd = page.size() < m_pageSize;
+    m_atEnd = page.size() < limit;
     if (!page.isEmpty()) {
         const int first = int(m_rows.size());
         beginInsertRows({}, first, first + int(page.size()) - 1);
@@ -186,14 +188,16 @@ int PagedQueryModel::columnOf(const QString &title) const
 bool PagedQueryModel::ensureRow(int row)
 {
     while (row >= m_rows.size() && canFetchMore())
-        fetchPage();
+        fetchPage(m_pageSize);
     return row < m_rows.size();
 }
 
 void PagedQueryModel::fetchAll()
 {
-    while (canFetchMore())
-        fetchPage();
+    // The rest in one statement: page after page would pass over every row
+    // before each page again, which grows with the square of the rows.
+    if (canFetchMore())
+        fetchPage(std::numeric_limits<qint64>::max());
 }
 
 } // namespace vxr

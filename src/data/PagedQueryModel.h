@@ -61,8 +61,8 @@ public:
     void fetchAll();
 
 private:
-    // Fetches one page; returns the number of rows it held.
-    int fetchPage();
+    // Fetches up to limit rows after those held; returns how many came.
+    int fetchPage(qint64 limit);
 
     const Database *m_db = nullptr;
     QString m_sql;

@@ -2,7 +2,6 @@
 
 #include "Database.h"
 #include "DbError.h"
-#include "InputChecks.h"
 #include "NumberText.h"
 #include "StatementCache.h"
 #include "Texts.h"
@@ -29,10 +28,11 @@ Query::~Query()
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
-    // No stored or compared text holds a control character: PostgreSQL would
-    // refuse a NUL where SQLite keeps it.
+    // No text reaches either engine with a NUL in it: PostgreSQL would refuse it
+    // where SQLite keeps it. (Typed texts lose every control character earlier,
+    // where they are cleaned; a memo keeps its line breaks.)
     if (value.metaType().id() == QMetaType::QString)
-        m_statement->query.bindValue(placeholder, withoutControlCharacters(value.toString()));
+        m_statement->query.bindValue(placeholder, QString(value.toString()).remove(QChar(0)));
     else
         m_statement->query.bindValue(placeholder, value);
     return *this;

@@ -220,6 +220,13 @@ const char *const kIndexesV1[] = {
     "CREATE INDEX IF NOT EXISTS ix_pro_tiao_code ON Pro_Tiao (Pro_TiaoTiaoMa)",
 };
 
+// Version 2: a member's sale lines without scanning every line, and the member
+// list by total spending without sorting the whole register.
+const char *const kIndexesV2[] = {
+    "CREATE INDEX IF NOT EXISTS ix_s_saledetail_user ON S_SaleDetail (UserID)",
+    "CREATE INDEX IF NOT EXISTS ix_user_info_spending ON User_Info (User_MoneyAll, User_ID)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -239,9 +246,10 @@ void setVersion(const Database &db, int version)
             .exec();
 }
 
-void createIndexes(const Database &db)
+template<size_t N>
+void createIndexes(const Database &db, const char *const (&indexes)[N])
 {
-    for (const char *sql : kIndexesV1)
+    for (const char *sql : indexes)
         execute(db, QString::fromUtf8(sql));
 }
 
@@ -311,7 +319,8 @@ void create(const Database &db, const FirstOperator &admin)
         execute(db, withTypes(db, sql));
     for (const char *sql : kViews)
         execute(db, QString::fromUtf8(sql));
-    createIndexes(db);
+    createIndexes(db, kIndexesV1);
+    createIndexes(db, kIndexesV2);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -333,7 +342,9 @@ int upgrade(const Database &db)
                               .arg(from)
                               .arg(CurrentVersion));
     if (from < 1)
-        createIndexes(db);
+        createIndexes(db, kIndexesV1);
+    if (from < 2)
+        createIndexes(db, kIndexesV2);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -307,10 +307,19 @@ void TestShell::mainWindowLayout()
     // The visible buttons close up from the separator on, each 62 × 63.
     // The commands of windows not yet part of the program are not on offer.
     const QList<std::pair<const char *, QString>> buttons {
-        { "BtnConsume", QStringLiteral("消费") },     { "BtnProducts", QStringLiteral("产品") },
-        { "BtnStatistics", QStringLiteral("统计") },  { "BtnSetting", QStringLiteral("设置") },
-        { "BtnModiPwd", QStringLiteral("修改密码") }, { "BtnLocked", QStringLiteral("锁定") },
-        { "BtnUpgrade", QStringLiteral("升级信息") }, { "BtnAbout", QStringLiteral("关于") },
+        { "BtnCreateMemCard", QStringLiteral("建卡") },
+        { "BtnConsume", QStringLiteral("消费") },
+        { "BtnQuery", QStringLiteral("查询") },
+        { "BitBtn1", QStringLiteral("会员") },
+        { "BtnAdd", QStringLiteral("充值") },
+        { "BtnDuiFen", QStringLiteral("兑分") },
+        { "BtnProducts", QStringLiteral("产品") },
+        { "BtnStatistics", QStringLiteral("统计") },
+        { "BtnSetting", QStringLiteral("设置") },
+        { "BtnModiPwd", QStringLiteral("修改密码") },
+        { "BtnLocked", QStringLiteral("锁定") },
+        { "BtnUpgrade", QStringLiteral("升级信息") },
+        { "BtnAbout", QStringLiteral("关于") },
         { "BtnExit", QStringLiteral("退出") },
     };
     int left = 9;
@@ -332,7 +341,10 @@ void TestShell::mainWindowLayout()
     QCOMPARE(
             menu,
             (QStringList {
-                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuProducts=【产品】"),
+                    QStringLiteral("MnuCreateMemCard=【建卡】"),
+                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
+                    QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
+                    QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
                     QStringLiteral("MnuStatistics=【统计】"), QStringLiteral("MnuSetting=【设置】"),
                     QStringLiteral("MnuModiPwd=【修改密码】"), QStringLiteral("MnuLocked=【锁定】"),
                     QStringLiteral("MnuPublish=【发布信息】"),

@@ -17,7 +17,24 @@ void type(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    typeKeys(edit, text);
+}
+
+void typeKeys(QWidget *widget, const QString &text)
+{
+    // QTest's key clicks know Latin-1 only; other characters (Chinese, an
+    // emoji) arrive as the text of a key event, as an input method sends them.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, units),
+                            Qt::NoModifier);
+        i += units - 1;
+    }
 }
 
 void pressEnter(QWidget *widget)

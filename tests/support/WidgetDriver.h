@@ -26,6 +26,8 @@ QString focusName(const QWidget &window);
 
 // Focuses the edit, selects what it holds and types over it key by key.
 void type(QLineEdit *edit, const QString &text);
+// Types the text key by key into the focused widget, any character included.
+void typeKeys(QWidget *widget, const QString &text);
 // Presses Enter on the widget.
 void pressEnter(QWidget *widget);
 

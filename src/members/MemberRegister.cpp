@@ -1,0 +1,227 @@
+#include "MemberRegister.h"
+
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/InputChecks.h"
+#include "data/PagedQueryModel.h"
+#include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/Texts.h"
+
+namespace vxr {
+
+namespace {
+
+const QString kCardExists = QStringLiteral("此卡号已存在！");
+const QString kCardTaken = QStringLiteral("已经卡号已经存在，不能重复，请换一个！");
+
+// The fields as their columns hold them; refuses what a column cannot.
+MemberFields storable(const MemberFields &f)
+{
+    MemberFields s = f;
+    s.card = storableText(f.card, 18, QStringLiteral("卡号"));
+    if (s.card.isEmpty())
+        throw MemberRefusal(texts::CardEmpty, MemberField::Card);
+    s.name = storableText(f.name, 20, QStringLiteral("姓名"));
+    s.sex = storableText(f.sex, 2, QStringLiteral("性别"));
+    s.tel = storableText(f.tel, 30, QStringLiteral("电话"));
+    s.mobile = storableText(f.mobile, 30, QStringLiteral("手机"));
+    s.address = storableText(f.address, 100, QStringLiteral("地址"));
+    s.work = storableText(f.work, 20, QStringLiteral("职业"));
+    s.likeColor = storableText(f.likeColor, 20, texts::LikeColorCaption);
+    s.wenhua = storableText(f.wenhua, 20, QStringLiteral("文化程度"));
+    s.size = storableText(f.size, 20, texts::SizeCaption);
+    s.yaowei = storableText(f.yaowei, 20, texts::YaoweiCaption);
+    s.other = storableMemo(f.other, 150, QStringLiteral("备注"));
+    return s;
+}
+
+void bindFields(Query &q, const MemberFields &f)
+{
+    q.bind(QStringLiteral(":card"), f.card)
+            .bind(QStringLiteral(":name"), f.name)
+            .bind(QStringLiteral(":sex"), f.sex)
+            .bindDate(QStringLiteral(":birthday"), f.birthday)
+            .bind(QStringLiteral(":tel"), f.tel)
+            .bind(QStringLiteral(":mobi"), f.mobile)
+            .bind(QStringLiteral(":address"), f.address)
+            .bind(QStringLiteral(":work"), f.work)
+            .bind(QStringLiteral(":color"), f.likeColor)
+            .bind(QStringLiteral(":wenhua"), f.wenhua)
+            .bind(QStringLiteral(":size"), f.size)
+            .bind(QStringLiteral(":yaowei"), f.yaowei)
+            .bind(QStringLiteral(":other"), f.other);
+}
+
+QStringList column(const Database &db, const QString &sql)
+{
+    Query q(db, sql);
+    q.exec();
+    QStringList items;
+    while (q.next())
+        items << q.value(0).toString();
+    return items;
+}
+
+} // namespace
+
+QString MemberRegister::cardExistsMessage()
+{
+    return kCardExists;
+}
+
+QString MemberRegister::cardTakenMessage()
+{
+    return kCardTaken;
+}
+
+MemberChoices MemberRegister::choices() const
+{
+    MemberChoices c;
+    c.sexes = column(m_db, QStringLiteral("select SexName from User_Sex order by SexID"));
+    c.years = column(m_db, QStringLiteral("select YearName from Date_Year order by YearID"));
+    c.months = column(m_db, QStringLiteral("select MonthName from Date_Month order by MonthID"));
+    c.days = column(m_db, QStringLiteral("select DayName from Date_Day order by DayID"));
+    return c;
+}
+
+bool MemberRegister::cardExists(const QString &card) const
+{
+    Query q(m_db,
+            QStringLiteral("select User_ID from User_Info where User_Card = :card")
+                    + m_db.dialect().limit(1));
+    q.bind(QStringLiteral(":card"), card).exec();
+    return q.next();
+}
+
+bool MemberRegister::cardHeldByAnother(const QString &card, qint64 memberId) const
+{
+    Query q(m_db,
+            QStringLiteral("select User_ID from User_Info where User_Card = :card and User_ID <> "
+                           ":id")
+                    + m_db.dialect().limit(1));
+    q.bind(QStringLiteral(":card"), card).bind(QStringLiteral(":id"), memberId).exec();
+    return q.next();
+}
+
+qint64 MemberRegister::create(const MemberFields &fields) const
+{
+    const MemberFields f = storable(fields);
+    if (cardExists(f.card))
+        throw MemberRefusal(kCardExists, MemberField::Card);
+    Query q(m_db,
+            QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Sex, User_Brithday, "
+                           "User_Tel, User_Mobi, User_Address, User_Work, User_LikeColor, "
+                           "User_Wenhua, User_Size, User_Yaowei, User_Other) VALUES (:card, "
+                           ":name, :sex, :birthday, :tel, :mobi, :address, :work, :color, "
+                           ":wenhua, :size, :yaowei, :other) RETURNING User_ID"));
+    bindFields(q, f);
+    try {
+        q.exec();
+    } catch (const DbError &) {
+        // Another till registered the card since the check: the unique index
+        // refused the row, and the operator hears the same as before.
+        if (cardExists(f.card))
+            throw MemberRefusal(kCardExists, MemberField::Card);
+        throw;
+    }
+    if (!q.next())
+        throw DbError(QStringLiteral("没有得到新会员的编号。"));
+    return q.integer(QStringLiteral("User_ID"));
+}
+
+void MemberRegister::update(qint64 memberId, const MemberFields &fields) const
+{
+    const MemberFields f = storable(fields);
+    if (cardHeldByAnother(f.card, memberId))
+        throw MemberRefusal(kCardTaken, MemberField::Card);
+    Query q(m_db,
+            QStringLiteral("UPDATE User_Info SET User_Card = :card, User_Name = :name, User_Work "
+                           "= :work, User_Wenhua = :wenhua, User_LikeColor = :color, User_Size = "
+                           ":size, User_Yaowei = :yaowei, User_Tel = :tel, User_Mobi = :mobi, "
+                           "User_Sex = :sex, User_Brithday = :birthday, User_Address = :address, "
+                           "User_Other = :other WHERE User_ID = :id"));
+    bindFields(q, f);
+    q.bind(QStringLiteral(":id"), memberId);
+    try {
+        q.exec();
+    } catch (const DbError &) {
+        if (cardHeldByAnother(f.card, memberId))
+            throw MemberRefusal(kCardTaken, MemberField::Card);
+        throw;
+    }
+    if (q.rowsAffected() != 1)
+        throw Refusal(texts::MemberNotFound);
+}
+
+bool MemberRegister::remove(qint64 memberId) const
+{
+    Query q(m_db, QStringLiteral("DELETE FROM User_Info WHERE User_ID = :id"));
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    return q.rowsAffected() == 1;
+}
+
+QString MemberRegister::listQuery(bool bySpending)
+{
+    return QStringLiteral("select User_ID as 序号,User_Card as 卡号,User_Name as 姓名,User_Sex as "
+                          "性别, User_Num as 积分,")
+            + QStringLiteral("User_MoneyAll as 消费金额, User_ChuZhi as 储值金额, User_Brithday as "
+                             "出生日期,User_Work as 职业,User_Wenhua as 文化程度,")
+            + QStringLiteral("User_LikeColor as ") + texts::LikeColorCaption
+            + QStringLiteral(",User_Size as ") + texts::SizeCaption
+            + QStringLiteral(",User_Yaowei as ") + texts::YaoweiCaption
+            + QStringLiteral(",User_Tel as 电话,User_Mobi as 手机,")
+            + QStringLiteral("User_InputDate as 时间  from User_Info ")
+            + (bySpending ? QStringLiteral(" Order by User_MoneyAll DESC,User_ID DESC")
+                          : QStringLiteral(" Order by User_ID DESC"));
+}
+
+void MemberRegister::showList(PagedQueryModel &model, bool bySpending) const
+{
+    model.setQuery(m_db, listQuery(bySpending));
+}
+
+void MemberRegister::showMemberById(PagedQueryModel &model, qint64 memberId) const
+{
+    model.setQuery(m_db,
+                   QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
+                                  "User_ChuZhi as 储值金额, User_Sex as 性别 from User_Info where "
+                                  "User_ID=:id Order by User_ID DESC"),
+                   { { QStringLiteral(":id"), memberId } });
+}
+
+void MemberRegister::showMembersNamed(PagedQueryModel &model, const QString &fragment) const
+{
+    model.setQuery(m_db,
+                   QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
+                                  "User_Sex as 性别 from User_Info where User_Name ")
+                           + m_db.dialect().containsOperator()
+                           + QStringLiteral(" :name Order by User_ID DESC"),
+                   { { QStringLiteral(":name"), m_db.dialect().containsPattern(fragment) } });
+}
+
+qint64 MemberRegister::showSales(PagedQueryModel &model, qint64 memberId) const
+{
+    model.setQuery(m_db,
+                   QStringLiteral("Select SaleID as 序号, User_Name as 姓名, JifenAll as 积分,"
+                                  "PriceAll as 消费额, SaleDate as 消费时间,StoreName as 店名,"
+                                  "Admin_name as 操作员  from S_Sale_All where UserID=:id Order "
+                                  "by SaleID DESC"),
+                   { { QStringLiteral(":id"), memberId } });
+    return model.rowCount() > 0 ? model.value(0, 0).toLongLong() : 0;
+}
+
+void MemberRegister::showSaleLines(PagedQueryModel &model, qint64 saleId) const
+{
+    model.setQuery(m_db,
+                   QStringLiteral("Select SaleDetailID as 序号, SaleID as 消费序号, ProName as "
+                                  "产品名, ProPrice as 价格,ProSalePrice as 打折价, ProJifen as "
+                                  "积分, ProShuliang as 数量, (ProSalePrice*ProShuliang) as "
+                                  "总价格, (ProJifen*ProShuliang) as 总积分,")
+                           + QStringLiteral("ProSortName as 类别,BrandName as 品牌,DaogouName as "
+                                            "导购,OrderOther as 备注 from S_SaleDetail_All where "
+                                            "SaleID=:id Order by SaleDetailID DESC"),
+                   { { QStringLiteral(":id"), saleId } });
+}
+
+} // namespace vxr

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "MemberEntry.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vxr {
+
+class Database;
+class PagedQueryModel;
+
+// The fixed choice lists of the member windows, each in key order.
+struct MemberChoices
+{
+    QStringList sexes, years, months, days;
+};
+
+// The member register: creating, changing and deleting members, and the grids
+// of the member list and the member query. Reading one member is Members'.
+class MemberRegister
+{
+public:
+    explicit MemberRegister(const Database &db) : m_db(db) { }
+
+    // Sex, year, month and day lists as stored (not trimmed).
+    MemberChoices choices() const;
+
+    bool cardExists(const QString &card) const;
+    // True when a member other than memberId holds the card.
+    bool cardHeldByAnother(const QString &card, qint64 memberId) const;
+
+    // Writes a new member; points, spending, stored value and the input date
+    // are the database's defaults. Refuses an empty or over-long field and a
+    // card that exists (also when another till registers it at the same
+    // moment). Returns the new User_ID.
+    qint64 create(const MemberFields &fields) const;
+    // Rewrites the descriptive fields, card, sex and birthday; points, spending,
+    // stored value and the input date stay. Refuses a card held by another
+    // member and a member that no longer exists.
+    void update(qint64 memberId, const MemberFields &fields) const;
+    // Deletes the member alone: sales, open order lines and redemptions stay.
+    // False when there was no such member.
+    bool remove(qint64 memberId) const;
+
+    // The member list, newest member first or by total spending.
+    static QString listQuery(bool bySpending);
+    void showList(PagedQueryModel &model, bool bySpending) const;
+
+    // The query window's grids: the members found (one by ID, or all whose name
+    // contains the text, newest first), a member's sales newest first, and the
+    // lines of one sale.
+    void showMemberById(PagedQueryModel &model, qint64 memberId) const;
+    void showMembersNamed(PagedQueryModel &model, const QString &fragment) const;
+    // Returns the SaleID of the member's newest sale, 0 when there is none.
+    qint64 showSales(PagedQueryModel &model, qint64 memberId) const;
+    void showSaleLines(PagedQueryModel &model, qint64 saleId) const;
+
+    static QString cardExistsMessage();
+    static QString cardTakenMessage();
+
+private:
+    const Database &m_db;
+};
+
+} // namespace vxr

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/Money.h"
+
+#include <QString>
+
+namespace vxr {
+
+class Database;
+class PagedQueryModel;
+
+// Stored-value top-up: money added to a member card's balance.
+class TopUp
+{
+public:
+    explicit TopUp(const Database &db) : m_db(db) { }
+
+    // Adds the amount to the member's stored value in one statement, so two
+    // tills topping up the same card both count. Refuses a negative amount, a
+    // member that no longer exists and a balance beyond what money can hold.
+    void add(qint64 memberId, Money amount) const;
+
+    // The browse grid: every member, or the member of one card.
+    void showMembers(PagedQueryModel &model) const;
+    void showMember(PagedQueryModel &model, const QString &card) const;
+
+private:
+    const Database &m_db;
+};
+
+} // namespace vxr

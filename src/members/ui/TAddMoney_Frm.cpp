@@ -1,0 +1,222 @@
+#include "TAddMoney_Frm.h"
+
+#include "data/AppContext.h"
+#include "data/InputChecks.h"
+#include "data/Members.h"
+#include "data/Messages.h"
+#include "data/PagedQueryModel.h"
+#include "ui_TAddMoney_Frm.h"
+#include "widgets/DecimalKeyFilter.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/FocusEvents.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/WindowFrames.h"
+
+#include <QKeyEvent>
+#include <QShowEvent>
+
+namespace vxr {
+
+namespace {
+
+const int kGridWidths[] = { 40, 40, 30, 40, 40, 60, 60, 60, 80, 80, 100, 100, 150 };
+const int kAmountDigits = 9;
+
+} // namespace
+
+TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TAddMoney_Frm>()),
+      m_ctx(ctx),
+      m_topUp(ctx.db),
+      m_grid(new PagedQueryModel(this))
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("TAddMoney_Frm"));
+    fixWindowSize(this, QSize(960, 640));
+    // Every showing starts afresh: Esc would throw a loaded member and amount away.
+    applyKeyboardRules(this, false);
+    ui->DBGrid1->setModel(m_grid);
+
+    // The window sees each amount key first (Enter confirms), then the decimal
+    // filter decides whether it reaches the edit; filters installed later run first.
+    DecimalKeyFilter::attach(ui->edt_AddMoney);
+    ui->edt_AddMoney->installEventFilter(this);
+    ui->edt_CardNo->installEventFilter(this);
+
+    connect(ui->BtnCard, &QPushButton::clicked, this, &TAddMoney_Frm::BtnCardClick);
+    connect(ui->BtnOk, &QPushButton::clicked, this, &TAddMoney_Frm::BtnOkClick);
+    connect(ui->BtnCancel, &QPushButton::clicked, this, &TAddMoney_Frm::BtnCancelClick);
+}
+
+TAddMoney_Frm::~TAddMoney_Frm() = default;
+
+void TAddMoney_Frm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TAddMoney_Frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == ui->edt_CardNo)
+            return edt_CardNoKeyPress(key);
+        if (watched == ui->edt_AddMoney)
+            return edt_AddMoneyKeyPress(key);
+    } else if (event->type() == QEvent::FocusOut && watched == ui->edt_AddMoney
+               && operatorMovedFocus(event)) {
+        edt_AddMoneyExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAddMoney_Frm::setCardFieldGrey(bool grey)
+{
+    ui->edt_CardNo->setStyleSheet(grey ? QStringLiteral("background-color: silver;") : QString());
+}
+
+void TAddMoney_Frm::FormShow()
+{
+    ClearStatus();
+    ui->edt_AddMoney->setEnabled(false);
+}
+
+void TAddMoney_Frm::ShowGrid()
+{
+    for (int c = 0; c < int(std::size(kGridWidths)); ++c)
+        ui->DBGrid1->setColumnWidth(c, kGridWidths[c]);
+}
+
+void TAddMoney_Frm::ClearStatus()
+{
+    for (QLineEdit *edit : { ui->edt_Card, ui->edt_UserName, ui->edt_Gender, ui->edt_Birthday,
+                             ui->edt_Score, ui->edt_CardMoney, ui->edt_ConsumeMoney, ui->edt_xueli,
+                             ui->edt_tel, ui->edt_mobi, ui->edt_address, ui->edt_memo })
+        edit->clear();
+    guarded(m_ctx.messages, [this] {
+        m_topUp.showMembers(*m_grid);
+        ShowGrid();
+    });
+    ui->edt_CardNo->clear();
+    ui->edt_AddMoney->clear();
+    ui->edt_CardNo->setEnabled(true);
+    ui->BtnCard->setEnabled(true);
+    ui->edt_AddMoney->setEnabled(false);
+    ui->edt_CardNo->setFocus();
+}
+
+bool TAddMoney_Frm::edt_CardNoKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    BtnCardClick();
+    return true;
+}
+
+void TAddMoney_Frm::BtnCardClick()
+{
+    const QString card = cleanTyped(ui->edt_CardNo->text());
+    if (card.isEmpty()) {
+        m_ctx.messages.info(QStringLiteral("卡号不能为空,请输入卡号!"));
+        return;
+    }
+    guarded(m_ctx.messages, [&] {
+        const std::optional<MemberCard> member = Members(m_ctx.db).byCard(card);
+        if (member) {
+            ui->edt_CardNo->setEnabled(false);
+            setCardFieldGrey(true);
+            ui->edt_AddMoney->setEnabled(true);
+            ui->BtnOk->setEnabled(true);
+            ui->BtnCancel->setEnabled(true);
+            m_memberId = member->id;
+            ui->edt_Card->setText(member->card);
+            ui->edt_UserName->setText(member->name);
+            ui->edt_Gender->setText(member->sex);
+            ui->edt_Birthday->setText(member->inputDate);
+            ui->edt_Score->setText(QString::number(member->pointsValue.roundedHalfEven()));
+            ui->edt_CardMoney->setText(member->storedValue.toGeneralText());
+            ui->edt_ConsumeMoney->setText(member->moneyAll);
+            ui->edt_xueli->setText(member->wenhua);
+            ui->edt_tel->setText(member->tel);
+            ui->edt_mobi->setText(member->mobile);
+            ui->edt_address->setText(member->address);
+            ui->edt_memo->setText(member->other);
+            m_topUp.showMember(*m_grid, card);
+            ui->edt_AddMoney->clear();
+            ui->edt_AddMoney->setFocus();
+        } else {
+            m_ctx.messages.info(QStringLiteral("录入的卡号不正确或不存在，请重新录入!"));
+            ui->edt_CardNo->clear();
+            ui->edt_CardNo->setFocus();
+            ui->edt_AddMoney->setEnabled(false);
+            ui->BtnOk->setEnabled(false);
+            ui->BtnCancel->setEnabled(false);
+        }
+        ShowGrid();
+    });
+}
+
+bool TAddMoney_Frm::edt_AddMoneyKeyPress(QKeyEvent *event)
+{
+    if (event->text().isEmpty() && !isEnterKey(event))
+        return false; // navigation keys are not typing
+    if (isNumericText(ui->edt_AddMoney->text().trimmed())) {
+        ui->BtnOk->setEnabled(true);
+        ui->BtnCancel->setEnabled(true);
+    } else {
+        ui->edt_AddMoney->clear();
+        ui->edt_AddMoney->setFocus();
+    }
+    if (!isEnterKey(event))
+        return false;
+    BtnOkClick();
+    return true;
+}
+
+void TAddMoney_Frm::edt_AddMoneyExit()
+{
+    if (characterCount(ui->edt_AddMoney->text().trimmed()) <= kAmountDigits)
+        return;
+    m_ctx.messages.info(QStringLiteral("充值金额长度不能超过9位!"));
+    ui->edt_AddMoney->selectAll();
+    ui->edt_AddMoney->setFocus();
+}
+
+void TAddMoney_Frm::BtnOkClick()
+{
+    if (ui->edt_Card->text().trimmed().isEmpty()) {
+        m_ctx.messages.info(QStringLiteral("请先刷卡!"));
+        ui->edt_CardNo->setFocus();
+        return;
+    }
+    const QString amountText = ui->edt_AddMoney->text().trimmed();
+    if (amountText.isEmpty()) {
+        m_ctx.messages.info(QStringLiteral("请输入充值金额!"));
+        ui->edt_AddMoney->setFocus();
+        return;
+    }
+    const bool added = guarded(m_ctx.messages, [&] {
+        m_topUp.add(m_memberId, Money::parseOrRefuse(amountText));
+        m_grid->refresh();
+    });
+    if (!added)
+        return;
+    m_ctx.messages.info(QStringLiteral("充值成功!"));
+    ClearStatus();
+}
+
+void TAddMoney_Frm::BtnCancelClick()
+{
+    ui->edt_CardNo->clear();
+    ui->edt_CardNo->setEnabled(true);
+    setCardFieldGrey(false);
+    ui->edt_CardNo->setFocus();
+    ui->edt_AddMoney->clear();
+    ClearStatus();
+    close();
+}
+
+} // namespace vxr

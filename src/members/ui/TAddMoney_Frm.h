@@ -1,0 +1,53 @@
+#pragma once
+
+#include "members/TopUp.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QKeyEvent;
+
+namespace Ui {
+class TAddMoney_Frm;
+}
+
+namespace vxr {
+
+struct AppContext;
+class PagedQueryModel;
+
+// Stored-value top-up: a card is looked up, an amount typed and added to the
+// member's stored value. Waits for a card, or holds a member loaded.
+class TAddMoney_Frm final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAddMoney_Frm(AppContext &ctx, QWidget *parent = nullptr);
+    ~TAddMoney_Frm() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    bool edt_CardNoKeyPress(QKeyEvent *event);
+    void BtnCardClick();
+    bool edt_AddMoneyKeyPress(QKeyEvent *event);
+    void edt_AddMoneyExit();
+    void BtnOkClick();
+    void BtnCancelClick();
+
+    void ClearStatus();
+    void ShowGrid();
+    void setCardFieldGrey(bool grey);
+
+    std::unique_ptr<Ui::TAddMoney_Frm> ui;
+    AppContext &m_ctx;
+    TopUp m_topUp;
+    PagedQueryModel *m_grid;
+    qint64 m_memberId = 0;
+};
+
+} // namespace vxr

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "members/Redemption.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TCashForm;
+}
+
+namespace vxr {
+
+struct AppContext;
+class PagedQueryModel;
+
+// Points redemption: a member with more points than the shop's threshold
+// exchanges points for goods, adding cash for the rest of their value.
+class TCashForm final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCashForm(AppContext &ctx, QWidget *parent = nullptr);
+    ~TCashForm() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SashFormOnshow();
+    void Edit1OnEnter();
+    void BtnMemberClick();
+    void Edit2OnEnter();
+    void Edit5Enter();
+    void BtnOkClick();
+
+    void ClearUserLabels();
+    void ShowCashGrid(qint64 memberId);
+    void setEntryEnabled(bool enabled);
+    RedemptionEntry entry() const;
+    void focusOn(RedemptionField field);
+
+    std::unique_ptr<Ui::TCashForm> ui;
+    AppContext &m_ctx;
+    Redemption m_redemption;
+    PagedQueryModel *m_history;
+    // The admitted member, until the next one is admitted.
+    qint64 m_memberId = 0;
+};
+
+} // namespace vxr

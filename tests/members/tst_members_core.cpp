@@ -1,0 +1,878 @@
+// The member register, top-up and redemption on a real database: the rows they
+// write, the refusals that write nothing, and two tills working at once.
+
+#include "TestDatabase.h"
+#include "data/Database.h"
+#include "data/Dialect.h"
+#include "data/InputChecks.h"
+#include "data/Members.h"
+#include "data/PagedQueryModel.h"
+#include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/Schema.h"
+#include "data/Texts.h"
+#include "data/Transaction.h"
+#include "data/UserError.h"
+#include "members/MemberEntry.h"
+#include "members/MemberRegister.h"
+#include "members/Redemption.h"
+#include "members/TopUp.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <latch>
+#include <thread>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+QStringList words(const char *utf8)
+{
+    return QString::fromUtf8(utf8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+Money m(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// The single value, named v, of a query's first row.
+QVariant value(const Database &db, const QString &sql)
+{
+    Query q(db, sql);
+    q.exec();
+    if (!q.next())
+        return {};
+    return q.value(QStringLiteral("v"));
+}
+
+qint64 count(const Database &db, const QString &table)
+{
+    return value(db, QStringLiteral("select count(*) as v from ") + table).toLongLong();
+}
+
+Money money(const Database &db, const QString &sql)
+{
+    return Money::fromVariant(value(db, sql));
+}
+
+MemberFields person(const QString &card, const QString &name)
+{
+    MemberFields f;
+    f.card = card;
+    f.name = name;
+    f.sex = QStringLiteral("女");
+    f.birthday = QDate(1990, 5, 6);
+    f.tel = QStringLiteral("0571-1234567");
+    f.mobile = QStringLiteral("13900000000");
+    f.address = QStringLiteral("本市解放路8号");
+    f.work = QStringLiteral("教师");
+    f.likeColor = QStringLiteral("红色");
+    f.wenhua = QStringLiteral("本科");
+    f.size = QStringLiteral("M");
+    f.yaowei = QStringLiteral("2尺1");
+    f.other = QStringLiteral("第一行\n第二行");
+    return f;
+}
+
+// A column of a grid, top to bottom, the whole result read.
+QStringList columnOf(PagedQueryModel &model, const QString &title)
+{
+    model.fetchAll();
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.data(model.index(row, model.columnOf(title))).toString();
+    return values;
+}
+
+QStringList titlesOf(const PagedQueryModel &model)
+{
+    QStringList titles;
+    for (int c = 0; c < model.columnCount(); ++c)
+        titles << model.headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+// Runs the work on two tills at once, each on its own connection in its own
+// thread; returns what went wrong on either.
+QStringList onTwoTills(const TestDatabase &t,
+                       const std::function<void(const Database &db, int till)> &work)
+{
+    QStringList failures[2];
+    std::latch start(2);
+    auto till = [&](int n) {
+        try {
+            const std::unique_ptr<Database> db = t.connectAgain(QStringLiteral("till %1").arg(n));
+            start.arrive_and_wait();
+            work(*db, n);
+        } catch (const std::exception &e) {
+            failures[n] << QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(till, 0);
+    std::thread b(till, 1);
+    a.join();
+    b.join();
+    return failures[0] + failures[1];
+}
+
+// Every change of a member's points fails from now on, as a broken disk would
+// make it; a statement that leaves the points as they are still passes.
+void failPointChanges(TestDatabase &t)
+{
+    if (t.db().dialect().isSqlite()) {
+        t.exec(QStringLiteral("CREATE TRIGGER vxr_fail_points BEFORE UPDATE OF User_Num ON "
+                              "User_Info WHEN NEW.User_Num <> OLD.User_Num BEGIN SELECT "
+                              "RAISE(ABORT, 'injected failure'); END"));
+    } else {
+        t.exec(QStringLiteral("CREATE OR REPLACE FUNCTION vxr_fail_points() RETURNS trigger AS $$ "
+                              "BEGIN RAISE EXCEPTION 'injected failure'; END $$ LANGUAGE plpgsql"));
+        t.exec(QStringLiteral("CREATE TRIGGER vxr_fail_points BEFORE UPDATE ON User_Info FOR EACH "
+                              "ROW WHEN (NEW.User_Num IS DISTINCT FROM OLD.User_Num) EXECUTE "
+                              "FUNCTION vxr_fail_points()"));
+    }
+}
+
+RedemptionRequest redemptionOf(qint64 memberId, const char *value, const char *points,
+                               const char *cash)
+{
+    RedemptionRequest r;
+    r.memberId = memberId;
+    r.card = QStringLiteral("8001");
+    r.name = QStringLiteral("张丽");
+    r.goods = QStringLiteral("围巾");
+    r.value = m(value);
+    r.points = m(points);
+    r.cash = m(cash);
+    r.memo = QStringLiteral("生日礼");
+    r.admin = QStringLiteral("admin");
+    return r;
+}
+
+} // namespace
+
+class TestMembersCore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void createdMemberTakesTheDefaults();
+    void cardsAreUnique();
+    void apostrophesAreStoredCurlyAndFoundAgain();
+    void nameContains_data();
+    void nameContains();
+    void birthdays_data();
+    void birthdays();
+    void overLongTextsAreRefused();
+    void deletingKeepsSalesAndRedemptions();
+    void memberListOrderingsAndTitles();
+    void memberListOpensWithoutReadingEveryMember();
+    void salesNewestFirstWithTheirLines();
+    void twoTillsRegisteringTheSameCards();
+    void topUpAddsExactly();
+    void topUpRefusals();
+    void twoTillsTopUpTheSameCard();
+    void redemptionWritesRecordAndDeducts();
+    void refusedOrFailingRedemptionWritesNothing_data();
+    void refusedOrFailingRedemptionWritesNothing();
+    void anotherTillUsedThePointsSinceTheLookup();
+    void twoTillsRedeemAtOnce();
+    void threshold_data();
+    void threshold();
+    void upgradeAddsTheMemberIndexes();
+};
+
+void TestMembersCore::createdMemberTakesTheDefaults()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    const qint64 id = reg.create(person(QStringLiteral("9001"), QStringLiteral("张三")));
+    const QDateTime after = QDateTime::currentDateTime().addSecs(2);
+
+    Query q(t.db(), QStringLiteral("select * from User_Info where User_ID = :id"));
+    q.bind(QStringLiteral(":id"), id).exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("User_Card")), QStringLiteral("9001"));
+    QCOMPARE(q.text(QStringLiteral("User_Name")), QStringLiteral("张三"));
+    QCOMPARE(q.text(QStringLiteral("User_Sex")), QStringLiteral("女"));
+    QCOMPARE(Dialect::toDate(q.value(QStringLiteral("User_Brithday"))), QDate(1990, 5, 6));
+    QCOMPARE(q.text(QStringLiteral("User_LikeColor")), QStringLiteral("红色"));
+    QCOMPARE(q.text(QStringLiteral("User_Wenhua")), QStringLiteral("本科"));
+    QCOMPARE(q.value(QStringLiteral("User_Other")).toString(), QStringLiteral("第一行\n第二行"));
+    QCOMPARE(q.money(QStringLiteral("User_Num")), Money());
+    QCOMPARE(q.money(QStringLiteral("User_MoneyAll")), Money());
+    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), Money());
+    const QDateTime created = q.dateTime(QStringLiteral("User_InputDate"));
+    QVERIFY2(created >= before.addSecs(-1) && created <= after, qPrintable(created.toString()));
+
+    // Without a birthday the column stays empty; a year of two digits is that year.
+    MemberFields undated = person(QStringLiteral("9002"), QStringLiteral("李四"));
+    undated.birthday = QDate();
+    const qint64 second = reg.create(undated);
+    QVERIFY(value(t.db(),
+                  QStringLiteral("select User_Brithday as v from User_Info where User_ID = %1")
+                          .arg(second))
+                    .isNull());
+    undated.birthday = QDate(85, 1, 1);
+    reg.update(second, undated);
+    QCOMPARE(Dialect::toDate(value(
+                     t.db(),
+                     QStringLiteral("select User_Brithday as v from User_Info where User_ID = %1")
+                             .arg(second))),
+             QDate(85, 1, 1));
+}
+
+void TestMembersCore::cardsAreUnique()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    const qint64 first = reg.create(person(QStringLiteral("9001"), QStringLiteral("张三")));
+    try {
+        reg.create(person(QStringLiteral("9001"), QStringLiteral("王五")));
+        QFAIL("a card that exists was registered again");
+    } catch (const MemberRefusal &e) {
+        QCOMPARE(e.message(), QStringLiteral("此卡号已存在！"));
+        QCOMPARE(e.field(), MemberField::Card);
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 1);
+
+    const qint64 second = reg.create(person(QStringLiteral("9002"), QStringLiteral("李四")));
+    try {
+        reg.update(second, person(QStringLiteral("9001"), QStringLiteral("李四")));
+        QFAIL("the card of another member was taken");
+    } catch (const MemberRefusal &e) {
+        QCOMPARE(e.message(), QStringLiteral("已经卡号已经存在，不能重复，请换一个！"));
+        QCOMPARE(e.field(), MemberField::Card);
+    }
+    QVERIFY(reg.cardHeldByAnother(QStringLiteral("9001"), second));
+    QVERIFY(!reg.cardHeldByAnother(QStringLiteral("9001"), first));
+
+    // A member keeps their own card; points, spending, stored value and the
+    // input date are not the edit's to change.
+    t.exec(QStringLiteral("update User_Info set User_Num = 12.5, User_MoneyAll = 300, User_ChuZhi "
+                          "= 45.25 where User_ID = %1")
+                   .arg(first));
+    const QVariant created =
+            value(t.db(),
+                  QStringLiteral("select User_InputDate as v from User_Info where User_ID = %1")
+                          .arg(first));
+    MemberFields changed = person(QStringLiteral("9001"), QStringLiteral("张三"));
+    changed.tel = QStringLiteral("88888888");
+    reg.update(first, changed);
+    Query q(t.db(), QStringLiteral("select * from User_Info where User_ID = :id"));
+    q.bind(QStringLiteral(":id"), first).exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("User_Tel")), QStringLiteral("88888888"));
+    QCOMPARE(q.money(QStringLiteral("User_Num")), m("12.5"));
+    QCOMPARE(q.money(QStringLiteral("User_MoneyAll")), m("300"));
+    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), m("45.25"));
+    QCOMPARE(q.value(QStringLiteral("User_InputDate")), created);
+
+    QVERIFY(reg.remove(first));
+    QVERIFY_THROWS_EXCEPTION(Refusal, reg.update(first, changed));
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 1);
+}
+
+void TestMembersCore::apostrophesAreStoredCurlyAndFoundAgain()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    MemberEntry entry;
+    entry.card = QStringLiteral(" A'1 ");
+    entry.name = QStringLiteral("O'Neil's");
+    entry.sex = QStringLiteral("男");
+    entry.address = QStringLiteral("King's Road");
+    const qint64 id = reg.create(checkNewMember(entry));
+
+    QCOMPARE(value(t.db(), QStringLiteral("select User_Card as v from User_Info")).toString(),
+             QStringLiteral("A’1"));
+    QCOMPARE(value(t.db(), QStringLiteral("select User_Name as v from User_Info")).toString(),
+             QStringLiteral("O’Neil’s"));
+    QCOMPARE(value(t.db(), QStringLiteral("select User_Address as v from User_Info")).toString(),
+             QStringLiteral("King’s Road"));
+
+    const Members members(t.db());
+    QCOMPARE(members.byCard(cleanTyped(QStringLiteral("A'1")))->id, id);
+    QCOMPARE(members.byCard(cleanTyped(QStringLiteral("A’1")))->id, id);
+    QCOMPARE(members.newestNamed(cleanTyped(QStringLiteral("O'N")))->id, id);
+    // A memo is cleaned the same way but keeps its line breaks.
+    QCOMPARE(cleanTypedMemo(QStringLiteral("  a'b\r\n\tc  \n")), QStringLiteral("a’b\nc"));
+    // Typed with the apostrophe or the curly sign, it is one card.
+    entry.card = QStringLiteral("A’1");
+    QVERIFY_THROWS_EXCEPTION(MemberRefusal, reg.create(checkNewMember(entry)));
+}
+
+void TestMembersCore::nameContains_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("cards");
+
+    // Members N1 … N8 are registered in this order; newest first.
+    QTest::newRow("one character") << "丽" << words("N3 N2 N1");
+    QTest::newRow("percent is any run") << "张%丽" << words("N2 N1");
+    QTest::newRow("underscore is one character") << "张_丽" << words("N2");
+    QTest::newRow("letter case does not count") << "ann" << words("N5 N4");
+    QTest::newRow("percent alone finds all") << "%" << words("N8 N7 N6 N5 N4 N3 N2 N1");
+    QTest::newRow("underscore then b") << "_b" << words("N8 N7");
+    QTest::newRow("backslash is itself") << "\\" << words("N8");
+    QTest::newRow("apostrophe is a value") << "x' or '1'='1" << QStringList();
+    QTest::newRow("nobody") << "赵" << QStringList();
+}
+
+void TestMembersCore::nameContains()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, cards);
+
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    const char *const names[] = { "张丽", "张小丽", "王丽丽", "Ann Lee",
+                                  "anna", "100%棉", "a_b",    "a\\b" };
+    int n = 0;
+    for (const char *name : names)
+        reg.create(person(QStringLiteral("N%1").arg(++n), QString::fromUtf8(name)));
+
+    PagedQueryModel model;
+    reg.showMembersNamed(model, cleanTyped(typed));
+    QCOMPARE(titlesOf(model),
+             (QStringList { QStringLiteral("序号"), QStringLiteral("卡号"), QStringLiteral("姓名"),
+                            QStringLiteral("性别") }));
+    QCOMPARE(columnOf(model, QStringLiteral("卡号")), cards);
+
+    const std::optional<MemberCard> newest = Members(t.db()).newestNamed(cleanTyped(typed));
+    QCOMPARE(newest ? newest->card : QString(), cards.value(0));
+}
+
+void TestMembersCore::birthdays_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QDate>("birthday");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<MemberField>("field");
+
+    const QString wrong = QStringLiteral("出生日期的格式不对，请重试");
+    QTest::newRow("2000-2-29 leap") << "2000"
+                                    << "2"
+                                    << "29" << QDate(2000, 2, 29) << "" << MemberField::Card;
+    QTest::newRow("2001-2-29") << "2001"
+                               << "2"
+                               << "29" << QDate() << wrong << MemberField::Year;
+    QTest::newRow("1900-2-29 century") << "1900"
+                                       << "2"
+                                       << "29" << QDate() << wrong << MemberField::Year;
+    QTest::newRow("year 85") << "85"
+                             << "7"
+                             << "2" << QDate(85, 7, 2) << "" << MemberField::Card;
+    QTest::newRow("month 13") << "1990"
+                              << "13"
+                              << "1" << QDate() << wrong << MemberField::Year;
+    QTest::newRow("31 April") << "1990"
+                              << "4"
+                              << "31" << QDate() << wrong << MemberField::Year;
+    QTest::newRow("year 0") << "0"
+                            << "1"
+                            << "1" << QDate() << wrong << MemberField::Year;
+    QTest::newRow("year 10000") << "10000"
+                                << "1"
+                                << "1" << QDate() << wrong << MemberField::Year;
+    QTest::newRow("no number") << "19a0"
+                               << "1"
+                               << "1" << QDate() << "“19a0”不是有效的数值。" << MemberField::Year;
+    QTest::newRow("day no number") << "1990"
+                                   << "1"
+                                   << "x" << QDate() << "“x”不是有效的数值。" << MemberField::Day;
+    QTest::newRow("month missing") << "1990"
+                                   << ""
+                                   << "1" << QDate() << "请选择出生日期！" << MemberField::Month;
+}
+
+void TestMembersCore::birthdays()
+{
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QString, day);
+    QFETCH(QDate, birthday);
+    QFETCH(QString, message);
+    QFETCH(MemberField, field);
+
+    // The member edit requires a date; a refused one writes nothing.
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    const qint64 id = reg.create(person(QStringLiteral("9001"), QStringLiteral("张三")));
+    MemberEntry entry;
+    entry.card = QStringLiteral("9001");
+    entry.name = QStringLiteral("张三");
+    entry.sex = QStringLiteral("女");
+    entry.year = year;
+    entry.month = month;
+    entry.day = day;
+    try {
+        reg.update(id, checkEditedMember(entry));
+        QVERIFY2(message.isEmpty(), "the date was accepted");
+    } catch (const MemberRefusal &e) {
+        QCOMPARE(e.message(), message);
+        QCOMPARE(e.field(), field);
+    }
+    const QDate stored = Dialect::toDate(
+            value(t.db(), QStringLiteral("select User_Brithday as v from User_Info")));
+    QCOMPARE(stored, message.isEmpty() ? birthday : QDate(1990, 5, 6));
+}
+
+void TestMembersCore::overLongTextsAreRefused()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    MemberFields f = person(QStringLiteral("9001"), QString(21, QChar(0x4E00)));
+    try {
+        reg.create(f);
+        QFAIL("a name of 21 characters was stored");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(), QStringLiteral("姓名最多20个字，请缩短后再保存。"));
+    }
+    f.card = QString(19, QLatin1Char('1'));
+    f.name = QStringLiteral("张三");
+    QVERIFY_THROWS_EXCEPTION(Refusal, reg.create(f));
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 0);
+
+    // Characters count as people count them, on either engine; a memo keeps
+    // its line breaks within its 150.
+    f.card = QStringLiteral("9001");
+    f.name = QString();
+    for (int i = 0; i < 20; ++i)
+        f.name += QString::fromUtf8("😀");
+    f.other = QString(74, QChar(0x4E00)) + QLatin1Char('\n') + QString(75, QChar(0x4E8C));
+    reg.create(f);
+    QCOMPARE(value(t.db(), QStringLiteral("select User_Name as v from User_Info")).toString(),
+             f.name);
+    QCOMPARE(value(t.db(), QStringLiteral("select User_Other as v from User_Info")).toString(),
+             f.other);
+    f.card = QStringLiteral("9002");
+    f.other += QLatin1Char('x');
+    QVERIFY_THROWS_EXCEPTION(Refusal, reg.create(f));
+}
+
+void TestMembersCore::deletingKeepsSalesAndRedemptions()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral(
+            "insert into S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll) values "
+            "(1, 1, 1, 99, 9)"));
+    t.exec(QStringLiteral("insert into S_SaleDetail (SaleID, UserID, ProName, ProSalePrice, "
+                          "ProShuliang) values (1, 1, 'T恤', 99, 1)"));
+    t.exec(QStringLiteral("insert into User_Cash (UserID, UserCard, UserName, CashNum) values (1, "
+                          "'8001', '张丽', 10)"));
+    t.exec(QStringLiteral("insert into S_Order (UserID, ProName) values (1, '裤子')"));
+
+    const MemberRegister reg(t.db());
+    QVERIFY(reg.remove(1));
+    QVERIFY(!reg.remove(1));
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 11);
+    QVERIFY(!Members(t.db()).byCard(QStringLiteral("8001")));
+    for (const char *table : { "S_Sale", "S_SaleDetail", "User_Cash", "S_Order" })
+        QCOMPARE(count(t.db(), QString::fromLatin1(table)), 1);
+    // The statistics still list the sale, without a name.
+    Query sale(t.db(), QStringLiteral("select User_Name, PriceAll from S_Sale_All"));
+    sale.exec();
+    QVERIFY(sale.next());
+    QCOMPARE(sale.text(QStringLiteral("User_Name")), QString());
+    QCOMPARE(sale.money(QStringLiteral("PriceAll")), m("99"));
+}
+
+void TestMembersCore::memberListOrderingsAndTitles()
+{
+    TestDatabase t;
+    t.addDemo();
+    // 8012 ties with 8001 on spending: the newer member comes first.
+    t.exec(QStringLiteral("update User_Info set User_MoneyAll = 1580 where User_Card = '8012'"));
+    const MemberRegister reg(t.db());
+    PagedQueryModel model;
+
+    reg.showList(model, false);
+    QCOMPARE(titlesOf(model),
+             words("序号 卡号 姓名 性别 积分 消费金额 储值金额 出生日期 职业 文化程度 爱好颜色 "
+                   "码号 腰围 电话 手机 时间"));
+    QCOMPARE(columnOf(model, QStringLiteral("卡号")),
+             words("8012 8011 8010 8009 8008 8007 8006 8005 8004 8003 8002 8001"));
+    QCOMPARE(model.data(model.index(8, 6)).toString(), QStringLiteral("520.5"));
+    QCOMPARE(model.data(model.index(11, 7)).toString(), QStringLiteral("1985-03-12"));
+    QCOMPARE(model.data(model.index(11, 10)).toString(), QStringLiteral("红色"));
+
+    reg.showList(model, true);
+    QCOMPARE(columnOf(model, QStringLiteral("卡号")),
+             words("8008 8004 8011 8012 8001 8007 8002 8005 8009 8010 8006 8003"));
+}
+
+void TestMembersCore::memberListOpensWithoutReadingEveryMember()
+{
+    TestDatabase t;
+    {
+        Transaction tx(t.db());
+        for (int i = 1; i <= 450; ++i)
+            Query(t.db(),
+                  QStringLiteral("insert into User_Info (User_Card, User_Name, "
+                                 "User_MoneyAll) values (:c, 'm', :s)"))
+                    .bind(QStringLiteral(":c"), QString::number(100000 + i))
+                    .bind(QStringLiteral(":s"), i % 7)
+                    .exec();
+        tx.commit();
+    }
+    const MemberRegister reg(t.db());
+    for (const bool bySpending : { false, true }) {
+        PagedQueryModel model;
+        reg.showList(model, bySpending);
+        // One page is read; the rest follows as the grid scrolls.
+        QCOMPARE(model.rowCount(), 200);
+        QVERIFY(model.canFetchMore());
+        QCOMPARE(model.value(0, 1).toString(),
+                 bySpending ? QStringLiteral("100447") : QStringLiteral("100450"));
+        QCOMPARE(columnOf(model, QStringLiteral("卡号")).size(), 450);
+    }
+}
+
+void TestMembersCore::salesNewestFirstWithTheirLines()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("insert into S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                          "SaleDate) values (1, 1, 1, 99, 9, '2026-03-01 10:00:00')"));
+    t.exec(QStringLiteral("insert into S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                          "SaleDate) values (2, 1, 1, 50, 5, '2026-03-02 10:00:00')"));
+    t.exec(QStringLiteral("insert into S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                          "SaleDate) values (1, 1, 2, 59.7, 6, '2026-03-03 11:30:00')"));
+    t.exec(QStringLiteral("insert into S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
+                          "ProName, ProPrice, ProSalePrice, ProJifen, ProShuliang, OrderOther) "
+                          "values (3, 1, 2, 2, 2, '针织开衫', 21, 19.9, 2, 3, '加急')"));
+    t.exec(QStringLiteral("insert into S_SaleDetail (SaleID, UserID, ProName, ProPrice, "
+                          "ProSalePrice, ProJifen, ProShuliang) values (1, 1, 'T恤', 99, 99, 9, "
+                          "1)"));
+
+    const MemberRegister reg(t.db());
+    PagedQueryModel sales;
+    QCOMPARE(reg.showSales(sales, 1), 3);
+    QCOMPARE(titlesOf(sales), words("序号 姓名 积分 消费额 消费时间 店名 操作员"));
+    QCOMPARE(columnOf(sales, QStringLiteral("序号")), words("3 1"));
+    QCOMPARE(columnOf(sales, QStringLiteral("消费额")), words("59.7 99"));
+    QCOMPARE(columnOf(sales, QStringLiteral("店名")), words("东门分店 总店"));
+    QCOMPARE(columnOf(sales, QStringLiteral("操作员")), words("admin admin"));
+    QCOMPARE(columnOf(sales, QStringLiteral("消费时间")).first(),
+             QStringLiteral("2026-03-03 11:30:00"));
+
+    PagedQueryModel lines;
+    reg.showSaleLines(lines, 3);
+    QCOMPARE(titlesOf(lines),
+             words("序号 消费序号 产品名 价格 打折价 积分 数量 总价格 总积分 类别 品牌 导购 备注"));
+    QCOMPARE(lines.rowCount(), 1);
+    const QStringList expected = words("1 3 针织开衫 21 19.9 2 3 59.7 6 裤子 森林人 小李 加急");
+    for (int c = 0; c < expected.size(); ++c)
+        QCOMPARE(lines.data(lines.index(0, c)).toString(), expected[c]);
+
+    // A member without sales: empty grids that keep their titles.
+    QCOMPARE(reg.showSales(sales, 3), 0);
+    QCOMPARE(sales.rowCount(), 0);
+    QCOMPARE(sales.columnCount(), 7);
+    reg.showSaleLines(lines, 0);
+    QCOMPARE(lines.rowCount(), 0);
+    QCOMPARE(lines.columnCount(), 13);
+}
+
+void TestMembersCore::twoTillsRegisteringTheSameCards()
+{
+    TestDatabase t;
+    std::atomic<int> created = 0;
+    const QStringList failures = onTwoTills(t, [&](const Database &db, int) {
+        const MemberRegister reg(db);
+        for (int i = 0; i < 40; ++i) {
+            try {
+                reg.create(person(QStringLiteral("T%1").arg(i), QStringLiteral("同卡")));
+                ++created;
+            } catch (const MemberRefusal &e) {
+                if (e.message() != QStringLiteral("此卡号已存在！"))
+                    throw;
+            }
+        }
+    });
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(created.load(), 40);
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 40);
+}
+
+void TestMembersCore::topUpAddsExactly()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
+    const TopUp topUp(t.db());
+    const auto balance = [&](int id) {
+        return money(t.db(),
+                     QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = %1")
+                             .arg(id));
+    };
+
+    for (int i = 0; i < 3; ++i)
+        topUp.add(1, m("0.1"));
+    QCOMPARE(balance(1), m("300.3"));
+    topUp.add(3, m("100"));
+    QCOMPARE(balance(3), m("112.5"));
+    QCOMPARE(Members(t.db()).byId(3)->storedValue.toGeneralText(), QStringLiteral("112.5"));
+    topUp.add(3, Money());
+    QCOMPARE(balance(3), m("112.5"));
+    // A member whose balance was never set gets one.
+    t.exec(QStringLiteral("update User_Info set User_ChuZhi = NULL where User_ID = 2"));
+    topUp.add(2, m("0.05"));
+    QCOMPARE(balance(2), m("0.05"));
+}
+
+void TestMembersCore::topUpRefusals()
+{
+    TestDatabase t;
+    t.addDemo();
+    const TopUp topUp(t.db());
+    const auto refused = [&](qint64 id, Money amount) -> QString {
+        try {
+            topUp.add(id, amount);
+        } catch (const Refusal &e) {
+            return e.message();
+        }
+        return {};
+    };
+    QCOMPARE(refused(1, -m("1")), QStringLiteral("充值金额不能是负数！"));
+    QCOMPARE(refused(99, m("1")), texts::MemberNotFound);
+    t.exec(QStringLiteral("update User_Info set User_ChuZhi = 99999999999 where User_ID = 1"));
+    QCOMPARE(refused(1, m("1")), Money::rangeMessage());
+    QCOMPARE(money(t.db(),
+                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 1")),
+             m("99999999999"));
+    QCOMPARE(refused(1, m("0.9999")), QString());
+}
+
+void TestMembersCore::twoTillsTopUpTheSameCard()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
+    const QStringList failures = onTwoTills(t, [](const Database &db, int till) {
+        const TopUp topUp(db);
+        const Money amount = till == 0 ? m("1.25") : m("0.01");
+        for (int i = 0; i < 200; ++i)
+            topUp.add(3, amount);
+    });
+    QCOMPARE(failures, QStringList());
+    // 12.5 + 200 × 1.25 + 200 × 0.01
+    QCOMPARE(money(t.db(),
+                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+             m("264.5"));
+}
+
+void TestMembersCore::redemptionWritesRecordAndDeducts()
+{
+    TestDatabase t;
+    t.addDemo();
+    const Redemption redemption(t.db());
+    const RedemptionResult result = redemption.redeem(redemptionOf(1, "50", "20", "30"));
+    QCOMPARE(result.pointsBefore, m("120"));
+    QCOMPARE(result.pointsAfter, m("100"));
+    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             m("100"));
+
+    Query q(t.db(), QStringLiteral("select * from User_Cash"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.integer(QStringLiteral("CashID")), result.cashId);
+    QCOMPARE(q.integer(QStringLiteral("UserID")), 1);
+    QCOMPARE(q.text(QStringLiteral("UserCard")), QStringLiteral("8001"));
+    QCOMPARE(q.text(QStringLiteral("UserName")), QStringLiteral("张丽"));
+    QCOMPARE(q.text(QStringLiteral("CashProName")), QStringLiteral("围巾"));
+    QCOMPARE(q.money(QStringLiteral("CashProPrice")), m("50"));
+    QCOMPARE(q.money(QStringLiteral("CashNum")), m("20"));
+    QCOMPARE(q.money(QStringLiteral("CashNumOld")), m("120"));
+    QCOMPARE(q.money(QStringLiteral("CashNumNew")), m("100"));
+    QCOMPARE(q.money(QStringLiteral("CashAddMoney")), m("30"));
+    QCOMPARE(q.text(QStringLiteral("CashOther")), QStringLiteral("生日礼"));
+    QCOMPARE(q.text(QStringLiteral("CashAdmin")), QStringLiteral("admin"));
+    QVERIFY(q.dateTime(QStringLiteral("CashDate")).isValid());
+    QVERIFY(!q.next());
+
+    // The history, newest first: everybody's, or one member's.
+    redemption.redeem(redemptionOf(1, "10.1", "3", "7.1"));
+    PagedQueryModel history;
+    redemption.showHistory(history, 0);
+    QCOMPARE(titlesOf(history),
+             words("序号 卡号 姓名 产品名 价值 兑分 加现金 兑前积分 兑后积分 操作员 时间 备注"));
+    QCOMPARE(columnOf(history, QStringLiteral("兑后积分")), words("97 100"));
+    QCOMPARE(columnOf(history, QStringLiteral("加现金")), words("7.1 30"));
+    redemption.showHistory(history, 2);
+    QCOMPARE(history.rowCount(), 0);
+}
+
+void TestMembersCore::refusedOrFailingRedemptionWritesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<qint64>("member");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("more points than the member has")
+            << "" << qint64(1) << "121"
+            << "121"
+            << "0"
+            << "该会员现在只有120积分（可能刚在别的收银机上用过），所兑积分不能大于当前积分！"
+               "请重新刷卡。";
+    QTest::newRow("member gone") << "" << qint64(99) << "50"
+                                 << "20"
+                                 << "30"
+                                 << "没有找到该用户";
+    QTest::newRow("cash does not add up") << "" << qint64(1) << "50"
+                                          << "20"
+                                          << "31"
+                                          << "加现金数值不对，请点击加现金输入框，程序自动运算！";
+    QTest::newRow("no points") << "" << qint64(1) << "50"
+                               << "0"
+                               << "50"
+                               << "所兑积分必须是大于0的正整数！";
+    QTest::newRow("the record fails") << "record" << qint64(1) << "50"
+                                      << "20"
+                                      << "30"
+                                      << "injected failure";
+    QTest::newRow("the deduction fails after the record") << "deduction" << qint64(1) << "50"
+                                                          << "20"
+                                                          << "30"
+                                                          << "injected failure";
+}
+
+void TestMembersCore::refusedOrFailingRedemptionWritesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(qint64, member);
+    QFETCH(QString, value);
+    QFETCH(QString, points);
+    QFETCH(QString, cash);
+    QFETCH(QString, message);
+
+    TestDatabase t;
+    t.addDemo();
+    if (fault == QLatin1String("record"))
+        t.failInsertsInto(QStringLiteral("User_Cash"));
+    else if (fault == QLatin1String("deduction"))
+        failPointChanges(t);
+    RedemptionRequest request = redemptionOf(member, "0", "0", "0");
+    request.value = *Money::parse(value);
+    request.points = *Money::parse(points);
+    request.cash = *Money::parse(cash);
+    try {
+        Redemption(t.db()).redeem(request);
+        QFAIL("the redemption was written");
+    } catch (const UserError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("User_Cash")), 0);
+    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             m("120"));
+    QCOMPARE(t.db().transactionDepth(), 0);
+}
+
+void TestMembersCore::anotherTillUsedThePointsSinceTheLookup()
+{
+    TestDatabase t;
+    t.addDemo();
+    const std::unique_ptr<Database> tillB = t.connectAgain(QStringLiteral("till B"));
+    // Both tills looked the member up at 120 points; till B redeems 100 first.
+    QCOMPARE(Members(t.db()).byId(1)->pointsValue, m("120"));
+    Redemption(*tillB).redeem(redemptionOf(1, "100", "100", "0"));
+    try {
+        Redemption(t.db()).redeem(redemptionOf(1, "50", "50", "0"));
+        QFAIL("points were redeemed twice");
+    } catch (const Refusal &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("该会员现在只有20积分")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("User_Cash")), 1);
+    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             m("20"));
+    // What is left can still be redeemed.
+    Redemption(t.db()).redeem(redemptionOf(1, "20", "20", "0"));
+    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             Money());
+}
+
+void TestMembersCore::twoTillsRedeemAtOnce()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("update User_Info set User_Num = 1000 where User_ID = 1"));
+    const QStringList failures = onTwoTills(t, [](const Database &db, int) {
+        const Redemption redemption(db);
+        for (int i = 0; i < 100; ++i)
+            redemption.redeem(redemptionOf(1, "1", "1", "0"));
+    });
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             m("800"));
+    // Every record holds the balance it really found: 1000 down to 801, each once.
+    Query q(t.db(),
+            QStringLiteral("select CashNumOld, CashNumNew from User_Cash order by CashNumOld"));
+    q.exec();
+    qint64 expectedOld = 801;
+    while (q.next()) {
+        QCOMPARE(q.money(QStringLiteral("CashNumOld")), Money::fromWhole(expectedOld));
+        QCOMPARE(q.money(QStringLiteral("CashNumNew")), Money::fromWhole(expectedOld - 1));
+        ++expectedOld;
+    }
+    QCOMPARE(expectedOld, 1001);
+}
+
+void TestMembersCore::threshold_data()
+{
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("equal") << "100" << false;
+    QTest::newRow("one more") << "101" << true;
+    QTest::newRow("half rounds to even below") << "100.5" << false;
+    QTest::newRow("half rounds to even above") << "101.5" << true;
+    QTest::newRow("rounds up to the threshold") << "99.9" << false;
+    QTest::newRow("rounds up past it") << "100.6" << true;
+}
+
+void TestMembersCore::threshold()
+{
+    QFETCH(QString, points);
+    QFETCH(bool, admitted);
+    QCOMPARE(mayRedeem(*Money::parse(points), 100), admitted);
+    QCOMPARE(notEnoughPointsMessage(100), QStringLiteral("积分不够100分，不能兑分！"));
+}
+
+void TestMembersCore::upgradeAddsTheMemberIndexes()
+{
+    TestDatabase t;
+    const bool sqlite = t.db().dialect().isSqlite();
+    const auto indexes = [&] {
+        return value(t.db(),
+                     sqlite ? QStringLiteral("select count(*) as v from sqlite_master where type = "
+                                             "'index' and name in ('ix_s_saledetail_user', "
+                                             "'ix_user_info_spending')")
+                            : QStringLiteral("select count(*) as v from pg_indexes where indexname "
+                                             "in ('ix_s_saledetail_user', "
+                                             "'ix_user_info_spending') and schemaname = "
+                                             "current_schema()"))
+                .toInt();
+    };
+    QCOMPARE(indexes(), 2);
+    t.exec(QStringLiteral("drop index ix_s_saledetail_user"));
+    t.exec(QStringLiteral("drop index ix_user_info_spending"));
+    t.exec(QStringLiteral("update VxrSchema set Version = 1"));
+    QCOMPARE(indexes(), 0);
+    QCOMPARE(schema::upgrade(t.db()), 1);
+    QCOMPARE(indexes(), 2);
+    QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
+}
+
+QTEST_GUILESS_MAIN(TestMembersCore)
+#include "tst_members_core.moc"
