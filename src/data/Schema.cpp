@@ -220,6 +220,16 @@ const char *const kIndexesV1[] = {
     "CREATE INDEX IF NOT EXISTS ix_pro_tiao_code ON Pro_Tiao (Pro_TiaoTiaoMa)",
 };
 
+// Version 2: retail bill numbers. Each number is reserved here the moment a till
+// hands it out, so two tills never give out the same one; and paid retail sales
+// are found by their bill number.
+const char *const kVersion2[] = {
+    "CREATE TABLE IF NOT EXISTS VxrRetailBill (BillNo VARCHAR(50) NOT NULL PRIMARY KEY, "
+    "Serial BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_retail_bill_serial ON VxrRetailBill (Serial)",
+    "CREATE INDEX IF NOT EXISTS ix_s_sale_billno ON S_Sale (FBillNo)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -242,6 +252,12 @@ void setVersion(const Database &db, int version)
 void createIndexes(const Database &db)
 {
     for (const char *sql : kIndexesV1)
+        execute(db, QString::fromUtf8(sql));
+}
+
+void addVersion2(const Database &db)
+{
+    for (const char *sql : kVersion2)
         execute(db, QString::fromUtf8(sql));
 }
 
@@ -312,6 +328,7 @@ void create(const Database &db, const FirstOperator &admin)
     for (const char *sql : kViews)
         execute(db, QString::fromUtf8(sql));
     createIndexes(db);
+    addVersion2(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -334,6 +351,8 @@ int upgrade(const Database &db)
                               .arg(CurrentVersion));
     if (from < 1)
         createIndexes(db);
+    if (from < 2)
+        addVersion2(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();
