@@ -55,6 +55,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
 
     registerSalesWindows(*this);
     registerAdminWindows(*this);
+    registerRetailWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()

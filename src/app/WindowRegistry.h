@@ -125,5 +125,6 @@ private:
 // The registration of each subsystem's windows; the registry calls them in turn.
 void registerSalesWindows(WindowRegistry &registry);
 void registerAdminWindows(WindowRegistry &registry);
+void registerRetailWindows(WindowRegistry &registry);
 
 } // namespace vxr

@@ -16,6 +16,7 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "retail/ui/TFrmRetailInputBill.h"
 #include "sales/ui/TSale3Form.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/Translations.h"
@@ -426,11 +427,16 @@ void TestShell::consumptionWindowBySalesMode()
     Program p;
     QDialog scanning, retail, manual;
     p.settings.SaoMaYes = saoMaYes;
-    // Of the three, the code-scanning window is part of the program so far.
-    const QDialog *built = p.reg.find<TSale3Form>();
-    QVERIFY(built);
+    // Of the three, the code-scanning window and the retail bill are part of the
+    // program so far.
+    const QDialog *scanningBuilt = p.reg.find<TSale3Form>();
+    const QDialog *retailBuilt = p.reg.find<TFrmRetailInputBill>();
+    QVERIFY(scanningBuilt);
+    QVERIFY(retailBuilt);
     QCOMPARE(p.reg.consumptionWindow(),
-             expected == ConsumptionWindow::CodeScanning ? built : nullptr);
+             expected == ConsumptionWindow::CodeScanning         ? scanningBuilt
+                     : expected == ConsumptionWindow::RetailBill ? retailBuilt
+                                                                 : nullptr);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
     p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
