@@ -11,9 +11,9 @@ namespace {
 const QString kCatalogueMode = QStringLiteral("1");
 const QString kStockMode = QStringLiteral("2");
 
-const QString kCatalogueQuery =
-        QStringLiteral("select pro2id as 序号, Pro2Card as 编码, Pro2Name as 产品名, ProSortName as "
-                       "分类, BrandName as 品牌 from Pro2_View_All");
+const QString kCatalogueQuery = QStringLiteral(
+        "select pro2id as 序号, Pro2Card as 编码, Pro2Name as 产品名, ProSortName as "
+        "分类, BrandName as 品牌 from Pro2_View_All");
 const QString kStockQuery = QStringLiteral(
         "select PH.Pro_HuoCard as 货号, PH.Pro_HuoName as 货名, PK.Pro_KuanCard as 款号, "
         "PK.Pro_KuanXing as 款型, SP.ProSortName as 类名, SB.BrandName as 品牌, SC.ColorName as "
@@ -76,11 +76,11 @@ void GoodsSearch::run(PagedQueryModel &model, const QString &salesMode, const Fi
     if (!name.isEmpty()) {
         // The typed name is a pattern: a "%" or "_" in it matches as a wildcard.
         const bool beginsWith = !catalogue && filter.match == NameMatch::BeginsWith;
-        conditions << QString((catalogue ? QStringLiteral("Pro2Name ")
-                                         : QStringLiteral("PH.Pro_HuoName "))
-                              + m_db.dialect().containsOperator() + QStringLiteral(" :name"));
-        const QString pattern = (beginsWith ? QString() : QStringLiteral("%")) + name
-                + QStringLiteral("%");
+        conditions << QString(
+                (catalogue ? QStringLiteral("Pro2Name ") : QStringLiteral("PH.Pro_HuoName "))
+                + m_db.dialect().containsOperator() + QStringLiteral(" :name"));
+        const QString pattern =
+                (beginsWith ? QString() : QStringLiteral("%")) + name + QStringLiteral("%");
         bindings.append({ QStringLiteral(":name"), pattern });
     }
     if (!filter.category.trimmed().isEmpty()) {
@@ -97,7 +97,8 @@ void GoodsSearch::run(PagedQueryModel &model, const QString &salesMode, const Fi
     if (!conditions.isEmpty())
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     // Pages need a total order; the table's key keeps the order rows were entered.
-    sql += catalogue ? QStringLiteral(" order by Pro2ID") : QStringLiteral(" order by PT.Pro_TiaoID");
+    sql += catalogue ? QStringLiteral(" order by Pro2ID")
+                     : QStringLiteral(" order by PT.Pro_TiaoID");
     model.setQuery(m_db, sql, bindings);
 }
 

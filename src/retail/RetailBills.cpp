@@ -23,8 +23,7 @@ const QString kUnknownBarcodeScan =
         QStringLiteral("录入的产品条码不正确, 请验证录入的产品条码是否正确!");
 const QString kUnknownBarcodeAdd = QStringLiteral("录入的产品条码不正确!");
 const QString kNoArticle = QStringLiteral("根据录入的产品条码,没有找到对应的货号!");
-const QString kInsertFailed =
-        QStringLiteral("向销售临时表插入记录时出错,事务已回滚,SQL语句如下：");
+const QString kInsertFailed = QStringLiteral("向销售临时表插入记录时出错,事务已回滚,SQL语句如下：");
 const QString kDeleteFailed = QStringLiteral("删除当前记录时出错,事务已回滚!");
 const QString kNegativePrice = QStringLiteral("价格不能为负数!");
 
@@ -77,8 +76,9 @@ QString RetailBills::newBillNo(const QDate &date) const
 {
     // The serial follows the newest line (not a count of every line ever written,
     // which a large shop pays for at each bill) and the last number handed out.
-    qint64 serial = qMax(largest(m_db, QStringLiteral("select max(OrderID) as n from S_Order")),
-                         largest(m_db, QStringLiteral("select max(Serial) as n from VxrRetailBill")))
+    qint64 serial =
+            qMax(largest(m_db, QStringLiteral("select max(OrderID) as n from S_Order")),
+                 largest(m_db, QStringLiteral("select max(Serial) as n from VxrRetailBill")))
             + 1;
     const QString digits = dateDigits(date);
     for (int attempt = 0; attempt < kBillNumberTries; ++attempt, ++serial) {
@@ -109,7 +109,8 @@ QString RetailBills::newRetailNo(const QDate &date) const
 qint64 RetailBills::walkInMemberId(const QString &retailNo) const
 {
     Query q(m_db,
-            QStringLiteral("select User_ID from User_Info where User_Name = :name order by User_ID"));
+            QStringLiteral(
+                    "select User_ID from User_Info where User_Name = :name order by User_ID"));
     q.bind(QStringLiteral(":name"), retailNo.trimmed()).exec();
     return q.next() ? q.integer(QStringLiteral("User_ID")) : 0;
 }
@@ -193,8 +194,8 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
     if (points > kLargestWhole)
         throw RetailLineRefusal(texts::MoneyOutOfRange, RetailField::DiscountPrice);
     const Money linePoints = Money::fromWhole(points).times(line.quantity);
-    const QString billNo = storable(line.billNo.trimmed(), 50, QStringLiteral("单据号"),
-                                    RetailField::Barcode);
+    const QString billNo =
+            storable(line.billNo.trimmed(), 50, QStringLiteral("单据号"), RetailField::Barcode);
     const QString name =
             storable(line.productName, 100, QStringLiteral("产品名"), RetailField::Barcode);
     const QString memo = storable(line.memo, 150, QStringLiteral("备注"), RetailField::Memo);

@@ -14,7 +14,8 @@ struct RetailPaymentRequest
     // A member bill lowers the member's stored value and adds points and spending;
     // a walk-in bill touches no member.
     bool memberBill = false;
-    qint64 memberId = 0; // the loaded member; for a walk-in, the member named by the retail number or 0
+    qint64 memberId =
+            0; // the loaded member; for a walk-in, the member named by the retail number or 0
     qint64 storeId = 0; // the store chosen, 0 when none
     QString cardShown; // the member's card, or the walk-in's retail number, for the receipt
     Money amountDue; // the bill's total as shown

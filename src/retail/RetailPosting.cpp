@@ -24,13 +24,12 @@ void countSale(const Database &db, const BillLine &line)
     const Money amount = line.salePrice.times(line.quantity);
     const Money pieces = Money::fromWhole(line.quantity);
     Query q(db,
-            QStringLiteral(
-                    "UPDATE Pro_Huo SET Pro_AllSaleNum = COALESCE(Pro_AllSaleNum, 0) + :q1, "
-                    "Pro_AllCunNum = COALESCE(Pro_AllCunNum, 0) - :q2, "
-                    "Pro_AllSaleJinE = ROUND(COALESCE(Pro_AllSaleJinE, 0) + :a1, 4), "
-                    "Pro_AllCunJinE = ROUND(COALESCE(Pro_AllCunJinE, 0) - :a2, 4) "
-                    "WHERE Pro_HuoID = (SELECT k.Pro_HuoID FROM Pro_Tiao t JOIN Pro_Kuan k "
-                    "ON k.Pro_KuanID = t.Pro_KuanID WHERE t.Pro_TiaoID = :tiao)"));
+            QStringLiteral("UPDATE Pro_Huo SET Pro_AllSaleNum = COALESCE(Pro_AllSaleNum, 0) + :q1, "
+                           "Pro_AllCunNum = COALESCE(Pro_AllCunNum, 0) - :q2, "
+                           "Pro_AllSaleJinE = ROUND(COALESCE(Pro_AllSaleJinE, 0) + :a1, 4), "
+                           "Pro_AllCunJinE = ROUND(COALESCE(Pro_AllCunJinE, 0) - :a2, 4) "
+                           "WHERE Pro_HuoID = (SELECT k.Pro_HuoID FROM Pro_Tiao t JOIN Pro_Kuan k "
+                           "ON k.Pro_KuanID = t.Pro_KuanID WHERE t.Pro_TiaoID = :tiao)"));
     q.bindMoney(QStringLiteral(":q1"), pieces)
             .bindMoney(QStringLiteral(":q2"), pieces)
             .bindMoney(QStringLiteral(":a1"), amount)
@@ -72,7 +71,15 @@ qint64 RetailPosting::post(const RetailPaymentRequest &payment, int adminId) con
     if (payment.memberBill && payment.memberId <= 0)
         throw Refusal(texts::MemberNotFound);
 
+    const QString billNo = payment.billNo.trimmed();
+    if (billNo.isEmpty())
+        throw Refusal(QStringLiteral("没有单据号，不能收款。"));
+
     Transaction tx(m_db);
+
+    // A bill is paid once, whatever a window still shows.
+    if (paidAlready(billNo))
+        throw Refusal(paidAlreadyMessage(billNo));
 
     // The sale is what the bill's stored lines add up to; the payment was taken
     // for the total shown, so the two must agree.
@@ -155,6 +162,18 @@ void RetailPosting::lowerStoredValue(const RetailPaymentRequest &payment) const
             payment.cardAmount.toGeneralText(),
             balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
             payment.amountDue.toGeneralText()));
+}
+
+bool RetailPosting::paidAlready(const QString &billNo) const
+{
+    Query q(m_db, QStringLiteral("select count(*) as n from S_Sale where FBillNo = :bill"));
+    q.bind(QStringLiteral(":bill"), QString(kSaleBillPrefix + billNo)).exec();
+    return q.next() && q.integer(QStringLiteral("n")) > 0;
+}
+
+QString RetailPosting::paidAlreadyMessage(const QString &billNo)
+{
+    return QStringLiteral("单据[%1]已经收过款，不能再次收款!").arg(billNo);
 }
 
 bool RetailPosting::printsReceipts() const

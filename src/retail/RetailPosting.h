@@ -26,8 +26,10 @@ public:
     bool printsReceipts() const;
 
     static QString billChangedMessage();
+    static QString paidAlreadyMessage(const QString &billNo);
 
 private:
+    bool paidAlready(const QString &billNo) const;
     qint64 insertSale(const RetailPaymentRequest &payment, const BillTotals &totals,
                       int adminId) const;
     void lowerStoredValue(const RetailPaymentRequest &payment) const;

@@ -60,8 +60,8 @@ struct Shop : ShopFixture
     }
 
     // A line as the bill window hands it over once the barcode was looked up.
-    NewRetailLine line(const QString &billNo, int article, const char *price,
-                       const char *salePrice, const char *points, qint64 quantity)
+    NewRetailLine line(const QString &billNo, int article, const char *price, const char *salePrice,
+                       const char *points, qint64 quantity)
     {
         NewRetailLine l;
         l.billNo = billNo;
@@ -87,7 +87,8 @@ struct Shop : ShopFixture
         Query q(db(), QStringLiteral("select * from Pro_Huo where Pro_HuoID = :id"));
         q.bind(QStringLiteral(":id"), article).exec();
         q.next();
-        return { q.money(QStringLiteral("Pro_AllSaleNum")), q.money(QStringLiteral("Pro_AllCunNum")),
+        return { q.money(QStringLiteral("Pro_AllSaleNum")),
+                 q.money(QStringLiteral("Pro_AllCunNum")),
                  q.money(QStringLiteral("Pro_AllSaleJinE")),
                  q.money(QStringLiteral("Pro_AllCunJinE")) };
     }
@@ -178,17 +179,21 @@ void TestRetailCore::billNumbers_data()
     QTest::addColumn<QString>("usedByASale");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("15 May 2008, 41 lines") << QDate(2008, 5, 15) << 41 << "" << ""
+    QTest::newRow("15 May 2008, 41 lines") << QDate(2008, 5, 15) << 41 << ""
+                                           << ""
                                            << "200851542";
-    QTest::newRow("5 January 2009, 9 lines") << QDate(2009, 1, 5) << 9 << "" << ""
+    QTest::newRow("5 January 2009, 9 lines") << QDate(2009, 1, 5) << 9 << ""
+                                             << ""
                                              << "20091510";
-    QTest::newRow("no lines yet") << QDate(2026, 12, 31) << 0 << "" << ""
+    QTest::newRow("no lines yet") << QDate(2026, 12, 31) << 0 << ""
+                                  << ""
                                   << "202612311";
-    QTest::newRow("number already on a line") << QDate(2008, 5, 15) << 41 << "200851542" << ""
+    QTest::newRow("number already on a line") << QDate(2008, 5, 15) << 41 << "200851542"
+                                              << ""
                                               << "200851543";
-    QTest::newRow("number of a paid bill without lines")
-            << QDate(2008, 5, 15) << 41 << "" << "零售200851542"
-            << "200851543";
+    QTest::newRow("number of a paid bill without lines") << QDate(2008, 5, 15) << 41 << ""
+                                                         << "零售200851542"
+                                                         << "200851543";
     // 2008-11-5 and 2008-1-15 read the same without leading zeros.
     QTest::newRow("same digits from another day") << QDate(2008, 1, 15) << 41 << "200811542"
                                                   << ""
@@ -307,12 +312,12 @@ void TestRetailCore::barcodeLookup_data()
             << "69209999"
             << ""
             << "Barcode 录入的产品条码不正确, 请验证录入的产品条码是否正确!";
-    QTest::newRow("style missing") << "69200212"
-                                   << "delete from Pro_Kuan where Pro_KuanID = 2"
-                                   << QStringLiteral("Style ") + noArticle;
-    QTest::newRow("article missing") << "69200312"
-                                     << "delete from Pro_Huo where Pro_HuoID = 3"
-                                     << QStringLiteral("Article ") + noArticle;
+    QTest::newRow("style missing")
+            << "69200212"
+            << "delete from Pro_Kuan where Pro_KuanID = 2" << QStringLiteral("Style ") + noArticle;
+    QTest::newRow("article missing")
+            << "69200312"
+            << "delete from Pro_Huo where Pro_HuoID = 3" << QStringLiteral("Article ") + noArticle;
 }
 
 void TestRetailCore::barcodeLookup()
@@ -490,15 +495,16 @@ void TestRetailCore::refusedLinesWriteNothing_data()
                                      << "录入的产品条码不正确!" << int(RetailField::Barcode);
     QTest::newRow("barcode not the one looked up")
             << "barcode 69200212" << RetailBills::scanFirstMessage() << int(RetailField::Barcode);
-    QTest::newRow("nothing looked up") << "scanned 0" << RetailBills::scanFirstMessage()
-                                       << int(RetailField::Barcode);
+    QTest::newRow("nothing looked up")
+            << "scanned 0" << RetailBills::scanFirstMessage() << int(RetailField::Barcode);
     QTest::newRow("quantity 0") << "quantity 0" << RetailBills::quantityMessage()
                                 << int(RetailField::Quantity);
     QTest::newRow("quantity beyond an INTEGER column")
             << "quantity 2147483648"
             << "金额超出范围，请检查数量和价格。" << int(RetailField::Quantity);
-    QTest::newRow("negative discount price") << "salePrice -1"
-                                             << "价格不能为负数!" << int(RetailField::DiscountPrice);
+    QTest::newRow("negative discount price")
+            << "salePrice -1"
+            << "价格不能为负数!" << int(RetailField::DiscountPrice);
     QTest::newRow("amount beyond the range") << "salePrice 99999999999"
                                              << "金额超出范围，请检查数量和价格。" << -1;
     QTest::newRow("memo too long") << "memo 151"
@@ -593,8 +599,7 @@ void TestRetailCore::threeLineMemberBill()
              QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)));
     QVERIFY(!sale.next());
 
-    Query details(s.db(),
-                  QStringLiteral("select * from S_SaleDetail order by SaleDetailID"));
+    Query details(s.db(), QStringLiteral("select * from S_SaleDetail order by SaleDetailID"));
     details.exec();
     QStringList rows;
     while (details.next()) {
@@ -628,6 +633,18 @@ void TestRetailCore::threeLineMemberBill()
     QCOMPARE(s.member(1), (MemberValues { Money(), m("211"), m("2526.35") }));
     // The bill's lines stay under their number.
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Order")), 3);
+
+    // The same bill cannot be paid a second time.
+    p.cardAmount = Money();
+    p.cash = m("946.35");
+    try {
+        s.posting.post(p, 2);
+        QFAIL("the bill was paid twice");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(), QStringLiteral("单据[%1]已经收过款，不能再次收款!").arg(bill));
+    }
+    QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QCOMPARE(s.counters(1), (Counters { m("2"), m("58"), m("160"), m("5180") }));
 }
 
 void TestRetailCore::walkInBillTouchesNoMember()
@@ -660,16 +677,18 @@ void TestRetailCore::refusedPaymentsWriteNothing_data()
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("walk-in pays from a card") << false << "219"
-                                              << "200"
-                                              << "19"
-                                              << "收付款方式中所输入的储值金额[19]不能大于卡面金额[0 "
-                                                 "]和应付金额[219.00]!";
-    QTest::newRow("card above the stored value") << true << "219"
-                                                 << "0"
-                                                 << "301"
-                                                 << "收付款方式中所输入的储值金额[301]不能大于卡面金"
-                                                    "额[300 ]和应付金额[219.00]!";
+    QTest::newRow("walk-in pays from a card")
+            << false << "219"
+            << "200"
+            << "19"
+            << "收付款方式中所输入的储值金额[19]不能大于卡面金额[0 "
+               "]和应付金额[219.00]!";
+    QTest::newRow("card above the stored value")
+            << true << "219"
+            << "0"
+            << "301"
+            << "收付款方式中所输入的储值金额[301]不能大于卡面金"
+               "额[300 ]和应付金额[219.00]!";
     QTest::newRow("not enough") << true << "219"
                                 << "100"
                                 << "100"
@@ -811,11 +830,11 @@ void TestRetailCore::productSearch_data()
                                         << "牛仔"
                                         << ""
                                         << "" << false << "69200212 69200213 69200222 69200223";
-    QTest::newRow("stock, name as typed, any case") << "2"
-                                                    << "t恤"
-                                                    << ""
-                                                    << "" << false
-                                                    << "69200112 69200113 69200122 69200123";
+    QTest::newRow("stock, name as typed, any case")
+            << "2"
+            << "t恤"
+            << ""
+            << "" << false << "69200112 69200113 69200122 69200123";
     QTest::newRow("stock, a list choice makes it begins-with") << "2"
                                                                << "T恤"
                                                                << ""
@@ -823,8 +842,7 @@ void TestRetailCore::productSearch_data()
     QTest::newRow("stock, begins-with") << "2"
                                         << "呢子"
                                         << ""
-                                        << "雅衣" << true
-                                        << "69200412 69200413 69200422 69200423";
+                                        << "雅衣" << true << "69200412 69200413 69200422 69200423";
     QTest::newRow("stock, category") << "2"
                                      << ""
                                      << "裙装"
@@ -841,11 +859,10 @@ void TestRetailCore::productSearch_data()
                                      << "裙"
                                      << ""
                                      << "" << false << "6901005 6901006";
-    QTest::newRow("catalogue, name and category")
-            << "1"
-            << "衫"
-            << "上衣"
-            << "" << true << "6901002 6901010";
+    QTest::newRow("catalogue, name and category") << "1"
+                                                  << "衫"
+                                                  << "上衣"
+                                                  << "" << true << "6901002 6901010";
     QTest::newRow("catalogue, brand") << "1"
                                       << ""
                                       << ""
@@ -867,7 +884,8 @@ void TestRetailCore::productSearch()
 
     Shop s;
     // A barcode whose style is gone is not listed; one without a colour is.
-    s.t.exec(QStringLiteral("insert into Pro_Tiao (Pro_KuanID, Pro_TiaoTiaoMa) values (99, 'lost')"));
+    s.t.exec(QStringLiteral(
+            "insert into Pro_Tiao (Pro_KuanID, Pro_TiaoTiaoMa) values (99, 'lost')"));
     s.t.exec(QStringLiteral("update Pro_Tiao set Pro_TiaoColorID = 99 where Pro_TiaoTiaoMa = "
                             "'69200113'"));
     const GoodsSearch search(s.db());

@@ -122,8 +122,7 @@ void TestRetailThroughProgram::memberAndWalkInSales()
             &seen);
     child<QToolButton>(registry.mainWindow(), "BtnConsume")->click();
 
-    QCOMPARE(seen,
-             QStringLiteral("TFrmRetailInputBill TFrmGoodsQuery TFrmPayType TFrmPayType "));
+    QCOMPARE(seen, QStringLiteral("TFrmRetailInputBill TFrmGoodsQuery TFrmPayType TFrmPayType "));
     QCOMPARE(dueShown, QStringLiteral("308"));
     const QString paid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户!");
     QCOMPARE(messages.shown(), (QStringList { paid, paid }));
@@ -156,9 +155,9 @@ void TestRetailThroughProgram::memberAndWalkInSales()
     QCOMPARE(text(QStringLiteral("select Pro_AllSaleJinE as n from Pro_Huo order by Pro_HuoID")),
              QStringLiteral("89 219 0 499"));
     // Member 8001: spent 1580 + 308; points 120 + 21 (89 earns 8.9, shown as 0; 219 earns 21).
-    for (const auto &[column, value] : { std::pair { "User_MoneyAll", "1888" },
-                                         std::pair { "User_Num", "141" },
-                                         std::pair { "User_ChuZhi", "300" } })
+    for (const auto &[column, value] :
+         { std::pair { "User_MoneyAll", "1888" }, std::pair { "User_Num", "141" },
+           std::pair { "User_ChuZhi", "300" } })
         QCOMPARE(text(QStringLiteral("select %1 as n from User_Info where User_Card = '8001'")
                               .arg(QLatin1String(column))),
                  QString::fromLatin1(value));

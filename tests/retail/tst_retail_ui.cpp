@@ -31,8 +31,7 @@ using namespace vxr::test;
 namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户!");
-const QString kNoCategory =
-        QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
+const QString kNoCategory = QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
 
 Money m(const char *text)
 {
@@ -96,8 +95,7 @@ struct Till : ShopFixture
     }
     QString totals()
     {
-        return label("lbl_TotalPrice")->text() + QLatin1Char('/')
-                + label("lbl_TotalNum")->text();
+        return label("lbl_TotalPrice")->text() + QLatin1Char('/') + label("lbl_TotalNum")->text();
     }
     qint64 storedLines(const QString &billNo)
     {
@@ -110,9 +108,9 @@ struct Till : ShopFixture
     QStringList memberLabels()
     {
         QStringList texts;
-        for (const char *name : { "lbl_CardNo", "lbl_Name", "lbl_Gender", "lbl_JiFen",
-                                  "lbl_SalePrice", "lbl_ChuZhiJinE", "lbl_Job", "lbl_Mobi",
-                                  "lbl_Tel", "lbl_Address", "lbl_Memo" })
+        for (const char *name :
+             { "lbl_CardNo", "lbl_Name", "lbl_Gender", "lbl_JiFen", "lbl_SalePrice",
+               "lbl_ChuZhiJinE", "lbl_Job", "lbl_Mobi", "lbl_Tel", "lbl_Address", "lbl_Memo" })
             texts << label(name)->text();
         return texts;
     }
@@ -291,12 +289,13 @@ void TestRetailUi::scanMessages_data()
 
     const QString before = QStringLiteral("呢子短外套|外套|雅衣");
     QTest::newRow("no customer") << false << ""
-                                 << "69200112" << QStringList { QStringLiteral("请先录入会员卡信息!") }
+                                 << "69200112"
+                                 << QStringList { QStringLiteral("请先录入会员卡信息!") }
                                  << "edt_CardNo"
                                  << "||";
     QTest::newRow("no barcode") << true << ""
-                                << " " << QStringList { QStringLiteral("产品条码不能为空!") } << "edt_ProdTiao"
-                                << before;
+                                << " " << QStringList { QStringLiteral("产品条码不能为空!") }
+                                << "edt_ProdTiao" << before;
     QTest::newRow("unknown barcode")
             << true << ""
             << "69209999"
@@ -304,7 +303,8 @@ void TestRetailUi::scanMessages_data()
             << "edt_ProdTiao" << before;
     QTest::newRow("style missing")
             << true << "delete from Pro_Kuan where Pro_KuanID = 1"
-            << "69200112" << QStringList { QStringLiteral("根据录入的产品条码,没有找到对应的货号!") }
+            << "69200112"
+            << QStringList { QStringLiteral("根据录入的产品条码,没有找到对应的货号!") }
             << "edt_ProdTiao" << before;
     // The names of the product looked up before do not stay.
     QTest::newRow("category and brand missing")
@@ -360,8 +360,8 @@ void TestRetailUi::addAndDeleteKeepTotalsWithTheLines()
     QCOMPARE(till.number(QStringLiteral("select ProSalePrice as n from S_Order")), 189);
     QCOMPARE(till.grid()->model()->rowCount(), 1);
     QCOMPARE(focusName(till.bill), QStringLiteral("edt_ProdTiao"));
-    for (const char *name : { "edt_ProdTiao", "edt_SortName", "edt_Brand", "edt_ProdName",
-                              "edt_Memo" })
+    for (const char *name :
+         { "edt_ProdTiao", "edt_SortName", "edt_Brand", "edt_ProdName", "edt_Memo" })
         QCOMPARE(till.edit(name)->text(), QString());
     QCOMPARE(till.edit("edt_Price")->text(), QStringLiteral("0"));
     QCOMPARE(till.edit("edt_DisCountPrice")->text(), QStringLiteral("0"));
@@ -477,6 +477,9 @@ void TestRetailUi::nextBillAlwaysStartsEmpty()
     QCOMPARE(till.label("lbl_RetailNo")->text(), QString());
     QVERIFY(till.radio("RB_CardNo")->isChecked());
     QCOMPARE(till.edit("edt_ProdName")->text(), QString());
+    // Each showing lists every assistant and store once.
+    QCOMPARE(till.combo("cb_DaoGou")->count(), 3);
+    QCOMPARE(till.combo("cb_Store")->count(), 2);
 
     // "取消" too.
     till.loadMember(QStringLiteral("8001"));
@@ -489,7 +492,8 @@ void TestRetailUi::nextBillAlwaysStartsEmpty()
     // Esc does not throw a bill away.
     QTest::keyClick(till.edit("edt_CardNo"), Qt::Key_Escape);
     QVERIFY(till.bill.isVisible());
-    QVERIFY(till.messages.shown() == QStringList { QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!") });
+    QVERIFY(till.messages.shown()
+            == QStringList { QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!") });
 }
 
 void TestRetailUi::currentRowOnMoneyGreen()
@@ -520,40 +524,36 @@ void TestRetailUi::paymentRules_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("outcome"); // received/change/confirm enabled/focus
 
-    QTest::newRow("cash covers at once")
-            << true << "300"
-            << "189.05"
-            << "type edt_Cash 200"
-            << ""
-            << "200/10.95/on/edt_Cash";
-    QTest::newRow("cash too little, Enter")
-            << true << "300"
-            << "120"
-            << "type edt_Cash 100;enter edt_Cash"
-            << "收款方式中实收金额必须要大于等于应收金额!"
-            << "100/-20/off/edt_Cash";
+    QTest::newRow("cash covers at once") << true << "300"
+                                         << "189.05"
+                                         << "type edt_Cash 200"
+                                         << ""
+                                         << "200/10.95/on/edt_Cash";
+    QTest::newRow("cash too little, Enter") << true << "300"
+                                            << "120"
+                                            << "type edt_Cash 100;enter edt_Cash"
+                                            << "收款方式中实收金额必须要大于等于应收金额!"
+                                            << "100/-20/off/edt_Cash";
     QTest::newRow("cash enough, Enter") << true << "0"
                                         << "120"
                                         << "type edt_Cash 120;enter edt_Cash"
                                         << ""
                                         << "120/0/on/BtnOk";
-    QTest::newRow("card alone needs Enter")
-            << true << "300"
-            << "120"
-            << "type edt_Cash 0;type edt_Card 120"
-            << ""
-            << "120/0/off/edt_Card";
+    QTest::newRow("card alone needs Enter") << true << "300"
+                                            << "120"
+                                            << "type edt_Cash 0;type edt_Card 120"
+                                            << ""
+                                            << "120/0/off/edt_Card";
     QTest::newRow("card alone, Enter") << true << "300"
                                        << "120"
                                        << "type edt_Card 120;enter edt_Card"
                                        << ""
                                        << "120/0/on/BtnOk";
-    QTest::newRow("card too little, Enter")
-            << true << "300"
-            << "120"
-            << "type edt_Card 50;enter edt_Card"
-            << "收款方式中实收金额必须大于等于应收金额!"
-            << "50/-70/off/edt_Cash";
+    QTest::newRow("card too little, Enter") << true << "300"
+                                            << "120"
+                                            << "type edt_Card 50;enter edt_Card"
+                                            << "收款方式中实收金额必须大于等于应收金额!"
+                                            << "50/-70/off/edt_Cash";
     QTest::newRow("card above the stored value, left")
             << true << "50"
             << "120"
@@ -571,12 +571,11 @@ void TestRetailUi::paymentRules_data()
             << "type edt_Cash 200;type edt_Cash 10;enter edt_RealMoney"
             << "收款方式中实收金额必须大于等于应收金额!"
             << "10/-110/off/edt_Cash";
-    QTest::newRow("Enter in the change while confirm is off")
-            << true << "300"
-            << "120"
-            << "enter edt_PayZero"
-            << ""
-            << "0/0/off/edt_PayZero";
+    QTest::newRow("Enter in the change while confirm is off") << true << "300"
+                                                              << "120"
+                                                              << "enter edt_PayZero"
+                                                              << ""
+                                                              << "0/0/off/edt_PayZero";
     QTest::newRow("walk-in has no card") << false << "0"
                                          << "120"
                                          << "enter edt_PayMoney"
@@ -686,8 +685,9 @@ void TestRetailUi::memberBillPaidAndNextBillReady()
     QCOMPARE(sale.money(QStringLiteral("PriceAll")), m("367.05"));
     // 89 earns 0 points; 189 earns 18.
     QCOMPARE(sale.money(QStringLiteral("JiFenAll")), m("18"));
-    QCOMPARE(till.number(QStringLiteral("select User_ChuZhi as n from User_Info where User_ID = 1")),
-             0);
+    QCOMPARE(
+            till.number(QStringLiteral("select User_ChuZhi as n from User_Info where User_ID = 1")),
+            0);
     QCOMPARE(till.storedLines(bill), 2);
 }
 
@@ -747,7 +747,8 @@ void TestRetailUi::cancelledPaymentKeepsTheBill()
     // An empty bill goes to the payment with nothing due.
     till.button("btnDeletItem")->click();
     QString due;
-    QVERIFY(till.payWith([&](QDialog &pay) { due = child<QLineEdit>(pay, "edt_PayMoney")->text(); }));
+    QVERIFY(till.payWith(
+            [&](QDialog &pay) { due = child<QLineEdit>(pay, "edt_PayMoney")->text(); }));
     QCOMPARE(due, QStringLiteral("0"));
     // Without a member loaded "收款结账" does nothing.
     till.loadMember(QStringLiteral("9999"));

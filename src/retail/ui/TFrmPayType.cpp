@@ -281,9 +281,8 @@ void TFrmPayType::edt_RealMoneyExit()
     const auto received = amountIn(ui->edt_RealMoney);
     if (!received)
         return;
-    guarded(m_ctx.messages, [&] {
-        ui->edt_PayZero->setText((*received - m_request.amountDue).toGeneralText());
-    });
+    guarded(m_ctx.messages,
+            [&] { ui->edt_PayZero->setText((*received - m_request.amountDue).toGeneralText()); });
 }
 
 void TFrmPayType::BtnOkClick()

@@ -23,8 +23,7 @@ namespace vxr {
 
 namespace {
 
-const QString kNoCategory =
-        QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
+const QString kNoCategory = QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 const QColor kMoneyGreen(192, 220, 192);
 const QColor kMediumGrey(160, 160, 164);
@@ -34,7 +33,8 @@ class CellPainter final : public QStyledItemDelegate
 {
 public:
     using Paint = std::function<void(QStyleOptionViewItem &, const QModelIndex &)>;
-    CellPainter(Paint paint, QObject *parent) : QStyledItemDelegate(parent), m_paint(std::move(paint))
+    CellPainter(Paint paint, QObject *parent)
+        : QStyledItemDelegate(parent), m_paint(std::move(paint))
     { }
 
 protected:
@@ -95,8 +95,7 @@ TFrmRetailInputBill::TFrmRetailInputBill(AppContext &ctx, QWidget *parent)
     });
     connect(ui->btnok, &QPushButton::clicked, this, &TFrmRetailInputBill::btnokClick);
     connect(ui->BtnClose, &QPushButton::clicked, this, &TFrmRetailInputBill::BtnCloseClick);
-    connect(ui->BtnScanCode, &QPushButton::clicked, this,
-            &TFrmRetailInputBill::BtnScanCodeClick);
+    connect(ui->BtnScanCode, &QPushButton::clicked, this, &TFrmRetailInputBill::BtnScanCodeClick);
     connect(ui->btnQuery, &QPushButton::clicked, this, &TFrmRetailInputBill::btnQueryClick);
     connect(ui->edt_Price, &QLineEdit::textChanged, this, &TFrmRetailInputBill::edt_PriceChange);
     connect(ui->cb_DisCount, &QComboBox::currentIndexChanged, this,
@@ -104,10 +103,8 @@ TFrmRetailInputBill::TFrmRetailInputBill(AppContext &ctx, QWidget *parent)
     connect(ui->edt_DisCountPrice, &QLineEdit::textChanged, this,
             &TFrmRetailInputBill::edt_DisCountPriceChange);
     connect(ui->btnJoinIn, &QPushButton::clicked, this, &TFrmRetailInputBill::btnJoinInClick);
-    connect(ui->btnDeletItem, &QPushButton::clicked, this,
-            &TFrmRetailInputBill::btnDeletItemClick);
-    connect(ui->btnPayMoney, &QPushButton::clicked, this,
-            &TFrmRetailInputBill::btnPayMoneyClick);
+    connect(ui->btnDeletItem, &QPushButton::clicked, this, &TFrmRetailInputBill::btnDeletItemClick);
+    connect(ui->btnPayMoney, &QPushButton::clicked, this, &TFrmRetailInputBill::btnPayMoneyClick);
 }
 
 TFrmRetailInputBill::~TFrmRetailInputBill() = default;
@@ -407,9 +404,8 @@ void TFrmRetailInputBill::BtnScanCodeClick()
         m_ctx.messages.info(kNoCategory);
         ui->edt_Brand->clear();
     }
-    guarded(m_ctx.messages, [this] {
-        ui->edt_JiFen->setText(GetJiFen(ui->edt_DisCountPrice->text()));
-    });
+    guarded(m_ctx.messages,
+            [this] { ui->edt_JiFen->setText(GetJiFen(ui->edt_DisCountPrice->text())); });
     ui->edt_Memo->setText(article->memo);
     selectFirst(ui->cb_DaoGou);
     selectFirst(ui->cb_Store);
@@ -424,8 +420,7 @@ void TFrmRetailInputBill::discountPriceFromPrice()
         return;
     guarded(m_ctx.messages, [&] {
         const Money factor = Money::parseOrRefuse(ui->cb_DisCount->currentText().trimmed());
-        ui->edt_DisCountPrice->setText(
-                Money::parseOrRefuse(price).times(factor).toGeneralText());
+        ui->edt_DisCountPrice->setText(Money::parseOrRefuse(price).times(factor).toGeneralText());
     });
 }
 
@@ -543,8 +538,8 @@ RetailPaymentRequest TFrmRetailInputBill::paymentRequest() const
         request.cardShown = ui->lbl_RetailNo->text().trimmed();
         request.memberId = m_bills.walkInMemberId(request.cardShown);
     }
-    request.storeId = ui->cb_Store->currentIndex() >= 0 ? ui->cb_Store->currentData().toLongLong()
-                                                        : 0;
+    request.storeId =
+            ui->cb_Store->currentIndex() >= 0 ? ui->cb_Store->currentData().toLongLong() : 0;
     request.amountDue = m_totals.amount;
     request.pieces = m_totals.pieces;
     return request;
