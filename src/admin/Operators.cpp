@@ -1,9 +1,57 @@
 #include "Operators.h"
 
+#include "data/DbError.h"
+#include "data/InputChecks.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
+#include "data/Transaction.h"
+
+#include <QStringList>
 
 namespace vxr {
+
+namespace {
+
+// The widest name and password the sign-in window lets an operator type.
+constexpr int kNameChars = 20;
+constexpr int kPasswordChars = 20;
+
+QString checkedName(const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        throw OperatorRefusal(QStringLiteral("操作员不能为空！"), OperatorField::Name);
+    try {
+        return storableText(typed, kNameChars, QStringLiteral("操作员"));
+    } catch (const Refusal &refusal) {
+        throw OperatorRefusal(refusal.message(), OperatorField::Name);
+    }
+}
+
+// Sign-in trims what is typed and replaces apostrophes before it verifies, so
+// the hash is made of the password in that form.
+QString checkedPasswordHash(const QString &typed)
+{
+    const QString password = cleanTyped(typed);
+    if (password.isEmpty())
+        throw OperatorRefusal(QStringLiteral("密码不能为空！"), OperatorField::Password);
+    try {
+        storableText(password, kPasswordChars, QStringLiteral("密码"));
+    } catch (const Refusal &refusal) {
+        throw OperatorRefusal(refusal.message(), OperatorField::Password);
+    }
+    return hashPassword(password);
+}
+
+int checkedGroup(const QString &typed)
+{
+    const QString group = typed.trimmed();
+    if (group != QLatin1String("99") && group != QLatin1String("1"))
+        throw OperatorRefusal(QStringLiteral("权限只能是99（管理员）或1（销售员）！"),
+                              OperatorField::Group);
+    return group.toInt();
+}
+
+} // namespace
 
 Operators::Operators(const Database &db) : m_db(db) { }
 
@@ -26,15 +74,75 @@ std::optional<SignedInOperator> Operators::signIn(const QString &name,
 
 bool Operators::changeOwn(qint64 adminId, const QString &name, const QString &password) const
 {
+    const QString stored = storableText(name, 20, QStringLiteral("操作员"));
     const QString hash = hashPassword(password);
     Query q(m_db,
             QStringLiteral("update Admin set Admin_Name = :name, Admin_Pwd = :pwd "
                            "where Admin_ID = :id"));
-    q.bind(QStringLiteral(":name"), name)
+    q.bind(QStringLiteral(":name"), stored)
             .bind(QStringLiteral(":pwd"), hash)
             .bind(QStringLiteral(":id"), adminId)
             .exec();
     return q.rowsAffected() > 0;
+}
+
+qint64 Operators::add(const OperatorEdit &edit) const
+{
+    const QString name = checkedName(edit.name.value_or(QString()));
+    const QString hash = checkedPasswordHash(edit.password.value_or(QString()));
+    const int group = edit.group ? checkedGroup(*edit.group) : 1;
+    Query q(m_db,
+            QStringLiteral("INSERT INTO Admin (Admin_Name, Admin_Pwd, Admin_Group) "
+                           "VALUES (:name, :pwd, :grp) RETURNING Admin_ID"));
+    q.bind(QStringLiteral(":name"), name)
+            .bind(QStringLiteral(":pwd"), hash)
+            .bind(QStringLiteral(":grp"), group)
+            .exec();
+    if (!q.next())
+        throw DbError(QStringLiteral("没有得到新操作员的编号。"));
+    return q.integer(QStringLiteral("Admin_ID"));
+}
+
+void Operators::change(qint64 adminId, const OperatorEdit &edit) const
+{
+    QStringList assignments;
+    QString name, hash;
+    int group = 0;
+    if (edit.name) {
+        name = checkedName(*edit.name);
+        assignments << QStringLiteral("Admin_Name = :name");
+    }
+    if (edit.password && !edit.password->trimmed().isEmpty()) {
+        hash = checkedPasswordHash(*edit.password);
+        assignments << QStringLiteral("Admin_Pwd = :pwd");
+    }
+    if (edit.group) {
+        group = checkedGroup(*edit.group);
+        assignments << QStringLiteral("Admin_Group = :grp");
+    }
+    if (assignments.isEmpty())
+        return;
+
+    Transaction tx(m_db);
+    Query q(m_db,
+            QStringLiteral("UPDATE Admin SET %1 WHERE Admin_ID = :id")
+                    .arg(assignments.join(QStringLiteral(", "))));
+    if (edit.name)
+        q.bind(QStringLiteral(":name"), name);
+    if (!hash.isEmpty())
+        q.bind(QStringLiteral(":pwd"), hash);
+    if (edit.group)
+        q.bind(QStringLiteral(":grp"), group);
+    q.bind(QStringLiteral(":id"), adminId).exec();
+    if (q.rowsAffected() == 0)
+        throw Refusal(QStringLiteral("这个操作员已经不存在，修改没有保存。"));
+    // Without an administrator nobody could open the settings again.
+    Query admins(m_db, QStringLiteral("select count(*) as n from Admin where Admin_Group = 99"));
+    admins.exec();
+    if (!admins.next() || admins.integer(QStringLiteral("n")) == 0)
+        throw OperatorRefusal(QStringLiteral("至少要保留一个管理员（权限99）！"),
+                              OperatorField::Group);
+    tx.commit();
 }
 
 } // namespace vxr

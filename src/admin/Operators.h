@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Refusal.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,8 +17,29 @@ struct SignedInOperator
     QString group;
 };
 
-// The Admin rows: sign-in and the operator's own name and password change.
-// Names and passwords come in already cleaned (trimmed, apostrophes replaced).
+// A change typed into the operators list; what was not typed stays as it is.
+struct OperatorEdit
+{
+    std::optional<QString> name; // stored as typed
+    std::optional<QString> password; // as typed; stored as the hash sign-in verifies
+    std::optional<QString> group; // "99" administrator or "1" salesperson
+};
+
+enum class OperatorField { Name, Password, Group };
+
+class OperatorRefusal : public Refusal
+{
+public:
+    OperatorRefusal(const QString &message, OperatorField field) : Refusal(message), m_field(field)
+    { }
+    OperatorField field() const { return m_field; }
+
+private:
+    OperatorField m_field;
+};
+
+// The Admin rows: sign-in, the operator's own name and password change, and the
+// operators list of the settings. Passwords are kept only as Argon2id hashes.
 class Operators
 {
 public:
@@ -26,9 +49,19 @@ public:
     // password; nothing when none does. Throws DbError.
     std::optional<SignedInOperator> signIn(const QString &name, const QString &password) const;
 
-    // Renames the operator and stores a new hash of the password. Returns false
+    // Renames the operator and stores a new hash of the password. Name and
+    // password come in cleaned (trimmed, apostrophes replaced). Returns false
     // when no row has that ID. Throws DbError.
     bool changeOwn(qint64 adminId, const QString &name, const QString &password) const;
+
+    // A new operator from the list: name and password required, a salesperson
+    // unless the group says otherwise. The password is cleaned as sign-in cleans
+    // what is typed there, so the operator signs in with it. Raises
+    // OperatorRefusal (nothing written) or DbError. Returns the new Admin_ID.
+    qint64 add(const OperatorEdit &edit) const;
+    // Writes what was typed; an empty password leaves the password as it was.
+    // The last administrator cannot become a salesperson.
+    void change(qint64 adminId, const OperatorEdit &edit) const;
 
 private:
     const Database &m_db;

@@ -1,11 +1,12 @@
-// The windows of member consumption: the code-scanning sale, the payment dialog
-// and the receipt printer behind it.
+// The windows of member consumption: the code-scanning and manual-entry sales,
+// the payment dialog and the receipt printer behind it.
 
 #include "WindowRegistry.h"
 #include "data/AppContext.h"
 #include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSale3Form.h"
+#include "sales/ui/TSaleForm.h"
 
 namespace vxr {
 
@@ -19,6 +20,11 @@ void registerSalesWindows(WindowRegistry &registry)
     payment.setPrintHook(
             [&context](const ReceiptRequest &request) { printReceipt(context, request); });
     registry.setConsumptionWindow(ConsumptionWindow::CodeScanning, &sale3);
+
+    auto &manual = registry.keep(std::make_unique<TSaleForm>(context));
+    manual.setPaymentDialog(&payment);
+    registry.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
+    registry.addWorkWindow(WorkWindow::ManualSale, &manual);
 }
 
 } // namespace vxr

@@ -7,6 +7,7 @@
 #include "data/LoginContext.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/QtMessages.h"
 #include "widgets/Translations.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(uiFont);
 
     Database db(ConnectionSettings::fromEnvironment());
+    showBusyWhileWaiting(db);
     ShopSettings settings;
     LoginContext login;
     QtMessages messages;

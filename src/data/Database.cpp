@@ -3,9 +3,12 @@
 #include "DbError.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
+
+#include <sqlite3.h>
 
 namespace vxr {
 
@@ -62,12 +65,19 @@ void Database::open()
             throw DbError(QStringLiteral("数据库文件不存在：%1").arg(m_settings.filePath));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_settings.filePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        const QString timeout = QString::number(qMax(0, m_settings.busyTimeoutMs));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + timeout);
         if (!db.open())
             throw DbError(db.lastError().text());
         run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         run(db, QStringLiteral("PRAGMA synchronous=FULL"));
-        run(db, QStringLiteral("PRAGMA busy_timeout=10000"));
+        // Our own busy handler instead of SQLite's timeout: it waits as long, and
+        // tells the program that it is waiting.
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
+                sqlite3_busy_handler(connection, &Database::busyHandler, this);
+        }
     } else {
         // Empty host, database and user: libpq takes them from its environment
         // and service file, the password from ~/.pgpass or PGPASSWORD.
@@ -75,6 +85,8 @@ void Database::open()
         if (!db.open())
             throw DbError(db.lastError().text());
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // A row another till holds is waited for as long as SQLite would wait.
+        run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(0, m_settings.busyTimeoutMs)));
         // LOCALTIMESTAMP defaults should read the till's clock, not the server's zone.
         const QByteArray zone = QTimeZone::systemTimeZoneId();
         if (!zone.isEmpty() && QTimeZone(zone).isValid()) {
@@ -88,11 +100,38 @@ void Database::open()
 void Database::close()
 {
     m_transactionDepth = 0;
+    m_statements.clear();
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
             db.close();
     }
+}
+
+int Database::busyHandler(void *database, int attempts)
+{
+    const auto *self = static_cast<const Database *>(database);
+    if (attempts == 0) {
+        self->m_waitClock.start();
+        if (!self->m_waiting) {
+            self->m_waiting = true;
+            if (self->m_waitHook)
+                self->m_waitHook(true);
+        }
+    }
+    if (self->m_waitClock.elapsed() >= self->m_settings.busyTimeoutMs)
+        return 0; // give up: the statement fails with SQLITE_BUSY
+    sqlite3_sleep(attempts < 20 ? 2 : 20);
+    return 1;
+}
+
+void Database::statementDone() const
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    if (m_waitHook)
+        m_waitHook(false);
 }
 
 bool Database::isOpen() const

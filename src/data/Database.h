@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Dialect.h"
+#include "StatementCache.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
 
 namespace vxr {
 
@@ -17,6 +21,9 @@ struct ConnectionSettings
     QString filePath = QStringLiteral("VXR_Member.vxr");
     // Only vxr-initdb sets this: open() then makes a new, empty file.
     bool createFile = false;
+    // How long a statement waits for another till's lock before it gives up with
+    // the "database busy" message (SQLite's busy timeout, PostgreSQL's lock_timeout).
+    int busyTimeoutMs = 10000;
 
     // The installation's choice: VXR_DB_KIND=server selects the server kind,
     // VXR_DB_FILE names another file.
@@ -43,6 +50,16 @@ public:
     const ConnectionSettings &settings() const { return m_settings; }
     void setSettings(const ConnectionSettings &settings);
 
+    // Told when a statement starts waiting for another till's lock and when it
+    // stops, so the program can show that it is busy. SQLite only: PostgreSQL
+    // waits inside the server.
+    void setWaitHook(std::function<void(bool waiting)> hook) { m_waitHook = std::move(hook); }
+    // Every statement reports here when it is done; ends a wait that was shown.
+    void statementDone() const;
+
+    // The statements this connection has prepared.
+    StatementCache &statements() const { return m_statements; }
+
     // How many Transaction guards are open on this connection.
     int transactionDepth() const { return m_transactionDepth; }
     void setTransactionDepth(int depth) const { m_transactionDepth = depth; }
@@ -52,6 +69,12 @@ private:
     QString m_name;
     Dialect m_dialect;
     mutable int m_transactionDepth = 0;
+    mutable StatementCache m_statements;
+    std::function<void(bool)> m_waitHook;
+    mutable bool m_waiting = false;
+    mutable QElapsedTimer m_waitClock;
+
+    static int busyHandler(void *database, int attempts);
 };
 
 } // namespace vxr

@@ -51,6 +51,11 @@ QString Dialect::beginTransaction() const
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString Dialect::forUpdate() const
+{
+    return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
+}
+
 QVariant Dialect::money(Money value) const
 {
     if (isSqlite())

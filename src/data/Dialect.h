@@ -38,6 +38,9 @@ public:
     QString containsOperator() const;
     // Statement that starts a write transaction.
     QString beginTransaction() const;
+    // Appended to a select that locks the rows it reads until the transaction
+    // ends. SQLite's write transaction already holds the whole database.
+    QString forUpdate() const;
 
     // Bound values. Dates travel as local-time text in one fixed form, so that
     // neither engine shifts them by a time zone and SQLite compares them as text.

@@ -8,15 +8,23 @@
 
 namespace vxr {
 
+namespace {
+
+// The page as bound values: one statement text serves every page.
+const QString kPage = QStringLiteral(" LIMIT :vxr_limit OFFSET :vxr_offset");
+
+} // namespace
+
 PagedQueryModel::PagedQueryModel(QObject *parent) : QAbstractTableModel(parent) { }
 
 void PagedQueryModel::setQuery(const Database &db, const QString &sql, const Bindings &bindings,
                                int pageSize)
 {
     // Read the first page before anything changes, so a failure leaves the grid.
-    Query q(db, sql + QStringLiteral(" LIMIT %1 OFFSET 0").arg(qMax(1, pageSize)));
+    Query q(db, sql + kPage);
     for (const auto &[name, value] : bindings)
         q.bind(name, value);
+    q.bind(QStringLiteral(":vxr_limit"), qMax(1, pageSize)).bind(QStringLiteral(":vxr_offset"), 0);
     q.exec();
     QList<QList<QVariant>> rows;
     QStringList titles;
@@ -129,10 +137,11 @@ void PagedQueryModel::fetchMore(const QModelIndex &parent)
 
 int PagedQueryModel::fetchPage()
 {
-    Query q(*m_db,
-            m_sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_pageSize).arg(m_rows.size()));
+    Query q(*m_db, m_sql + kPage);
     for (const auto &[name, value] : m_bindings)
         q.bind(name, value);
+    q.bind(QStringLiteral(":vxr_limit"), m_pageSize)
+            .bind(QStringLiteral(":vxr_offset"), qint64(m_rows.size()));
     q.exec();
     QList<QList<QVariant>> page;
     const int columns = int(m_titles.size());

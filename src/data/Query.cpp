@@ -2,7 +2,9 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "InputChecks.h"
 #include "NumberText.h"
+#include "StatementCache.h"
 #include "Texts.h"
 
 #include <QSqlError>
@@ -12,19 +14,27 @@
 
 namespace vxr {
 
-Query::Query(const Database &db, const QString &sql)
-    : m_db(db), m_query(db.connection()), m_sql(sql)
+Query::Query(const Database &db, const QString &sql) : m_db(db)
 {
-    m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
-    if (!m_query.prepare(sql))
-        throw dbError(m_query.lastError());
+    m_statement = db.statements().take(db.connection(), sql);
+}
+
+Query::~Query()
+{
+    if (m_statement)
+        m_db.statements().giveBack(std::move(m_statement));
 }
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
-    m_query.bindValue(placeholder, value);
+    // No stored or compared text holds a control character: PostgreSQL would
+    // refuse a NUL where SQLite keeps it.
+    if (value.metaType().id() == QMetaType::QString)
+        m_statement->query.bindValue(placeholder, withoutControlCharacters(value.toString()));
+    else
+        m_statement->query.bindValue(placeholder, value);
     return *this;
 }
 
@@ -45,41 +55,50 @@ Query &Query::bindDate(const QString &placeholder, const QDate &value)
 
 Query &Query::exec()
 {
-    if (!m_query.exec())
-        throw dbError(m_query.lastError());
+    const bool ok = m_statement->query.exec();
+    m_db.statementDone();
+    if (!ok)
+        throw dbError(m_statement->query.lastError());
     return *this;
 }
 
 bool Query::next()
 {
-    return m_query.next();
+    return m_statement->query.next();
 }
 
 int Query::rowsAffected() const
 {
-    return m_query.numRowsAffected();
+    return m_statement->query.numRowsAffected();
+}
+
+int Query::columnOf(const QString &field) const
+{
+    const int index = m_statement->column(field);
+    if (index < 0)
+        throw DbError(QStringLiteral("查询结果中没有字段 %1。").arg(field));
+    return index;
+}
+
+QSqlRecord Query::record() const
+{
+    return m_statement->query.record();
 }
 
 QVariant Query::value(const QString &field) const
 {
-    const int index = m_query.record().indexOf(field);
-    if (index < 0)
-        throw DbError(QStringLiteral("查询结果中没有字段 %1。").arg(field));
-    return m_query.value(index);
+    return m_statement->query.value(columnOf(field));
 }
 
 QVariant Query::value(int column) const
 {
-    return m_query.value(column);
+    return m_statement->query.value(column);
 }
 
 QString Query::text(const QString &field) const
 {
-    const QSqlRecord record = m_query.record();
-    const int index = record.indexOf(field);
-    if (index < 0)
-        throw DbError(QStringLiteral("查询结果中没有字段 %1。").arg(field));
-    return fieldText(m_query.value(index), record.field(index).metaType()).trimmed();
+    const int index = columnOf(field);
+    return fieldText(m_statement->query.value(index), m_statement->types.value(index)).trimmed();
 }
 
 qint64 Query::integer(const QString &field) const
@@ -107,7 +126,9 @@ QDateTime Query::dateTime(const QString &field) const
 void Query::intoModel(QSqlQueryModel &model)
 {
     exec();
-    model.setQuery(std::move(m_query));
+    // The model keeps the statement; it does not go back to the cache.
+    const std::unique_ptr<PreparedStatement> statement = std::move(m_statement);
+    model.setQuery(std::move(statement->query));
     if (model.lastError().isValid())
         throw dbError(model.lastError());
 }
@@ -133,7 +154,9 @@ void execute(const Database &db, const QString &sql)
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
     QSqlQuery q(db.connection());
-    if (!q.exec(sql))
+    const bool ok = q.exec(sql);
+    db.statementDone();
+    if (!ok)
         throw dbError(q.lastError());
 }
 

@@ -10,20 +10,27 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 class QSqlQueryModel;
 
 namespace vxr {
 
 class Database;
 class DbError;
+struct PreparedStatement;
 
 // A prepared statement on the program's connection whose failures raise DbError.
 // Values typed by a person are always bound; fields are read by name, which both
-// engines resolve without regard to letter case.
+// engines resolve without regard to letter case. The statement is prepared once
+// per connection and kept for the next Query of the same text.
 class Query
 {
 public:
     Query(const Database &db, const QString &sql);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
 
     Query &bind(const QString &placeholder, const QVariant &value);
     Query &bindMoney(const QString &placeholder, Money value);
@@ -37,7 +44,7 @@ public:
     int rowsAffected() const;
 
     // The current row's fields (names and values).
-    QSqlRecord record() const { return m_query.record(); }
+    QSqlRecord record() const;
     QVariant value(const QString &field) const;
     QVariant value(int column) const;
     // Trimmed text of a field (the plain text form for numbers).
@@ -51,9 +58,11 @@ public:
     void intoModel(QSqlQueryModel &model);
 
 private:
+    // The column of a field of the result; raises DbError when there is none.
+    int columnOf(const QString &field) const;
+
     const Database &m_db;
-    QSqlQuery m_query;
-    QString m_sql;
+    std::unique_ptr<PreparedStatement> m_statement;
 };
 
 // Runs a statement without parameters; throws DbError on failure.

@@ -1,7 +1,10 @@
 #include "OrderBook.h"
 
+#include "data/InputChecks.h"
 #include "data/Lookups.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/Texts.h"
 
 namespace vxr {
 
@@ -41,12 +44,31 @@ std::optional<CatalogueProduct> OrderBook::productByCode(const QString &code) co
                               q.text(QStringLiteral("Pro2ShouJia")) };
 }
 
+QString OrderBook::negativeMessage()
+{
+    return QStringLiteral("价格、打折价和积分不能为负数！");
+}
+
+QString OrderBook::quantityMessage()
+{
+    return QStringLiteral("数量只能为1到%1之间的整数！").arg(MaxQuantity);
+}
+
 qint64 OrderBook::addLine(const NewOrderLine &line) const
 {
+    // The same guards on both engines, whatever the window checked.
+    if (line.listPrice.isNegative() || line.salePrice.isNegative() || line.points.isNegative())
+        throw Refusal(negativeMessage());
+    if (line.quantity < 1 || line.quantity > MaxQuantity)
+        throw Refusal(quantityMessage());
+    const QString name = storableText(line.productName, 100, QStringLiteral("产品"));
+    const QString memo = storableText(line.memo, 150, QStringLiteral("备注"));
     const Money lineTotal = line.salePrice.times(line.quantity);
     const Money linePoints = line.points.times(line.quantity);
     const Lookups lookups(m_db);
     const int userId = lookups.id(LookupKey::MemberByCard, line.memberCard);
+    if (userId == 0)
+        throw Refusal(texts::MemberNotFound);
     const int storeId = lookups.id(LookupKey::StoreByName, line.storeName);
     const int brandId = lookups.id(LookupKey::BrandByName, line.brandName);
     const int categoryId = lookups.id(LookupKey::CategoryByName, line.categoryName);
@@ -66,14 +88,14 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
             .bind(QStringLiteral(":sort"), categoryId)
             .bind(QStringLiteral(":daogou"), assistantId)
             .bind(QStringLiteral(":admin"), line.adminId)
-            .bind(QStringLiteral(":name"), line.productName)
+            .bind(QStringLiteral(":name"), name)
             .bindMoney(QStringLiteral(":price"), line.listPrice)
             .bindMoney(QStringLiteral(":sale"), line.salePrice)
             .bindMoney(QStringLiteral(":qty"), Money::fromWhole(line.quantity))
             .bindMoney(QStringLiteral(":points"), line.points)
             .bindMoney(QStringLiteral(":total"), lineTotal)
             .bindMoney(QStringLiteral(":totalPoints"), linePoints)
-            .bind(QStringLiteral(":memo"), line.memo)
+            .bind(QStringLiteral(":memo"), memo)
             .exec();
     q.next();
     return q.integer(QStringLiteral("OrderID"));

@@ -61,8 +61,16 @@ public:
     // The first catalogue product with exactly this code, if any.
     std::optional<CatalogueProduct> productByCode(const QString &code) const;
 
-    // Writes one line at once; returns its OrderID.
+    // The largest quantity a line may hold (the column's integer range).
+    static constexpr qint64 MaxQuantity = 2147483647;
+
+    // Writes one line at once; returns its OrderID. Refuses (Refusal) a card that
+    // is nobody's, negative amounts, a quantity outside 1 … MaxQuantity, and a
+    // name or memo longer than its column; MoneyError when a line total is out of
+    // range.
     qint64 addLine(const NewOrderLine &line) const;
+    static QString negativeMessage();
+    static QString quantityMessage();
     void deleteLine(qint64 orderId) const;
     void deleteMemberLines(qint64 memberId) const;
 

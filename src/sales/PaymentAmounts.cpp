@@ -11,8 +11,9 @@ Money PaymentAmounts::parse(const QString &typed)
 
 void PaymentAmounts::checkConfirm(const QString &cashText, const QString &cardText) const
 {
+    // An order of free items is paid with nothing at all.
     const QString zero = QStringLiteral("0");
-    if (cashText.trimmed() == zero && cardText.trimmed() == zero)
+    if (!due.isZero() && cashText.trimmed() == zero && cardText.trimmed() == zero)
         throw Refusal(emptyPaymentMessage());
     // The message names the amount as the operator typed it.
     if (!card.isNegative() && !cardWithinLimits())

@@ -28,9 +28,9 @@ struct PaymentAmounts
     // it is no amount (a lone point), has more than four decimals or is too large.
     static Money parse(const QString &typed);
 
-    // Confirming in the dialog: both texts "0" as typed is an empty payment; then
-    // the rules of checkAmounts. Raises Refusal with the message of the first
-    // rule broken.
+    // Confirming in the dialog: both texts "0" as typed is an empty payment while
+    // something is due; then the rules of checkAmounts. Raises Refusal with the message of the
+    // first rule broken.
     void checkConfirm(const QString &cashText, const QString &cardText) const;
     // The rules on the amounts, in order: nothing paid although something is due,
     // negative amounts, the stored-value limits, not enough paid. An order of

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 
+#include <QList>
 #include <QString>
 
 namespace vxr {
@@ -13,6 +14,7 @@ struct PaymentRequest
     qint64 memberId = 0; // User_ID of the loaded member
     qint64 storeId = 0; // StoreID of the store chosen, 0 when none is chosen
     QString enteredCard; // the card as entered, for the receipt
+    QList<qint64> orderIds; // the open order's lines as listed (OrderID)
     Money amountDue; // the order total as shown ("0.00")
     Money points; // the order's points as shown ("0.00")
     Money storedValue; // the member's stored value when loaded

@@ -11,6 +11,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace vxr {
 
 namespace {
@@ -20,12 +22,17 @@ struct OpenLine
     qint64 orderId = 0;
     qint64 brandId = 0, sortId = 0, assistantId = 0;
     QString name, memo;
-    Money listPrice, salePrice, points, quantity;
+    Money listPrice, salePrice, points, quantity, lineTotal, linePoints;
 };
 
-QList<OpenLine> openLines(const Database &db, qint64 memberId)
+// Removes the member's open lines and hands back what they were, in OrderID
+// order: whatever another till does, these and only these are paid.
+QList<OpenLine> takeLines(const Database &db, qint64 memberId)
 {
-    Query q(db, QStringLiteral("select * from S_Order where UserID = :id order by OrderID"));
+    Query q(db,
+            QStringLiteral("DELETE FROM S_Order WHERE UserID = :id RETURNING OrderID, BrandID, "
+                           "ProSortID, DaogouID, ProName, OrderOther, ProPrice, ProSalePrice, "
+                           "ProJifen, ProShuliang, ProSalePrice2, ProJifen2"));
     q.bind(QStringLiteral(":id"), memberId).exec();
     QList<OpenLine> lines;
     while (q.next()) {
@@ -40,26 +47,65 @@ QList<OpenLine> openLines(const Database &db, qint64 memberId)
         l.salePrice = q.money(QStringLiteral("ProSalePrice"));
         l.points = q.money(QStringLiteral("ProJifen"));
         l.quantity = q.money(QStringLiteral("ProShuliang"));
+        l.lineTotal = q.money(QStringLiteral("ProSalePrice2"));
+        l.linePoints = q.money(QStringLiteral("ProJifen2"));
         lines.append(l);
     }
+    std::sort(lines.begin(), lines.end(),
+              [](const OpenLine &a, const OpenLine &b) { return a.orderId < b.orderId; });
     return lines;
+}
+
+// The lines taken are the lines the till listed, and they add up to the total
+// and points it showed.
+bool sameOrder(const QList<OpenLine> &lines, const PaymentRequest &payment)
+{
+    QList<qint64> shown = payment.orderIds;
+    std::sort(shown.begin(), shown.end());
+    if (shown.size() != lines.size())
+        return false;
+    Money total, points;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].orderId != shown[i])
+            return false;
+        total += lines[i].lineTotal;
+        points += lines[i].linePoints;
+    }
+    return total.toFixed2() == payment.amountDue.toFixed2()
+            && points.toFixed2() == payment.points.toFixed2();
 }
 
 } // namespace
 
+QString SalePosting::emptyOrderMessage()
+{
+    return QStringLiteral("该会员没有购买任何产品，不能收款结帐！");
+}
+
+QString SalePosting::orderChangedMessage()
+{
+    return QStringLiteral("该会员的购买清单已在另一台收银机上改变，本次没有收款。请重新刷卡，"
+                          "核对购买清单后再收款结帐。");
+}
+
 qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 {
+    if (payment.orderIds.isEmpty())
+        throw Refusal(emptyOrderMessage());
     PaymentAmounts amounts { payment.amountDue, payment.cash, payment.cardAmount,
                              payment.storedValue };
     amounts.checkAmounts();
 
     Transaction tx(m_db);
+    // Two tills paying for the same member wait for each other here.
+    lockMember(payment.memberId);
+    const QList<OpenLine> lines = takeLines(m_db, payment.memberId);
+    if (!sameOrder(lines, payment))
+        throw Refusal(orderChangedMessage());
 
     const qint64 saleId = insertSale(payment, adminId);
-
     lowerStoredValue(payment);
 
-    const QList<OpenLine> lines = openLines(m_db, payment.memberId);
     for (const OpenLine &l : lines) {
         Query detail(
                 m_db,
@@ -91,18 +137,19 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
             .bindMoney(QStringLiteral(":due"), payment.amountDue)
             .bind(QStringLiteral(":id"), payment.memberId)
             .exec();
-    if (member.rowsAffected() != 1)
-        throw Refusal(texts::MemberNotFound);
-
-    // Only the lines read above are paid; a line another till adds meanwhile stays open.
-    for (const OpenLine &l : lines) {
-        Query(m_db, QStringLiteral("DELETE FROM S_Order WHERE OrderID = :id"))
-                .bind(QStringLiteral(":id"), l.orderId)
-                .exec();
-    }
 
     tx.commit();
     return saleId;
+}
+
+void SalePosting::lockMember(qint64 memberId) const
+{
+    Query q(m_db,
+            QStringLiteral("SELECT User_ID FROM User_Info WHERE User_ID = :id")
+                    + m_db.dialect().forUpdate());
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    if (!q.next())
+        throw Refusal(texts::MemberNotFound);
 }
 
 qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const

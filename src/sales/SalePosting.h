@@ -19,10 +19,18 @@ class SalePosting
 public:
     SalePosting(const Database &db, const Clock &clock) : m_db(db), m_clock(clock) { }
 
-    // Returns the new SaleID.
+    // Returns the new SaleID. Pays exactly the lines the till listed: the member's
+    // row is locked first, the lines are taken by the statement that removes
+    // them, and the posting is refused (nothing written) when they are not the
+    // lines listed or do not add up to the total shown — another till changed
+    // the order meanwhile.
     qint64 post(const PaymentRequest &payment, int adminId) const;
 
+    static QString emptyOrderMessage();
+    static QString orderChangedMessage();
+
 private:
+    void lockMember(qint64 memberId) const;
     qint64 insertSale(const PaymentRequest &payment, int adminId) const;
     void lowerStoredValue(const PaymentRequest &payment) const;
 

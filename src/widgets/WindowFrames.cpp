@@ -3,17 +3,15 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 namespace vxr {
 
 namespace {
 
-// Centres the window when it is shown and once more when its frame is known:
-// the frame a window manager adds arrives after the window is first mapped.
+// Centres the window when it is shown and once more when it becomes active: the
+// frame a window manager adds is known only after the window is mapped.
 class CentreOnShow final : public QObject
 {
 public:
@@ -22,17 +20,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *window = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::Show) {
-            auto *window = static_cast<QWidget *>(watched);
             centreOnScreen(window);
-            QPointer<QWidget> guard(window);
-            QTimer::singleShot(0, window, [guard] {
-                if (guard && guard->isVisible())
-                    centreOnScreen(guard);
-            });
+            m_centreWhenActive = true;
+        } else if (event->type() == QEvent::WindowActivate && m_centreWhenActive) {
+            m_centreWhenActive = false;
+            centreOnScreen(window);
         }
         return false;
     }
+
+private:
+    bool m_centreWhenActive = false;
 };
 
 } // namespace
@@ -43,10 +43,11 @@ void centreOnScreen(QWidget *window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // A window's position is that of its frame.
+    // A window's position is that of its frame. One larger than the screen keeps
+    // its title bar on the screen.
     const QSize frame = window->frameGeometry().size();
-    window->move(area.x() + (area.width() - frame.width()) / 2,
-                 area.y() + (area.height() - frame.height()) / 2);
+    window->move(area.x() + qMax(0, (area.width() - frame.width()) / 2),
+                 area.y() + qMax(0, (area.height() - frame.height()) / 2));
 }
 
 void fixWindowSize(QWidget *window, QSize clientSize)

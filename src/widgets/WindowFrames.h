@@ -11,7 +11,8 @@ namespace vxr {
 // window manager has put its frame around it).
 void fixWindowSize(QWidget *window, QSize clientSize);
 
-// Centres a shown window on the primary screen, frame included.
+// Centres a shown window on its screen, frame included; a window larger than the
+// screen goes to its top left.
 void centreOnScreen(QWidget *window);
 
 } // namespace vxr

@@ -18,6 +18,7 @@
 #include "data/Texts.h"
 #include "retail/ui/TFrmRetailInputBill.h"
 #include "sales/ui/TSale3Form.h"
+#include "sales/ui/TSaleForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/Translations.h"
 
@@ -25,6 +26,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -132,6 +134,9 @@ private Q_SLOTS:
     void passwordChangeCancelEmptiesPasswordsOnly();
     void dialogsFromMainWindow();
     void standardButtonsSpeakChinese();
+    void enterOnAFocusedButtonPressesIt();
+    void fixedWindowsHaveNoMaximiseAndAreCentred();
+    void operatorNameKeepsWholeCharacters();
 };
 
 void TestShell::splashShowsOnceThenLogin()
@@ -303,9 +308,11 @@ void TestShell::mainWindowLayout()
     // The visible buttons close up from the separator on, each 62 × 63.
     // The commands of windows not yet part of the program are not on offer.
     const QList<std::pair<const char *, QString>> buttons {
-        { "BtnConsume", QStringLiteral("消费") }, { "BtnModiPwd", QStringLiteral("修改密码") },
-        { "BtnLocked", QStringLiteral("锁定") },  { "BtnUpgrade", QStringLiteral("升级信息") },
-        { "BtnAbout", QStringLiteral("关于") },   { "BtnExit", QStringLiteral("退出") },
+        { "BtnConsume", QStringLiteral("消费") },     { "BtnProducts", QStringLiteral("产品") },
+        { "BtnStatistics", QStringLiteral("统计") },  { "BtnSetting", QStringLiteral("设置") },
+        { "BtnModiPwd", QStringLiteral("修改密码") }, { "BtnLocked", QStringLiteral("锁定") },
+        { "BtnUpgrade", QStringLiteral("升级信息") }, { "BtnAbout", QStringLiteral("关于") },
+        { "BtnExit", QStringLiteral("退出") },
     };
     int left = 9;
     for (const auto &[name, caption] : buttons) {
@@ -323,14 +330,15 @@ void TestShell::mainWindowLayout()
         if (action->isVisible())
             menu << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(menu,
-             (QStringList { QStringLiteral("MnuConsume=【消费】"),
-                            QStringLiteral("MnuModiPwd=【修改密码】"),
-                            QStringLiteral("MnuLocked=【锁定】"),
-                            QStringLiteral("MnuPublish=【发布信息】"),
-                            QStringLiteral("MnuUpgrade=【升级信息】"),
-                            QStringLiteral("MnuAbout=【关于】"),
-                            QStringLiteral("MnuExit=【退出】") }));
+    QCOMPARE(
+            menu,
+            (QStringList {
+                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuProducts=【产品】"),
+                    QStringLiteral("MnuStatistics=【统计】"), QStringLiteral("MnuSetting=【设置】"),
+                    QStringLiteral("MnuModiPwd=【修改密码】"), QStringLiteral("MnuLocked=【锁定】"),
+                    QStringLiteral("MnuPublish=【发布信息】"),
+                    QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
+                    QStringLiteral("MnuExit=【退出】") }));
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.
@@ -427,16 +435,14 @@ void TestShell::consumptionWindowBySalesMode()
     Program p;
     QDialog scanning, retail, manual;
     p.settings.SaoMaYes = saoMaYes;
-    // Of the three, the code-scanning window and the retail bill are part of the
-    // program so far.
-    const QDialog *scanningBuilt = p.reg.find<TSale3Form>();
-    const QDialog *retailBuilt = p.reg.find<TFrmRetailInputBill>();
-    QVERIFY(scanningBuilt);
-    QVERIFY(retailBuilt);
-    QCOMPARE(p.reg.consumptionWindow(),
-             expected == ConsumptionWindow::CodeScanning         ? scanningBuilt
-                     : expected == ConsumptionWindow::RetailBill ? retailBuilt
-                                                                 : nullptr);
+    // The three windows are part of the program.
+    const QDialog *built = expected == ConsumptionWindow::CodeScanning
+            ? static_cast<QDialog *>(p.reg.find<TSale3Form>())
+            : expected == ConsumptionWindow::ManualEntry
+            ? static_cast<QDialog *>(p.reg.find<TSaleForm>())
+            : p.reg.find<TFrmRetailInputBill>();
+    QVERIFY(built);
+    QCOMPARE(p.reg.consumptionWindow(), built);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
     p.reg.setConsumptionWindow(ConsumptionWindow::ManualEntry, &manual);
@@ -466,8 +472,16 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     QCOMPARE(opened, QStringLiteral("TSale3Form/消费"));
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
 
+    // Manual entry for "0" (and every mode but "1" and "2").
+    p.settings.SaoMaYes = QStringLiteral(" 0");
+    closed.clear();
+    QVERIFY(withModal([&] { child<QAction>(main, "MnuConsume")->trigger(); },
+                      [&](QWidget &dialog) { opened = dialog.objectName(); }));
+    QCOMPARE(opened, QStringLiteral("TSaleForm"));
+    QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
+
     // A sales mode whose window this version does not have says so and opens nothing.
-    p.settings.SaoMaYes = QStringLiteral("0");
+    p.settings.SaoMaYes = QStringLiteral("2");
     p.messages.clear();
     child<QAction>(main, "MnuConsume")->trigger();
     QCOMPARE(
@@ -699,6 +713,93 @@ void TestShell::standardButtonsSpeakChinese()
     QCOMPARE(captions,
              (QStringList { QStringLiteral("确定"), QStringLiteral("取消"), QStringLiteral("是(Y)"),
                             QStringLiteral("否(N)") }));
+}
+
+void TestShell::enterOnAFocusedButtonPressesIt()
+{
+    Program p;
+    TLoginForm &login = p.reg.login();
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    QTest::keyClicks(edit(login, "edtUserName"), QStringLiteral("admin"));
+    QTest::keyClicks(edit(login, "edtUserPWD"), QStringLiteral("admin"));
+    // Tab on to "退  出" and press Enter there: the program ends, nobody signs in.
+    child<QPushButton>(login, "BtnExit")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QPushButton>(login, "BtnExit"), Qt::Key_Return);
+    QCOMPARE(p.exits, QList<int> { 0 });
+    QVERIFY(!p.reg.mainWindow().isVisible());
+
+    // In the password change window Enter on "取消" cancels; nothing is saved.
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    int ended = 0, closedWork = 0;
+    TModiPwdForm form(
+            p.ctx, [&] { ++closedWork; }, [&ended] { ++ended; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("new"));
+    QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("new"));
+    child<QPushButton>(form, "BtnCancel")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QPushButton>(form, "BtnCancel"), Qt::Key_Return);
+    QCOMPARE(ended, 0);
+    QCOMPARE(closedWork, 1);
+    QCOMPARE(edit(form, "Edit2")->text(), QString());
+    // Enter in an edit still answers with the default button.
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("x"));
+    QTest::keyClick(edit(form, "Edit2"), Qt::Key_Return);
+    QCOMPARE(p.messages.last(), QStringLiteral("请重复输入密码！"));
+    p.reg.mainWindow().hide();
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(p.reg.mainWindow().isVisible());
+}
+
+void TestShell::fixedWindowsHaveNoMaximiseAndAreCentred()
+{
+    Program p;
+    TModiPwdForm password(
+            p.ctx, [] {}, [] {});
+    const QList<QWidget *> fixed { &p.reg.login(), p.reg.find<TSale3Form>(), &password };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget *window : fixed) {
+        // Without the customise hint a window manager decorates as it likes.
+        QVERIFY2((window->windowFlags() & Qt::CustomizeWindowHint)
+                         && !(window->windowFlags() & Qt::WindowMaximizeButtonHint),
+                 qPrintable(window->objectName()));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        // Centred, or at the top left when larger than the screen.
+        const QRect frame = window->frameGeometry();
+        const QPoint expected(screen.x() + qMax(0, (screen.width() - frame.width()) / 2),
+                              screen.y() + qMax(0, (screen.height() - frame.height()) / 2));
+        QCOMPARE(frame.topLeft(), expected);
+        window->hide();
+    }
+    QVERIFY(!child<QStatusBar>(p.reg.mainWindow(), "StatusBar1")->isSizeGripEnabled());
+}
+
+void TestShell::operatorNameKeepsWholeCharacters()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    TModiPwdForm form(
+            p.ctx, [] {}, [] {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit *name = edit(form, "Edit1");
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, QString(19, QLatin1Char('n')));
+    QInputMethodEvent emoji;
+    emoji.setCommitString(QStringLiteral("\U0001F451"));
+    QCoreApplication::sendEvent(name, &emoji); // the 20th character
+    QTest::keyClicks(name, QStringLiteral("x")); // a 21st is refused
+    const QString expected = QString(19, QLatin1Char('n')) + QStringLiteral("\U0001F451");
+    QCOMPARE(name->text(), expected);
+    QTest::keyClicks(edit(form, "Edit2"), QStringLiteral("pw"));
+    QTest::keyClicks(edit(form, "Edit3"), QStringLiteral("pw"));
+    child<QPushButton>(form, "BtnOk")->click();
+    QCOMPARE(p.messages.last(), QStringLiteral("修改密码成功，需要重新登录！"));
+    QCOMPARE(p.adminId(expected), p.login.MyAdminID);
 }
 
 QTEST_MAIN(TestShell)

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace vxr;
 
 class TestChecks : public QObject
@@ -22,6 +24,9 @@ private Q_SLOTS:
     void moneyParse_data();
     void moneyParse();
     void moneyArithmeticIsExact();
+    void moneyRefusesWhatItCannotHold_data();
+    void moneyRefusesWhatItCannotHold();
+    void textsForTheDatabase();
     void roundingHalfToEven_data();
     void roundingHalfToEven();
     void pointsPerUnitTruncates_data();
@@ -247,6 +252,80 @@ void TestChecks::generalNumberText()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(vxr::generalNumberText(value), text);
+}
+
+void TestChecks::moneyRefusesWhatItCannotHold_data()
+{
+    // Each way money comes in, with what the operator is told.
+    QTest::addColumn<std::function<Money()>>("make");
+    QTest::addColumn<QString>("message");
+
+    const QString range = QStringLiteral("金额超出范围，请检查数量和价格。");
+    QTest::newRow("typed beyond the range")
+            << std::function<Money()>([] { return Money::parseOrRefuse(u"922337203685477.9999"); })
+            << range;
+    QTest::newRow("one unit beyond the range")
+            << std::function<Money()>([] { return Money::parseOrRefuse(u"100000000000"); })
+            << range;
+    QTest::newRow("digits past the eighteenth decimal")
+            << std::function<Money()>([] { return Money::parseOrRefuse(u"1.0000000000000000001"); })
+            << QStringLiteral("“1.0000000000000000001”的小数位数太多，金额最多保留四位小数。");
+    QTest::newRow("five decimals")
+            << std::function<Money()>([] { return Money::parseOrRefuse(u"0.12345"); })
+            << QStringLiteral("“0.12345”的小数位数太多，金额最多保留四位小数。");
+    QTest::newRow("not a number") << std::function<Money()>([] {
+        return Money::parseOrRefuse(u"1.2.3");
+    }) << QStringLiteral("“1.2.3”不是有效的数值。");
+    QTest::newRow("a REAL beyond the range")
+            << std::function<Money()>([] { return Money::fromDouble(1e15); }) << range;
+    QTest::newRow("a database text that is no number")
+            << std::function<Money()>([] { return Money::fromVariant(QStringLiteral("abc")); })
+            << QStringLiteral("“abc”不是有效的数值。");
+    QTest::newRow("two lines of 5e10") << std::function<Money()>([] {
+        const Money line = Money::fromWhole(50000000000);
+        return line + line;
+    }) << range;
+    QTest::newRow("a negative sum beyond the range") << std::function<Money()>([] {
+        return Money::fromWhole(-60000000000) - Money::fromWhole(50000000000);
+    }) << range;
+    QTest::newRow("price times quantity") << std::function<Money()>([] {
+        return Money::fromWhole(99999).times(qint64(2147483647));
+    }) << range;
+    QTest::newRow("price times a factor") << std::function<Money()>([] {
+        return Money::fromWhole(90000000000).times(*Money::parse(u"1.5"));
+    }) << range;
+}
+
+void TestChecks::moneyRefusesWhatItCannotHold()
+{
+    QFETCH(std::function<Money()>, make);
+    QFETCH(QString, message);
+    try {
+        const Money value = make();
+        QFAIL(qPrintable(QStringLiteral("made %1").arg(value.toText())));
+    } catch (const MoneyError &e) {
+        QCOMPARE(e.message(), message);
+    }
+}
+
+void TestChecks::textsForTheDatabase()
+{
+    // An emoji is one character; control characters never reach the database.
+    const QString emoji = QStringLiteral("\U0001F600");
+    QCOMPARE(characterCount(QString(149, QLatin1Char('a')) + emoji), 150);
+    QCOMPARE(storableText(QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c"), 3,
+                          QStringLiteral("备注")),
+             QStringLiteral("abc"));
+    QCOMPARE(storableText(QString(149, QLatin1Char('a')) + emoji, 150, QStringLiteral("备注")),
+             QString(149, QLatin1Char('a')) + emoji);
+    try {
+        storableText(QString(150, QLatin1Char('a')) + emoji, 150, QStringLiteral("备注"));
+        QFAIL("a text longer than its column was accepted");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(), QStringLiteral("备注最多150个字，请缩短后再保存。"));
+    }
+    QCOMPARE(cleanTyped(QStringLiteral(" 80") + QChar(0) + QStringLiteral("01\n ")),
+             QStringLiteral("8001"));
 }
 
 QTEST_GUILESS_MAIN(TestChecks)

@@ -7,12 +7,19 @@
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/Texts.h"
+#include "data/Transaction.h"
 #include "data/UserError.h"
 #include "sales/OrderBook.h"
 #include "sales/PaymentAmounts.h"
 #include "sales/SalePosting.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -42,8 +49,9 @@ qint64 memberWith(TestDatabase &t, const QString &card, const char *storedValue)
 }
 
 // Lines written as "price x quantity @ points;…", on the demo shop's lists.
-void addLines(const OrderBook &book, const QString &card, const QString &items)
+QList<qint64> addLines(const OrderBook &book, const QString &card, const QString &items)
 {
+    QList<qint64> ids;
     int n = 0;
     for (const QString &item : items.split(QLatin1Char(';'))) {
         const QStringList priceRest = item.split(QLatin1Char('x'));
@@ -61,8 +69,9 @@ void addLines(const OrderBook &book, const QString &card, const QString &items)
         line.quantity = qtyPoints[0].toLongLong();
         line.points = *Money::parse(qtyPoints[1]);
         line.memo = QStringLiteral("备注%1").arg(n);
-        book.addLine(line);
+        ids << book.addLine(line);
     }
+    return ids;
 }
 
 qint64 count(TestDatabase &t, const QString &sql)
@@ -88,10 +97,12 @@ MemberValues memberValues(TestDatabase &t, qint64 id)
 }
 
 // The payment of an order whose total and points were worked out by hand.
-PaymentRequest requestFor(qint64 memberId, const char *due, const char *points, Money storedValue)
+PaymentRequest requestFor(qint64 memberId, const QList<qint64> &lines, const char *due,
+                          const char *points, Money storedValue)
 {
     PaymentRequest p;
     p.memberId = memberId;
+    p.orderIds = lines;
     p.storeId = 2;
     p.enteredCard = QStringLiteral("8003");
     p.amountDue = m(due);
@@ -116,6 +127,12 @@ private Q_SLOTS:
     void paymentRules_data();
     void paymentRules();
     void twoTillsCannotOverdrawACard();
+    void twoTillsPayingOneMemberAtOnce();
+    void anOrderChangedElsewhereIsNotPaid();
+    void emptyAndFreeOrders();
+    void addLineGuards_data();
+    void addLineGuards();
+    void busyDatabaseRefusesClearly();
 };
 
 void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
@@ -256,11 +273,11 @@ void TestSalesCore::postingWritesTheSale()
     const qint64 other = memberWith(t, QStringLiteral("8001"), "300");
     const OrderBook book(t.db());
     addLines(book, QStringLiteral("8001"), QStringLiteral("5x1@1")); // another member's open order
-    addLines(book, QStringLiteral("8003"), lines);
+    const QList<qint64> listed = addLines(book, QStringLiteral("8003"), lines);
     FixedClock clock(kSaleTime);
     const SalePosting posting(t.db(), clock);
 
-    PaymentRequest p = requestFor(member, due.toLatin1().constData(),
+    PaymentRequest p = requestFor(member, listed, due.toLatin1().constData(),
                                   salePoints.toLatin1().constData(), m("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
@@ -352,12 +369,12 @@ void TestSalesCore::refusedPaymentWritesNothing()
     t.addDemo();
     const qint64 member = memberWith(t, QStringLiteral("8003"), balance.toLatin1().constData());
     const OrderBook book(t.db());
-    addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
+    const QList<qint64> listed = addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
     FixedClock clock(kSaleTime);
     const SalePosting posting(t.db(), clock);
 
     // The window saw 100 when it loaded the member.
-    PaymentRequest p = requestFor(member, "59.7", "3", m("100"));
+    PaymentRequest p = requestFor(member, listed, "59.7", "3", m("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
     try {
@@ -379,13 +396,13 @@ void TestSalesCore::failureAfterTheHeaderLeavesNoTrace()
     t.addDemo();
     const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
     const OrderBook book(t.db());
-    addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
+    const QList<qint64> listed = addLines(book, QStringLiteral("8003"), QStringLiteral("19.9x3@1"));
     FixedClock clock(kSaleTime);
     const SalePosting posting(t.db(), clock);
     // The sale row goes in; its first line does not.
     t.failInsertsInto(QStringLiteral("S_SaleDetail"));
 
-    PaymentRequest p = requestFor(member, "59.7", "3", m("100"));
+    PaymentRequest p = requestFor(member, listed, "59.7", "3", m("100"));
     p.cardAmount = m("59.7");
     QVERIFY_THROWS_EXCEPTION(DbError, posting.post(p, 1));
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
@@ -515,13 +532,15 @@ void TestSalesCore::twoTillsCannotOverdrawACard()
     const SalePosting postingB(*tillB, clock);
 
     // Both tills loaded the card while it held 100.
-    addLines(bookA, QStringLiteral("8003"), QStringLiteral("59.7x1@0"));
-    PaymentRequest a = requestFor(member, "59.7", "0", m("100"));
+    PaymentRequest a =
+            requestFor(member, addLines(bookA, QStringLiteral("8003"), QStringLiteral("59.7x1@0")),
+                       "59.7", "0", m("100"));
     a.cardAmount = m("59.7");
     postingA.post(a, 1);
 
-    addLines(bookB, QStringLiteral("8003"), QStringLiteral("59.7x1@0"));
-    PaymentRequest b = requestFor(member, "59.7", "0", m("100"));
+    PaymentRequest b =
+            requestFor(member, addLines(bookB, QStringLiteral("8003"), QStringLiteral("59.7x1@0")),
+                       "59.7", "0", m("100"));
     b.cardAmount = m("59.7");
     try {
         postingB.post(b, 2);
@@ -540,6 +559,259 @@ void TestSalesCore::twoTillsCannotOverdrawACard()
     postingB.post(b, 2);
     QCOMPARE(memberValues(t, member).storedValue, Money());
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 2);
+}
+
+void TestSalesCore::twoTillsPayingOneMemberAtOnce()
+{
+    // Two tills have member 8003 loaded with the same open order and both press
+    // confirm at the same moment, round after round: each round exactly one sale
+    // is written, with its lines, and the card is charged once.
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "1000");
+    const OrderBook book(t.db());
+    const int rounds = 12;
+    int paid = 0, refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QList<qint64> listed =
+                addLines(book, QStringLiteral("8003"), QStringLiteral("10x2@1;5.5x1@0"));
+        std::latch start(2);
+        std::atomic<int> posted { 0 }, changed { 0 };
+        QStringList failures;
+        std::mutex failuresLock;
+        auto till = [&](int number) {
+            const std::unique_ptr<Database> db =
+                    t.connectAgain(QStringLiteral("till %1 round %2").arg(number).arg(round));
+            FixedClock clock(kSaleTime);
+            const SalePosting posting(*db, clock);
+            PaymentRequest p = requestFor(member, listed, "25.5", "2", m("1000"));
+            p.cash = m("5.5");
+            p.cardAmount = m("20");
+            start.arrive_and_wait();
+            try {
+                posting.post(p, number);
+                ++posted;
+            } catch (const UserError &e) {
+                if (e.message() == SalePosting::orderChangedMessage()) {
+                    ++changed;
+                    return;
+                }
+                const std::lock_guard lock(failuresLock);
+                failures << e.message();
+            }
+        };
+        std::thread a(till, 1), b(till, 2);
+        a.join();
+        b.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(posted.load() + changed.load(), 2);
+        QCOMPARE(posted.load(), 1);
+        paid += posted;
+        refused += changed;
+    }
+    QCOMPARE(paid, rounds);
+    QCOMPARE(refused, rounds);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), rounds);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2 * rounds);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 0);
+    // Every sale's amount is the sum of its own lines.
+    QCOMPARE(count(t,
+                   QStringLiteral("select count(*) as n from S_Sale s where s.PriceAll <> "
+                                  "(select sum(d.ProSalePrice * d.ProShuliang) from "
+                                  "S_SaleDetail d where d.SaleID = s.SaleID)")),
+             0);
+    const MemberValues after = memberValues(t, member);
+    QCOMPARE(after.storedValue, m("1000") - m("20").times(rounds));
+    QCOMPARE(after.spent, m("25.5").times(rounds));
+    QCOMPARE(after.points, m("2").times(rounds));
+}
+
+void TestSalesCore::anOrderChangedElsewhereIsNotPaid()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const std::unique_ptr<Database> tillB = t.connectAgain(QStringLiteral("till B"));
+    const OrderBook bookA(t.db());
+    const OrderBook bookB(*tillB);
+    FixedClock clock(kSaleTime);
+    const SalePosting postingA(t.db(), clock);
+
+    // Till A lists one line; till B adds another to the same member meanwhile.
+    const QList<qint64> listed = addLines(bookA, QStringLiteral("8003"), QStringLiteral("10x1@1"));
+    addLines(bookB, QStringLiteral("8003"), QStringLiteral("20x1@2"));
+    PaymentRequest p = requestFor(member, listed, "10", "1", m("100"));
+    p.cash = m("10");
+    try {
+        postingA.post(p, 1);
+        QFAIL("paid an order that changed on another till");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(), SalePosting::orderChangedMessage());
+    }
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 2);
+
+    // Reloaded, the till lists both lines and pays them.
+    PaymentRequest reloaded =
+            requestFor(member, listed + QList<qint64> { listed.first() + 1 }, "30", "3", m("100"));
+    reloaded.cash = m("30");
+    postingA.post(reloaded, 1);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2);
+    QCOMPARE(memberValues(t, member).spent, m("30"));
+}
+
+void TestSalesCore::emptyAndFreeOrders()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const OrderBook book(t.db());
+    FixedClock clock(kSaleTime);
+    const SalePosting posting(t.db(), clock);
+
+    PaymentRequest nothing = requestFor(member, {}, "0", "0", m("100"));
+    nothing.cash = m("10");
+    try {
+        posting.post(nothing, 1);
+        QFAIL("an order without lines was posted");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(), SalePosting::emptyOrderMessage());
+    }
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
+
+    // Free items are a sale: nothing is paid, the lines are recorded.
+    PaymentRequest free =
+            requestFor(member, addLines(book, QStringLiteral("8003"), QStringLiteral("0x2@0")), "0",
+                       "0", m("100"));
+    posting.post(free, 1);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
+    QCOMPARE(memberValues(t, member).storedValue, m("100"));
+}
+
+void TestSalesCore::addLineGuards_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("price"); // list price; the sale price is one less unless 0
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<qint64>("quantity");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<int>("memoLength");
+    QTest::addColumn<QString>("message"); // empty: written
+
+    const QString negative = QStringLiteral("价格、打折价和积分不能为负数！");
+    const QString quantity = QStringLiteral("数量只能为1到2147483647之间的整数！");
+    QTest::newRow("the largest quantity") << "8003"
+                                          << "1"
+                                          << "0" << qint64(2147483647) << 100 << 150 << "";
+    QTest::newRow("a card nobody has") << "9999"
+                                       << "10"
+                                       << "0" << qint64(1) << 5 << 0 << "没有找到该用户";
+    QTest::newRow("a negative price") << "8003"
+                                      << "-10"
+                                      << "0" << qint64(1) << 5 << 0 << negative;
+    QTest::newRow("negative points") << "8003"
+                                     << "10"
+                                     << "-1" << qint64(1) << 5 << 0 << negative;
+    QTest::newRow("quantity 0") << "8003"
+                                << "10"
+                                << "0" << qint64(0) << 5 << 0 << quantity;
+    QTest::newRow("a negative quantity") << "8003"
+                                         << "10"
+                                         << "0" << qint64(-3) << 5 << 0 << quantity;
+    QTest::newRow("beyond the integer column") << "8003"
+                                               << "1"
+                                               << "0" << qint64(2147483648) << 5 << 0 << quantity;
+    QTest::newRow("a name longer than its column")
+            << "8003"
+            << "10"
+            << "0" << qint64(1) << 101 << 0 << "产品最多100个字，请缩短后再保存。";
+    QTest::newRow("a memo of ten thousand characters")
+            << "8003"
+            << "10"
+            << "0" << qint64(1) << 5 << 10000 << "备注最多150个字，请缩短后再保存。";
+    QTest::newRow("a line total beyond the range")
+            << "8003"
+            << "99999"
+            << "0" << qint64(2000000000) << 5 << 0 << "金额超出范围，请检查数量和价格。";
+}
+
+void TestSalesCore::addLineGuards()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, price);
+    QFETCH(QString, points);
+    QFETCH(qint64, quantity);
+    QFETCH(int, nameLength);
+    QFETCH(int, memoLength);
+    QFETCH(QString, message);
+
+    TestDatabase t;
+    t.addDemo();
+    const OrderBook book(t.db());
+    NewOrderLine line;
+    line.memberCard = card;
+    line.storeName = QStringLiteral("东门分店");
+    line.listPrice = m(price.toLatin1().constData());
+    line.salePrice = line.listPrice;
+    line.points = m(points.toLatin1().constData());
+    line.quantity = quantity;
+    line.productName = QString(nameLength, QChar(0x886B)); // 衫
+    line.memo = QString(memoLength, QLatin1Char('m'));
+    try {
+        book.addLine(line);
+        QVERIFY2(message.isEmpty(), "written");
+        QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 1);
+        Query q(t.db(), QStringLiteral("select ProShuliang, ProName from S_Order"));
+        q.exec();
+        q.next();
+        QCOMPARE(q.integer(QStringLiteral("ProShuliang")), quantity);
+        QCOMPARE(q.text(QStringLiteral("ProName")), line.productName);
+    } catch (const UserError &e) {
+        QCOMPARE(e.message(), message);
+        QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 0);
+    }
+}
+
+void TestSalesCore::busyDatabaseRefusesClearly()
+{
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const QList<qint64> listed =
+            addLines(OrderBook(t.db()), QStringLiteral("8003"), QStringLiteral("10x1@0"));
+
+    // Another till holds the member (SQLite: the whole database) and does not let go.
+    const std::unique_ptr<Database> other = t.connectAgain(QStringLiteral("other till"));
+    Transaction holding(*other);
+    Query(*other, QStringLiteral("UPDATE User_Info SET User_Num = User_Num WHERE User_ID = :id"))
+            .bind(QStringLiteral(":id"), member)
+            .exec();
+
+    ConnectionSettings impatient = t.settings();
+    impatient.busyTimeoutMs = 300;
+    Database till(impatient, QStringLiteral("impatient till"));
+    till.open();
+    QList<bool> waits;
+    till.setWaitHook([&waits](bool waiting) { waits << waiting; });
+    FixedClock clock(kSaleTime);
+    PaymentRequest p = requestFor(member, listed, "10", "0", m("100"));
+    p.cash = m("10");
+    try {
+        SalePosting(till, clock).post(p, 1);
+        QFAIL("posted past another till's lock");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), texts::DatabaseBusy);
+    }
+    // SQLite told the program while it waited; PostgreSQL waits inside the server.
+    if (t.db().dialect().isSqlite())
+        QCOMPARE(waits, (QList<bool> { true, false }));
+    QCOMPARE(till.transactionDepth(), 0);
+
+    // Once the other till is done, the same payment goes through.
+    holding.commit();
+    SalePosting(till, clock).post(p, 1);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSalesCore)

@@ -14,6 +14,7 @@
 #include "sales/ui/TSale3Form.h"
 
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,11 +89,13 @@ struct PayDesk : Till
 
     bool openDialog(const char *storedValue, const char *due = "59.7")
     {
-        Query(t.db(),
-              QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
-                             "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, 'x', "
-                             "19.9, 19.9, 3, 1, 59.7, 3)"))
-                .exec();
+        Query line(t.db(),
+                   QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProPrice, ProSalePrice, "
+                                  "ProShuliang, ProJifen, ProSalePrice2, ProJifen2) VALUES (3, "
+                                  "'x', 19.9, 19.9, 3, 1, :total, 3) RETURNING OrderID"));
+        line.bindMoney(QStringLiteral(":total"), *Money::parse(QString::fromLatin1(due))).exec();
+        line.next();
+        request.orderIds = { line.integer(QStringLiteral("OrderID")) };
         request.memberId = 3;
         request.storeId = 1;
         request.enteredCard = QStringLiteral("8003");
@@ -128,6 +131,13 @@ private Q_SLOTS:
     void paymentEnterRules();
     void paymentRefusals();
     void postingFailureKeepsTheDialog();
+    void payingAnEmptyOrderIsRefused();
+    void changeIsTheDialogsOwn();
+    void escapeKeepsTheOpenOrder();
+    void computedPriceIsNotCut();
+    void typingLimitsCountCharacters();
+    void noLinesOfNobodyAtOpening();
+    void controlCharactersNeverReachTheDatabase();
 };
 
 void TestSalesUi::loadMember_data()
@@ -263,6 +273,10 @@ void TestSalesUi::joinBuyChecks_data()
     QTest::newRow("sale price 1.2.3")
             << "EditProSalePrice"
             << "1.2.3" << texts::conversionError(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+    // Money holds four decimals; a sixth would otherwise slip past check 11.
+    QTest::newRow("sale price with six decimals")
+            << "EditProSalePrice"
+            << "19.900001" << texts::tooManyDecimals(QStringLiteral("19.900001")) << "BtnJoinBuy";
     QTest::newRow("quantity 007 is 7") << "EditProShuliang"
                                        << "007"
                                        << ""
@@ -483,22 +497,22 @@ void TestSalesUi::payFromStoredValue()
         QCOMPARE(printed->wide, printBig == 2);
     }
 
-    // The window is ready for the next member: lists to choose again, empty order.
+    // The window is ready for the next member: assistant and store to choose
+    // again, the shop's default discount, an empty order.
     QCOMPARE(till.label("Label16")->text(), QString());
     QCOMPARE(till.combo("ComboBox3")->currentIndex(), -1);
     QCOMPARE(till.combo("ComboBox4")->currentIndex(), -1);
-    QCOMPARE(till.combo("ComboBox5")->currentIndex(), -1);
+    QCOMPARE(till.combo("ComboBox5")->currentText(), QStringLiteral("1"));
     QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("0.00"));
     QCOMPARE(focusName(till.form), QStringLiteral("UserCard"));
 
-    // With no discount chosen a scanned product has no sale price yet.
+    // The next scan is priced at once.
     till.form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&till.form));
     till.messages.clear();
     till.scan(QStringLiteral("6901010"));
-    QCOMPARE(till.messages.last(), texts::conversionError(QString()));
-    QCOMPARE(till.edit("EditProSalePrice")->text(), QString());
-    QCOMPARE(till.edit("Edit1")->text(), QStringLiteral("6901010"));
+    QCOMPARE(till.messages.shown(), QStringList());
+    QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("19.9"));
 }
 
 void TestSalesUi::paymentEnterRules_data()
@@ -591,6 +605,8 @@ void TestSalesUi::paymentRefusals()
         QCOMPARE(desk.amount("edt_PayZero")->text(), QStringLiteral("40.3"));
         type(desk.amount("edt_Cash"), QStringLiteral("."));
         QCOMPARE(desk.messages.last(), texts::conversionError(QStringLiteral(".")));
+        type(desk.amount("edt_Cash"), QStringLiteral("0.123456"));
+        QCOMPARE(desk.messages.last(), texts::tooManyDecimals(QStringLiteral("0.123456")));
     }
     {
         // A stored-value amount above the card's value: refused on leaving and at confirm.
@@ -609,17 +625,16 @@ void TestSalesUi::paymentRefusals()
         QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
     }
     {
-        // Nothing due and nothing paid.
+        // An order of free items: nothing due, nothing to pay.
         PayDesk desk;
         QVERIFY(desk.openDialog("100", "0"));
         QCOMPARE(desk.amount("edt_PayMoney")->text(), QStringLiteral("0.00"));
         QTest::keyClick(desk.amount("edt_Cash"), Qt::Key_Return);
         QVERIFY(desk.confirm()->isEnabled());
         desk.confirm()->click();
-        QCOMPARE(desk.messages.last(),
-                 QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"));
-        QVERIFY(desk.pay.isVisible());
-        QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+        QCOMPARE(desk.messages.last(), kPaid);
+        QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
+        QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
     }
 }
 
@@ -647,6 +662,137 @@ void TestSalesUi::postingFailureKeepsTheDialog()
     QVERIFY(!desk.pay.isVisible());
     QCOMPARE(desk.storedValue("8003"), *Money::parse(u"60.3"));
     QCOMPARE(desk.openLines(), 0);
+}
+
+void TestSalesUi::payingAnEmptyOrderIsRefused()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    bool dialogShown = false;
+    QTimer::singleShot(0, &till.pay, [&] {
+        dialogShown = till.pay.isVisible();
+        till.pay.reject();
+    });
+    till.button("BtnPayMoney")->click();
+    QVERIFY(!dialogShown);
+    QCOMPARE(till.messages.last(), QStringLiteral("该会员没有购买任何产品，不能收款结帐！"));
+    QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+}
+
+void TestSalesUi::changeIsTheDialogsOwn()
+{
+    PayDesk desk;
+    QVERIFY(desk.openDialog("0"));
+    QVERIFY(desk.amount("edt_PayZero")->isReadOnly());
+    type(desk.amount("edt_Cash"), QStringLiteral("60"));
+    // Whatever stands in the change edit, the dialog works out the change itself.
+    desk.amount("edt_PayZero")->setText(QStringLiteral("abc"));
+    desk.confirm()->click();
+    QCOMPARE(desk.messages.last(), kPaid);
+    QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 1);
+}
+
+void TestSalesUi::escapeKeepsTheOpenOrder()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("1"));
+    QTest::keyClick(till.edit("UserCard"), Qt::Key_Escape);
+    QTest::keyClick(&till.form, Qt::Key_Escape);
+    QVERIFY(till.form.isVisible());
+    QCOMPARE(till.openLines(), 1);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("19.90"));
+}
+
+void TestSalesUi::computedPriceIsNotCut()
+{
+    Till till;
+    till.t.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2ShouJia, Pro2SortID, "
+                               "Pro2BrandID) VALUES ('6909999', '羊绒大衣', 12999.99, 1, 1)"));
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.combo("ComboBox5")->setCurrentText(QStringLiteral("0.85"));
+    till.scan(QStringLiteral("6909999"));
+    // 12999.99 × 0.85 = 11049.9915: ten characters in a nine-character edit.
+    QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("11049.9915"));
+    till.button("BtnJoinBuy")->click();
+    Query q(till.t.db(), QStringLiteral("select ProSalePrice from S_Order"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.money(QStringLiteral("ProSalePrice")), *Money::parse(u"11049.9915"));
+}
+
+void TestSalesUi::typingLimitsCountCharacters()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.scan(QStringLiteral("6901010"));
+    QLineEdit *memo = till.edit("EditOrderOther");
+    const QString emoji = QStringLiteral("\U0001F600");
+    auto commit = [memo](const QString &text) {
+        // How an input method hands over a character outside the basic plane.
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(memo, &event);
+    };
+    memo->setFocus();
+    QTest::keyClicks(memo, QString(149, QLatin1Char('a')));
+    commit(emoji); // the 150th character
+    QCOMPARE(memo->text(), QString(149, QLatin1Char('a')) + emoji);
+    QTest::keyClicks(memo, QStringLiteral("b")); // a 151st is refused
+    commit(emoji);
+    QCOMPARE(memo->text(), QString(149, QLatin1Char('a')) + emoji);
+
+    till.button("BtnJoinBuy")->click();
+    Query q(till.t.db(), QStringLiteral("select OrderOther from S_Order"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("OrderOther")), QString(149, QLatin1Char('a')) + emoji);
+
+    // A limit is on typing only: 150 letters then an emoji keeps the 150.
+    till.scan(QStringLiteral("6901010"));
+    memo->setFocus();
+    QTest::keyClicks(memo, QString(150, QLatin1Char('a')));
+    commit(emoji);
+    QCOMPARE(memo->text(), QString(150, QLatin1Char('a')));
+}
+
+void TestSalesUi::noLinesOfNobodyAtOpening()
+{
+    Till till;
+    // The retail till's lines and lines without a member are stored with member 0.
+    till.t.exec(QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProSalePrice2) "
+                               "VALUES (0, 'retail line', 10)"));
+    QVERIFY(till.open());
+    QCOMPARE(child<QTableView>(till.form, "DBGrid2")->model()->rowCount(), 0);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("0.00"));
+    till.button("BtnDeleteItem")->click();
+    QCOMPARE(till.openLines(), 1);
+}
+
+void TestSalesUi::controlCharactersNeverReachTheDatabase()
+{
+    // PostgreSQL refuses a NUL that SQLite would keep; neither engine sees one.
+    Till till;
+    QVERIFY(till.open());
+    till.edit("UserCard")->setText(QStringLiteral("80") + QChar(0) + QStringLiteral("01\t"));
+    QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
+    QCOMPARE(till.messages.shown(), QStringList());
+    QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));
+
+    till.scan(QStringLiteral("6901010"));
+    till.edit("EditOrderOther")
+            ->setText(QStringLiteral("送") + QChar(0) + QStringLiteral("货\x1b"));
+    till.button("BtnJoinBuy")->click();
+    QCOMPARE(till.messages.shown(), QStringList());
+    Query q(till.t.db(), QStringLiteral("select OrderOther from S_Order"));
+    q.exec();
+    QVERIFY(q.next());
+    QCOMPARE(q.text(QStringLiteral("OrderOther")), QStringLiteral("送货"));
 }
 
 QTEST_MAIN(TestSalesUi)

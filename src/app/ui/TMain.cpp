@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
-#include <QTimer>
 
 namespace vxr {
 
@@ -226,14 +225,21 @@ void TMain::placeOnScreen()
     }
 }
 
+bool TMain::event(QEvent *event)
+{
+    // A window manager frames the window after it is shown; by the time it is
+    // active the frame is known, and the window is placed again to fit it.
+    if (event->type() == QEvent::WindowActivate && m_placeWhenActive) {
+        m_placeWhenActive = false;
+        placeOnScreen();
+    }
+    return QMainWindow::event(event);
+}
+
 void TMain::MainOnShow()
 {
     placeOnScreen();
-    // Once more when a window manager has put its frame around the window.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            placeOnScreen();
-    });
+    m_placeWhenActive = true;
     m_panels[1]->setText(texts::Greeting);
     setWindowTitle(texts::ProductTitle);
     // The publishing page is reached from the menu only; the buttons after it close up.

@@ -67,6 +67,7 @@ public:
     static bool closesWorkWindows(MainCommand command);
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -102,6 +103,7 @@ private:
     std::array<std::function<void()>, MainCommandCount> m_handlers;
     std::function<void()> m_closeWorkWindows;
     std::function<void()> m_closeHandler;
+    bool m_placeWhenActive = false;
     // The four panels of StatusBar1, left to right.
     std::array<QLabel *, 4> m_panels {};
 };

@@ -137,6 +137,11 @@ void ConsumptionPanel::showOrder(qint64 memberId)
         m_grid->setCurrentIndex(m_lines->index(rows - 1, 0));
 }
 
+bool ConsumptionPanel::orderListed() const
+{
+    return m_lines->rowCount() > 0;
+}
+
 void ConsumptionPanel::resetTotals()
 {
     m_moneyAll->setText(QStringLiteral("0"));
@@ -172,6 +177,8 @@ PaymentRequest ConsumptionPanel::paymentRequest() const
     request.memberId = m_memberId;
     request.storeId = m_store->currentIndex() >= 0 ? m_store->currentData().toLongLong() : 0;
     request.enteredCard = m_enteredCard;
+    for (int row = 0; row < m_lines->rowCount(); ++row)
+        request.orderIds << m_lines->index(row, 0).data().toLongLong();
     // What is due is the total as shown.
     request.amountDue = Money::parse(m_moneyAll->text()).value_or(Money());
     request.points = Money::parse(m_pointsAll->text()).value_or(Money());

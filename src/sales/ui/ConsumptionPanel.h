@@ -54,6 +54,8 @@ public:
     void refreshOrder() { showOrder(m_memberId); }
     // Totals back to "0" before anything is listed.
     void resetTotals();
+    // Whether the grid lists any line of an open order.
+    bool orderListed() const;
     // The OrderID of the grid's current line; 0 when the grid is empty.
     qint64 currentOrderId() const;
 
@@ -62,7 +64,8 @@ public:
     // Deletes the loaded member's whole open order and lists it again (empty).
     void deleteMemberOrder();
 
-    // The payment of the open order as shown: who pays, where, what is due.
+    // The payment of the open order as shown: who pays, where, which lines, what
+    // is due.
     PaymentRequest paymentRequest() const;
 
     OrderBook &orders() { return m_orders; }

@@ -103,6 +103,8 @@ void TPayType_Frm::FormShow()
     ui->edt_RealMoney->setText(kZero);
     ui->edt_PayZero->setText(kZero);
     ui->edt_RealMoney->setReadOnly(true);
+    // The change is the dialog's own sum; nothing typed there counts.
+    ui->edt_PayZero->setReadOnly(true);
     for (QLineEdit *edit : { ui->edt_Cash, ui->edt_Card, ui->edt_RealMoney, ui->edt_PayZero })
         edit->selectAll();
     ui->edt_Cash->setFocus();

@@ -8,6 +8,7 @@
 #include "data/ShopLists.h"
 #include "data/ShopSettings.h"
 #include "sales/ItemEntry.h"
+#include "sales/SalePosting.h"
 #include "ui_TSale3Form.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
@@ -164,6 +165,7 @@ void TSale3Form::fillLists()
     ui->ComboBox5->clear();
     ui->ComboBox5->addItems(discounts.values);
     ui->ComboBox5->setCurrentIndex(discounts.defaultIndex);
+    m_defaultDiscount = discounts.defaultIndex;
 }
 
 void TSale3Form::FormOnShow()
@@ -372,6 +374,11 @@ void TSale3Form::BtnPayMoneyClick()
     ui->lbl_flag->setText(QStringLiteral("1"));
     if (ui->Label16->text().isEmpty() || !m_payment)
         return;
+    if (!m_panel->orderListed()) {
+        m_ctx.messages.info(SalePosting::emptyOrderMessage());
+        ui->Edit1->setFocus();
+        return;
+    }
     m_payment->setRequest(m_panel->paymentRequest());
     if (m_payment->exec() == QDialog::Accepted)
         ui->UserCard->setFocus();
@@ -395,7 +402,9 @@ void TSale3Form::ClearStatus()
          { ui->Edit2, ui->edtMark, ui->EditProName, ui->EditProPrice, ui->EditProSalePrice,
            ui->EditProJIfen, ui->EditProShuliang, ui->EditOrderOther })
         e->clear();
-    ui->ComboBox5->setCurrentIndex(-1);
+    // The next customer's items are priced at the shop's default discount again;
+    // assistant and store are chosen afresh.
+    ui->ComboBox5->setCurrentIndex(m_defaultDiscount);
     ui->ComboBox3->setCurrentIndex(-1);
     ui->ComboBox4->setCurrentIndex(-1);
     ui->LabelMoneyAll->setText(QStringLiteral("0"));

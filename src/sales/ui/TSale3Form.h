@@ -79,6 +79,7 @@ private:
     std::unique_ptr<ConsumptionPanel> m_panel;
     TPayType_Frm *m_payment = nullptr;
     ProductSearch m_productSearch;
+    int m_defaultDiscount = -1;
 };
 
 } // namespace vxr

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace vxr {
+
+class Database;
+class PagedQueryModel;
+
+// The four totals of a range of days, as the window shows them: the plain text
+// of each number, empty for a sum over no lines; the count of sales is "0" then.
+struct SalesTotals
+{
+    QString amount; // sale price × quantity over the lines
+    QString points; // points × quantity over the lines
+    QString sales; // sales, with or without lines
+    QString pieces; // quantity over the lines
+};
+
+// Sales statistics over the paid sales (member and retail alike) of a range of
+// days: from 00:00 of the first day to 00:00 of the day after the last. A first
+// day after the last gives an empty range.
+class Statistics
+{
+public:
+    explicit Statistics(const Database &db) : m_db(db) { }
+
+    // Sums the base tables, not the name-joining views. Throws DbError.
+    SalesTotals totals(const QDate &from, const QDate &to) const;
+    // The sale lines of the range into the grid model, oldest first, a page at
+    // a time. Throws DbError; the model keeps its rows on failure.
+    void showLines(PagedQueryModel &model, const QDate &from, const QDate &to) const;
+
+private:
+    const Database &m_db;
+};
+
+} // namespace vxr

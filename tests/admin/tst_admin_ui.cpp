@@ -1,0 +1,722 @@
+// The catalogue, settings and statistics windows driven offscreen on the demo
+// shop, and their commands on the main window.
+
+#include "SalesHistory.h"
+#include "ShopFixture.h"
+#include "WidgetDriver.h"
+#include "admin/Catalogue.h"
+#include "admin/ListTableModel.h"
+#include "admin/Operators.h"
+#include "admin/ui/TFPro2.h"
+#include "admin/ui/TFTongji.h"
+#include "admin/ui/TOptionForm.h"
+#include "app/WindowRegistry.h"
+#include "app/ui/TMain.h"
+#include "data/Query.h"
+#include "sales/ui/TSale3Form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+QStringList words(const char *list)
+{
+    return QString::fromUtf8(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Types over what the edit holds; text the keyboard driver cannot send as keys
+// (Chinese) goes in as an input method would put it, through the edit's checks.
+void enter(QLineEdit *edit, const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        type(edit, text);
+        return;
+    }
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(text);
+}
+
+bool showActive(QWidget &w)
+{
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+QStringList columnTitles(const QTableView *grid)
+{
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+QList<int> columnWidths(const QTableView *grid)
+{
+    QList<int> widths;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        widths << grid->columnWidth(c);
+    return widths;
+}
+
+QString cellText(const QTableView *grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+
+void clickRow(QTableView *grid, int row)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The catalogue window on the demo shop.
+struct CatalogueDesk : ShopFixture
+{
+    TFPro2 form { ctx };
+
+    QPushButton *button(const char *name) { return child<QPushButton>(form, name); }
+    QLineEdit *edit(const char *name) { return child<QLineEdit>(form, name); }
+    QTableView *grid() { return child<QTableView>(form, "DBGrid1"); }
+
+    // The buttons of the editor that show, in their order.
+    QStringList visibleButtons()
+    {
+        QStringList shown;
+        for (const char *name : { "BtnAppend", "BtnDelete", "BtnModify", "BitBtn7", "BitBtn8",
+                                  "BtnPost", "BtnCancelModify" }) {
+            if (button(name)->isVisible())
+                shown << QLatin1String(name);
+        }
+        return shown;
+    }
+    bool editorEnabled()
+    {
+        bool all = true, none = true;
+        for (const char *name :
+             { "ComboBox3", "ComboBox4", "ComboBox5", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6",
+               "Edit7", "Edit8", "Edit9", "CheckBox2", "CheckBox3" }) {
+            const bool enabled = child(form, name)->isEnabled();
+            all = all && enabled;
+            none = none && !enabled;
+        }
+        if (!all && !none)
+            qWarning("the editor is partly enabled");
+        return all;
+    }
+    void find(const QString &text)
+    {
+        enter(edit("Edit1"), text);
+        button("BtnFind")->click();
+    }
+    qint64 products() { return number(QStringLiteral("select count(*) as n from Pro2")); }
+};
+
+// The settings window, and the sale window that uses what it saves.
+struct SettingsDesk : ShopFixture
+{
+    TOptionForm form { ctx };
+
+    QTabWidget *pages() { return child<QTabWidget>(form, "PageControl1"); }
+    QTableView *grid(const char *name) { return child<QTableView>(form, name); }
+    ListTableModel *list(const char *gridName)
+    {
+        return qobject_cast<ListTableModel *>(grid(gridName)->model());
+    }
+    QToolButton *navigatorButton(const char *navigator, const char *name)
+    {
+        return child<QToolButton>(*child(form, navigator), name);
+    }
+};
+
+} // namespace
+
+class TestAdminUi : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void catalogueOpening();
+    void catalogueModes_data();
+    void catalogueModes();
+    void catalogueAddsAndStaysInAddMode();
+    void catalogueSearchThenModify();
+    void catalogueNothingSelected();
+    void catalogueCellClickAndDelete();
+
+    void settingsSalesMode_data();
+    void settingsSalesMode();
+    void settingsSalesModeReadAgainOnItsPage();
+    void settingsPagesAndGrids();
+    void settingsSaves();
+    void operatorsGridPasswordRule();
+    void gridRowsAddedAndRefused();
+    void pointsRateCountsAtOnce();
+
+    void statisticsWindow();
+    void mainWindowCommands();
+};
+
+void TestAdminUi::catalogueOpening()
+{
+    CatalogueDesk d;
+    d.t.exec(QStringLiteral("update Pro2 set Pro2Show = 0 where Pro2Card = '6901002'"));
+    QVERIFY(showActive(d.form));
+    QCOMPARE(d.form.windowTitle(), QStringLiteral("产品管理"));
+    QCOMPARE(d.form.size(), QSize(881, 660));
+    QCOMPARE(columnTitles(d.grid()),
+             words("序号 编码 产品名 分类 品牌 单位 零售价 批发价 是否特价 是否销售"));
+    QCOMPARE(columnWidths(d.grid()), QList<int>({ 60, 90, 230, 60, 80, 38, 70, 70, 50, 50 }));
+    QCOMPARE(d.grid()->model()->rowCount(), 9);
+    QCOMPARE(cellText(d.grid(), 0, 1), QStringLiteral("6901001"));
+    QCOMPARE(cellText(d.grid(), 1, 1), QStringLiteral("6901003"));
+    QCOMPARE(child<QComboBox>(d.form, "ComboBox6")->currentText(), QStringLiteral("产品名"));
+    const auto items = [&d](const char *name) {
+        auto *list = child<QComboBox>(d.form, name);
+        QStringList all;
+        for (int i = 0; i < list->count(); ++i)
+            all << list->itemText(i);
+        return all;
+    };
+    QCOMPARE(items("ComboBox1"), words("全部分类 上衣 裤子 裙装 外套"));
+    QCOMPARE(items("ComboBox2"), words("全部品牌 雅衣 森林人 简约风"));
+    QCOMPARE(items("ComboBox3"), words("上衣 裤子 裙装 外套"));
+    QCOMPARE(items("ComboBox5"), words("件 条 套"));
+    // The editor starts empty.
+    for (const char *name : { "ComboBox3", "ComboBox4", "ComboBox5" })
+        QCOMPARE(child<QComboBox>(d.form, name)->currentIndex(), -1);
+    QVERIFY(!child(d.form, "LSql")->isVisible());
+    QVERIFY(!child<QCheckBox>(d.form, "CheckBox1")->isChecked());
+    QVERIFY(d.messages.shown().isEmpty());
+
+    // Products not for sale show once the box is checked and "全部" pressed.
+    child<QCheckBox>(d.form, "CheckBox1")->setChecked(true);
+    d.button("BtnAll")->click();
+    QCOMPARE(d.grid()->model()->rowCount(), 10);
+    // A second point in a price is refused as it is typed.
+    d.button("BtnAppend")->click();
+    QTest::keyClicks(d.edit("Edit6"), QStringLiteral("1.5.0"));
+    QCOMPARE(d.edit("Edit6")->text(), QStringLiteral("1.50"));
+}
+
+void TestAdminUi::catalogueModes_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("editing");
+
+    const QStringList browse = words("BtnAppend BtnDelete BtnModify");
+    QTest::newRow("opening") << QStringList() << browse << false;
+    QTest::newRow("add") << words("BtnAppend") << words("BitBtn7 BitBtn8") << true;
+    QTest::newRow("add cancelled") << words("BtnAppend BitBtn8") << browse << false;
+    QTest::newRow("empty add refused")
+            << words("BtnAppend BitBtn7") << words("BitBtn7 BitBtn8") << true;
+    QTest::newRow("modify") << words("BtnModify") << words("BtnPost BtnCancelModify") << true;
+    QTest::newRow("modify cancelled") << words("BtnModify BtnCancelModify") << browse << false;
+    QTest::newRow("find ends add") << words("BtnAppend BtnFind") << browse << false;
+    QTest::newRow("all ends modify") << words("BtnModify BtnAll") << browse << false;
+    QTest::newRow("special offers end add")
+            << words("BtnAppend BtnSpecialPrice") << browse << false;
+    QTest::newRow("grid click ends modify") << words("BtnModify grid") << browse << false;
+}
+
+void TestAdminUi::catalogueModes()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, editing);
+
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    for (const QString &name : clicks) {
+        if (name == QLatin1String("grid"))
+            clickRow(d.grid(), 2);
+        else
+            d.button(qPrintable(name))->click();
+    }
+    QCOMPARE(d.visibleButtons(), shown);
+    QCOMPARE(d.editorEnabled(), editing);
+    QCOMPARE(d.products(), 10);
+    // Esc gives up nothing typed: it closes the window only while browsing.
+    QTest::keyClick(&d.form, Qt::Key_Escape);
+    QCOMPARE(d.form.isVisible(), editing);
+}
+
+void TestAdminUi::catalogueAddsAndStaysInAddMode()
+{
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    d.button("BtnAppend")->click();
+    QCOMPARE(focusName(d.form), QStringLiteral("Edit2"));
+    QCOMPARE(child<QComboBox>(d.form, "ComboBox3")->currentText(), QStringLiteral("上衣"));
+    QVERIFY(child<QCheckBox>(d.form, "CheckBox3")->isChecked());
+    QVERIFY(!child<QCheckBox>(d.form, "CheckBox2")->isChecked());
+
+    // A refused product keeps its texts and sends the operator to the field.
+    enter(d.edit("Edit2"), QStringLiteral("6901001"));
+    enter(d.edit("Edit3"), QStringLiteral("新品"));
+    enter(d.edit("Edit4"), QStringLiteral("XP"));
+    d.button("BitBtn7")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("零售价不能为空！"));
+    QCOMPARE(focusName(d.form), QStringLiteral("Edit6"));
+    enter(d.edit("Edit6"), QStringLiteral("59"));
+    d.button("BitBtn7")->click();
+    QCOMPARE(d.messages.last(), Catalogue::DuplicateOnAdd);
+    QCOMPARE(focusName(d.form), QStringLiteral("Edit2"));
+    QCOMPARE(d.edit("Edit3")->text(), QStringLiteral("新品"));
+    QCOMPARE(d.products(), 10);
+
+    // Added not for sale: reported, but the list of products for sale lacks it.
+    enter(d.edit("Edit2"), QStringLiteral("N1"));
+    child<QCheckBox>(d.form, "CheckBox3")->setChecked(false);
+    d.button("BitBtn7")->click();
+    QCOMPARE(d.messages.last(),
+             QStringLiteral("添加成功！暂不销售的产品，只有选中上面的选择框才能显示。"));
+    QCOMPARE(d.products(), 11);
+    QCOMPARE(d.number(QStringLiteral("select Pro2Show as n from Pro2 where Pro2Card = 'N1'")), 0);
+    QCOMPARE(d.grid()->model()->rowCount(), 10);
+    QCOMPARE(d.visibleButtons(), words("BitBtn7 BitBtn8"));
+    QCOMPARE(d.edit("Edit2")->text(), QString());
+    QVERIFY(child<QCheckBox>(d.form, "CheckBox3")->isChecked());
+
+    // The next one is for sale and shows at once.
+    enter(d.edit("Edit2"), QStringLiteral("N2"));
+    enter(d.edit("Edit3"), QStringLiteral("新品二"));
+    enter(d.edit("Edit4"), QStringLiteral("XPE"));
+    enter(d.edit("Edit6"), QStringLiteral("19.9"));
+    d.button("BitBtn7")->click();
+    QCOMPARE(d.grid()->model()->rowCount(), 11);
+    QCOMPARE(cellText(d.grid(), 10, 1), QStringLiteral("N2"));
+    QCOMPARE(cellText(d.grid(), 10, 6), QStringLiteral("19.9"));
+}
+
+void TestAdminUi::catalogueSearchThenModify()
+{
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    d.find(QStringLiteral("裤"));
+    QCOMPARE(d.grid()->model()->rowCount(), 2);
+    d.button("BtnModify")->click();
+    QCOMPARE(d.edit("Edit2")->text(), QStringLiteral("6901003"));
+    QCOMPARE(d.edit("Edit6")->text(), QStringLiteral("199"));
+    QCOMPARE(child<QComboBox>(d.form, "ComboBox4")->currentText(), QStringLiteral("雅衣"));
+
+    // Taking another product's code is refused; keeping its own is not.
+    enter(d.edit("Edit2"), QStringLiteral("6901004"));
+    d.button("BtnPost")->click();
+    QCOMPARE(d.messages.last(), Catalogue::DuplicateOnModify);
+    QCOMPARE(d.visibleButtons(), words("BtnPost BtnCancelModify"));
+    enter(d.edit("Edit2"), QStringLiteral("6901003"));
+    enter(d.edit("Edit3"), QStringLiteral("牛仔长裤"));
+    d.button("BtnPost")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("修改成功！"));
+    // The search runs again, not the list of all products.
+    QCOMPARE(d.grid()->model()->rowCount(), 2);
+    QCOMPARE(cellText(d.grid(), 0, 2), QStringLiteral("牛仔长裤"));
+    QCOMPARE(d.visibleButtons(), words("BtnAppend BtnDelete BtnModify"));
+}
+
+void TestAdminUi::catalogueNothingSelected()
+{
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    d.find(QStringLiteral("没有这种产品"));
+    QCOMPARE(d.grid()->model()->rowCount(), 0);
+    d.button("BtnModify")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("请先在列表中选择要修改的产品！"));
+    QCOMPARE(d.visibleButtons(), words("BtnAppend BtnDelete BtnModify"));
+    QVERIFY(!d.editorEnabled());
+    d.button("BtnDelete")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("删除产品成功！"));
+    QCOMPARE(d.products(), 10);
+}
+
+void TestAdminUi::catalogueCellClickAndDelete()
+{
+    CatalogueDesk d;
+    d.t.exec(QStringLiteral("update SL_ProSort set ProSortShow = 0 where ProSortName = '裤子'"));
+    QVERIFY(showActive(d.form));
+    clickRow(d.grid(), 2);
+    QCOMPARE(d.edit("Edit2")->text(), QStringLiteral("6901003"));
+    QCOMPARE(d.edit("Edit5")->text(), QStringLiteral("80"));
+    // Its category is hidden from the lists: nothing is selected.
+    QCOMPARE(child<QComboBox>(d.form, "ComboBox3")->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(d.form, "ComboBox5")->currentText(), QStringLiteral("条"));
+    QVERIFY(!d.editorEnabled());
+
+    d.button("BtnDelete")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("删除产品成功！"));
+    QCOMPARE(d.products(), 9);
+    QCOMPARE(d.number(QStringLiteral("select count(*) as n from Pro2 where Pro2Card = '6901003'")),
+             0);
+    QCOMPARE(d.grid()->model()->rowCount(), 9);
+    QCOMPARE(cellText(d.grid(), 2, 1), QStringLiteral("6901004"));
+}
+
+void TestAdminUi::settingsSalesMode_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("scanning");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("1") << "1" << true << "rbSingle";
+    QTest::newRow("2") << "2" << true << "rbTwoFunc";
+    QTest::newRow("3") << "3" << true << "rbOtherFunc";
+    QTest::newRow("2 with blanks") << " 2 " << true << "rbTwoFunc";
+    QTest::newRow("0") << "0" << false << "rbSingle";
+    QTest::newRow("empty") << "" << false << "rbSingle";
+}
+
+void TestAdminUi::settingsSalesMode()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, scanning);
+    QFETCH(QString, chosen);
+
+    SettingsDesk d;
+    Query(d.db(), QStringLiteral("update DataSeting set SaoMaYes = :m"))
+            .bind(QStringLiteral(":m"), stored)
+            .exec();
+    // The memory says otherwise: the window reads the row.
+    d.settings.SaoMaYes = QStringLiteral("1");
+    QVERIFY(showActive(d.form));
+    QCOMPARE(child<QCheckBox>(d.form, "CheckBox2")->isChecked(), scanning);
+    QCOMPARE(child(d.form, "GroupBox6")->isVisible(), scanning);
+    QVERIFY(child<QRadioButton>(d.form, qPrintable(chosen))->isChecked());
+
+    // Saving unchanged stores the mode shown.
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("设置成功!"));
+    const QString expected = scanning ? stored.trimmed() : QStringLiteral("0");
+    QCOMPARE(readSalesMode(d.db()), expected);
+    QCOMPARE(d.settings.SaoMaYes, expected);
+}
+
+void TestAdminUi::settingsSalesModeReadAgainOnItsPage()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    QVERIFY(child<QRadioButton>(d.form, "rbSingle")->isChecked());
+    d.t.exec(QStringLiteral("update DataSeting set SaoMaYes = '3'"));
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet2"));
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet6"));
+    QVERIFY(child<QRadioButton>(d.form, "rbOtherFunc")->isChecked());
+
+    auto *scan = child<QCheckBox>(d.form, "CheckBox2");
+    scan->click();
+    QVERIFY(!child(d.form, "GroupBox6")->isVisible());
+    scan->click();
+    QVERIFY(child(d.form, "GroupBox6")->isVisible());
+    QVERIFY(child<QRadioButton>(d.form, "rbSingle")->isChecked());
+}
+
+void TestAdminUi::settingsPagesAndGrids()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    QCOMPARE(d.form.windowTitle(), QStringLiteral("设置"));
+    QStringList titles;
+    for (int i = 0; i < d.pages()->count(); ++i)
+        titles << d.pages()->tabText(i);
+    QCOMPARE(titles,
+             words("操作员管理 导购管理 店名管理 品牌管理 分类管理 基本设置 折扣管理 打印设置"));
+    QCOMPARE(d.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet6"));
+
+    const std::tuple<const char *, const char *, QList<int>> grids[] = {
+        { "DBGrid1", "序号 操作员 密码 权限", { 100, 120, 120, 80 } },
+        { "DBGrid2", "序号 姓名", { 100, 280 } },
+        { "DBGrid3", "序号 店名", { 120, 280 } },
+        { "DBGrid4", "序号 品牌", { 120, 260 } },
+        { "DBGrid5", "序号 分类", { 120, 280 } },
+        { "DBGrid6", "序号 折扣 默认折扣", { 120, 120, 120 } },
+    };
+    for (const auto &[name, titleText, widths] : grids) {
+        QCOMPARE(columnTitles(d.grid(name)), words(titleText));
+        QCOMPARE(columnWidths(d.grid(name)), widths);
+    }
+    QCOMPARE(d.grid("DBGrid4")->model()->rowCount(), 3);
+    QCOMPARE(cellText(d.grid("DBGrid6"), 2, 1), QStringLiteral("0.9"));
+    // Each navigator: nine buttons, none that deletes.
+    for (int n = 1; n <= 6; ++n) {
+        QWidget *navigator = child(d.form, qPrintable(QStringLiteral("DBNavigator%1").arg(n)));
+        QStringList names;
+        for (const QToolButton *b : navigator->findChildren<QToolButton *>())
+            names << b->objectName();
+        QCOMPARE(names,
+                 words("nbFirst nbPrior nbNext nbLast nbInsert nbEdit nbPost nbCancel "
+                       "nbRefresh"));
+    }
+
+    // The page last shown comes back at the next opening.
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet4"));
+    d.form.close();
+    d.t.exec(QStringLiteral("INSERT INTO SL_Brand (BrandName) VALUES ('新到')"));
+    QVERIFY(showActive(d.form));
+    QCOMPARE(d.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet4"));
+    QCOMPARE(d.grid("DBGrid4")->model()->rowCount(), 4);
+}
+
+void TestAdminUi::settingsSaves()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    QCOMPARE(child<QLineEdit>(d.form, "Edit1")->text(), QStringLiteral("100"));
+    QCOMPARE(child<QLineEdit>(d.form, "Edit2")->text(), QStringLiteral("1"));
+    QVERIFY(child<QRadioButton>(d.form, "RadioButton2")->isChecked());
+    QVERIFY(child<QRadioButton>(d.form, "RadioButton5")->isChecked());
+    QCOMPARE(child<QLineEdit>(d.form, "biaoti")->text(), QStringLiteral("Vexaro服装店"));
+
+    enter(child<QLineEdit>(d.form, "Edit2"), QStringLiteral("2.5"));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("积分设置只能是数字"));
+    QCOMPARE(focusName(d.form), QStringLiteral("Edit2"));
+    QCOMPARE(d.settings.JifenSeting, 1);
+
+    enter(child<QLineEdit>(d.form, "Edit1"), QStringLiteral("50"));
+    enter(child<QLineEdit>(d.form, "Edit2"), QStringLiteral("20"));
+    child<QRadioButton>(d.form, "RadioButton1")->click();
+    child<QRadioButton>(d.form, "rbTwoFunc")->click();
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("设置成功!"));
+    ShopSettings row;
+    loadShopSettings(d.db(), row);
+    for (const ShopSettings &s : { d.settings, row }) {
+        QCOMPARE(s.CashSeting, 50);
+        QCOMPARE(s.JifenSeting, 20);
+        QCOMPARE(s.JifenModiYesOrNo, 1);
+        QCOMPARE(s.JinEModiYesOrNo, 0);
+        QCOMPARE(s.SaoMaYes, QStringLiteral("2"));
+    }
+
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet8"));
+    child<QCheckBox>(d.form, "CheckBox1")->setChecked(true);
+    child<QRadioButton>(d.form, "RadioButton6")->click();
+    enter(child<QLineEdit>(d.form, "biaoti"), QStringLiteral("新店 "));
+    enter(child<QLineEdit>(d.form, "piaowei2"), QStringLiteral(" 欢迎 "));
+    child<QPushButton>(d.form, "BitBtn2")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("设置成功！"));
+    QCOMPARE(d.settings.PrintYesOrNo, 1);
+    QCOMPARE(d.settings.PrintBig, 2);
+    QCOMPARE(d.settings.Biaoti, QStringLiteral("新店 "));
+    QCOMPARE(d.settings.piaowei2, QStringLiteral(" 欢迎 "));
+    QCOMPARE(d.settings.piaowei1, QStringLiteral("谢谢惠顾，欢迎再来！"));
+    loadShopSettings(d.db(), row);
+    QCOMPARE(row.PrintBig, 2);
+    QCOMPARE(row.piaowei2, QStringLiteral("欢迎"));
+}
+
+void TestAdminUi::operatorsGridPasswordRule()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet1"));
+    QTableView *grid = d.grid("DBGrid1");
+    QCOMPARE(child<QLabel>(d.form, "Label1")->text(),
+             QStringLiteral("注：操作员权限，99为管理员，1为销售员"));
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        QCOMPARE(cellText(grid, r, 2), ListTableModel::PasswordMask);
+
+    // The operator types a new password into the cell of "sales" and posts the
+    // row without leaving the cell.
+    const int sales = cellText(grid, 0, 1) == QLatin1String("sales") ? 0 : 1;
+    const QModelIndex cell = grid->model()->index(sales, 2);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+    QVERIFY(editor);
+    QCOMPARE(editor->echoMode(), QLineEdit::Password);
+    QCOMPARE(editor->text(), QString());
+    QTest::keyClicks(editor, QStringLiteral("neu2"));
+    d.navigatorButton("DBNavigator1", "nbPost")->click();
+    QVERIFY(!d.list("DBGrid1")->isEditing());
+    QVERIFY(d.messages.shown().isEmpty());
+    QCOMPARE(cellText(grid, sales, 2), ListTableModel::PasswordMask);
+
+    const Operators operators(d.db());
+    QVERIFY(operators.signIn(QStringLiteral("sales"), QStringLiteral("neu2")));
+    QVERIFY(!operators.signIn(QStringLiteral("sales"), QStringLiteral("sales")));
+    // Opening again shows the mask, never what is stored.
+    d.form.close();
+    QVERIFY(showActive(d.form));
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        for (int c = 0; c < 4; ++c)
+            QVERIFY(!cellText(grid, r, c).contains(QLatin1Char('$')));
+    }
+}
+
+void TestAdminUi::gridRowsAddedAndRefused()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet4"));
+    QTableView *brands = d.grid("DBGrid4");
+    d.navigatorButton("DBNavigator4", "nbInsert")->click();
+    QCOMPARE(brands->model()->rowCount(), 4);
+    auto *editor = qobject_cast<QLineEdit *>(brands->indexWidget(brands->currentIndex()));
+    QVERIFY(editor);
+    editor->insert(QStringLiteral("新品牌"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // Moving to another row writes the row.
+    d.navigatorButton("DBNavigator4", "nbFirst")->click();
+    QVERIFY(!d.list("DBGrid4")->isEditing());
+    QCOMPARE(d.number(QStringLiteral(
+                     "select BrandShow as n from SL_Brand where BrandName = '新品牌'")),
+             1);
+    QVERIFY(Catalogue(d.db()).lists().brands.contains(QStringLiteral("新品牌")));
+
+    // A discount that is no number stays in edit with the message; cancel drops it.
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet7"));
+    QTableView *discounts = d.grid("DBGrid6");
+    const int before = discounts->model()->rowCount();
+    d.navigatorButton("DBNavigator6", "nbInsert")->click();
+    editor = qobject_cast<QLineEdit *>(discounts->indexWidget(discounts->currentIndex()));
+    QVERIFY(editor);
+    editor->insert(QStringLiteral("九折"));
+    d.navigatorButton("DBNavigator6", "nbPost")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("折扣只能是0到1之间的数字！"));
+    QVERIFY(d.list("DBGrid6")->isEditing());
+    d.navigatorButton("DBNavigator6", "nbCancel")->click();
+    QCOMPARE(discounts->model()->rowCount(), before);
+    QCOMPARE(d.number(QStringLiteral("select count(*) as n from SL_Zhekou")), before);
+}
+
+void TestAdminUi::pointsRateCountsAtOnce()
+{
+    SettingsDesk d;
+    TSale3Form sale(d.ctx);
+    auto priceOnce = [&] {
+        sale.show();
+        sale.activateWindow();
+        if (!QTest::qWaitForWindowActive(&sale))
+            return QStringLiteral("window not shown");
+        enter(child<QLineEdit>(sale, "UserCard"), QStringLiteral("8001"));
+        QTest::keyClick(child<QLineEdit>(sale, "UserCard"), Qt::Key_Return);
+        enter(child<QLineEdit>(sale, "Edit1"), QStringLiteral("6901001"));
+        QTest::keyClick(child<QLineEdit>(sale, "Edit1"), Qt::Key_Return);
+        const QString points = child<QLineEdit>(sale, "EditProJIfen")->text();
+        sale.close();
+        return points;
+    };
+    // 99 at one point per 100: nothing; at twenty: 19.8, truncated.
+    QCOMPARE(priceOnce(), QStringLiteral("0"));
+    QVERIFY(showActive(d.form));
+    enter(child<QLineEdit>(d.form, "Edit2"), QStringLiteral("20"));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    d.form.close();
+    QCOMPARE(priceOnce(), QStringLiteral("19"));
+}
+
+void TestAdminUi::statisticsWindow()
+{
+    SalesShop shop; // the fixed clock says 14 March, 10:00
+    TFTongji form(shop.ctx);
+    QVERIFY(showActive(form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("销售统计"));
+    QCOMPARE(form.size(), QSize(898, 628));
+    auto *from = child<QDateEdit>(form, "DateTimePicker1");
+    auto *to = child<QDateEdit>(form, "DateTimePicker2");
+    QCOMPARE(from->date(), kDay);
+    QCOMPARE(to->date(), kDay);
+    const auto figures = [&form] {
+        QStringList texts;
+        for (const char *name : { "Label5", "Label6", "Label9", "Label10" })
+            texts << child<QLabel>(form, name)->text();
+        return texts;
+    };
+    QCOMPARE(figures(), words("129 8 3 6"));
+    auto *grid = child<QTableView>(form, "DBGrid1");
+    QCOMPARE(columnTitles(grid), words("序号 卡号 产品名 销售价 数量 金额 积分 时间"));
+    QCOMPARE(columnWidths(grid), QList<int>({ 80, 100, 200, 90, 50, 100, 80, 120 }));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QVERIFY(child<QLabel>(form, "Label5")->font().bold());
+
+    // Enter in a picker counts the range chosen.
+    from->setDate(kDay.addDays(-1));
+    to->setDate(kDay.addDays(-1));
+    QTest::keyClick(to, Qt::Key_Return);
+    QCOMPARE(figures(), words("10 1 1 1"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(cellText(grid, 0, 1), QStringLiteral("8002"));
+
+    // A failing database leaves what was shown.
+    shop.t.exec(QStringLiteral("ALTER TABLE S_SaleDetail RENAME TO S_SaleDetail_Away"));
+    from->setDate(kDay);
+    to->setDate(kDay);
+    child<QPushButton>(form, "BitBtn1")->click();
+    QCOMPARE(shop.messages.shown().size(), 1);
+    QCOMPARE(figures(), words("10 1 1 1"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+}
+
+void TestAdminUi::mainWindowCommands()
+{
+    ShopFixture f;
+    WindowRegistry reg { f.ctx, [](int) {}, [](const QUrl &) {} };
+    TMain &main = reg.mainWindow();
+    main.show();
+
+    QString opened;
+    QVERIFY(withModal([&] { child<QAction>(main, "MnuProducts")->trigger(); },
+                      [&](QWidget &w) { opened = w.objectName() + w.windowTitle(); }));
+    QCOMPARE(opened, QStringLiteral("TFPro2产品管理"));
+    QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TFPro2")));
+    // The sales mode is read from the row, not from memory.
+    f.t.exec(QStringLiteral("update DataSeting set SaoMaYes = '3'"));
+    QVERIFY(!withModal([&] { child<QToolButton>(main, "BtnProducts")->click(); },
+                       [](QWidget &) {}));
+    QCOMPARE(f.messages.last(),
+             QStringLiteral("对不起,此功能只能在系统支持扫描并做为独立软件时才可以使用!"));
+
+    QVERIFY(withModal([&] { child<QToolButton>(main, "BtnStatistics")->click(); },
+                      [&](QWidget &w) { opened = w.objectName(); }));
+    QCOMPARE(opened, QStringLiteral("TFTongji"));
+    QVERIFY(!main.findChild<QDialog *>(QStringLiteral("TFTongji")));
+
+    // Settings: administrators only; the work windows close first, itself too.
+    TOptionForm *settings = reg.find<TOptionForm>();
+    QVERIFY(settings);
+    QWidget cardWindow;
+    reg.addWorkWindow(WorkWindow::CreateCard, &cardWindow);
+    cardWindow.show();
+    f.login.MyAdminGroup = QStringLiteral("1");
+    f.messages.clear();
+    QVERIFY(!withModal([&] { child<QAction>(main, "MnuSetting")->trigger(); }, [](QWidget &) {}));
+    QCOMPARE(f.messages.shown(), QStringList({ QStringLiteral("你不是管理员，无此权限！") }));
+    QVERIFY(cardWindow.isVisible());
+    f.login.MyAdminGroup = QStringLiteral("99");
+    QWidget *shown = nullptr;
+    bool cardWindowOpen = true;
+    QVERIFY(withModal([&] { child<QToolButton>(main, "BtnSetting")->click(); },
+                      [&](QWidget &w) {
+                          shown = &w;
+                          cardWindowOpen = cardWindow.isVisible();
+                      }));
+    QCOMPARE(shown, settings);
+    QVERIFY(!cardWindowOpen);
+    settings->show();
+    reg.CloseWorkWindows();
+    QVERIFY(!settings->isVisible());
+}
+
+QTEST_MAIN(TestAdminUi)
+#include "tst_admin_ui.moc"
