@@ -84,6 +84,8 @@ qint64 RetailPosting::post(const RetailPaymentRequest &payment, int adminId) con
     // The sale is what the bill's stored lines add up to; the payment was taken
     // for the total shown, so the two must agree.
     const QList<BillLine> lines = RetailBills(m_db).lines(payment.billNo);
+    if (lines.isEmpty())
+        throw Refusal(emptyBillMessage());
     const BillTotals totals = RetailBills::totalsOf(lines);
     if (totals.amount != payment.amountDue || totals.pieces != payment.pieces)
         throw Refusal(billChangedMessage());
@@ -181,6 +183,11 @@ bool RetailPosting::printsReceipts() const
     Query q(m_db, QStringLiteral("select FAutoPrint from TblPrintSet order by PrintSetID"));
     q.exec();
     return q.next() && q.integer(QStringLiteral("FAutoPrint")) == 1;
+}
+
+QString RetailPosting::emptyBillMessage()
+{
+    return QStringLiteral("本单据没有购买任何产品，不能收款结账!");
 }
 
 QString RetailPosting::billChangedMessage()

@@ -25,6 +25,7 @@ public:
     // Whether the shop wants a receipt after each retail sale (TblPrintSet).
     bool printsReceipts() const;
 
+    static QString emptyBillMessage();
     static QString billChangedMessage();
     static QString paidAlreadyMessage(const QString &billNo);
 

@@ -480,14 +480,15 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     QCOMPARE(opened, QStringLiteral("TSaleForm"));
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
 
-    // A sales mode whose window this version does not have says so and opens nothing.
+    // The stock system's till for "2".
     p.settings.SaoMaYes = QStringLiteral("2");
-    p.messages.clear();
-    child<QAction>(main, "MnuConsume")->trigger();
-    QCOMPARE(
-            p.messages.shown(),
-            QStringList { QStringLiteral(
-                    "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。") });
+    closed.clear();
+    QVERIFY(withModal([&] { child<QAction>(main, "MnuConsume")->trigger(); },
+                      [&](QWidget &dialog) {
+                          opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle();
+                      }));
+    QCOMPARE(opened, QStringLiteral("TFrmRetailInputBill/零售录单"));
+    QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
     QVERIFY(!QApplication::activeModalWidget());
 }
 

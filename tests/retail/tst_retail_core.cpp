@@ -165,6 +165,7 @@ private Q_SLOTS:
     void refusedPaymentsWriteNothing_data();
     void refusedPaymentsWriteNothing();
     void failureMidPostingLeavesNothing();
+    void billWithoutLinesIsNoSale();
     void twoTillsPayFromOneCardAndSellOneArticle();
     void receiptSetting();
     void productSearch_data();
@@ -756,6 +757,28 @@ void TestRetailCore::failureMidPostingLeavesNothing()
     // Nothing was left half-done: the same payment now goes through.
     s.posting.post(p, 1);
     QCOMPARE(s.member(1).storedValue, Money());
+}
+
+void TestRetailCore::billWithoutLinesIsNoSale()
+{
+    Shop s;
+    const QString bill = s.bills.newBillNo(QDate(2026, 3, 14));
+    RetailPaymentRequest p = s.memberPayment(bill, 1, "0", 0, "300");
+    try {
+        s.posting.post(p, 1);
+        QFAIL("an empty bill was posted");
+    } catch (const Refusal &e) {
+        QCOMPARE(e.message(), RetailPosting::emptyBillMessage());
+    }
+    QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Sale")), 0);
+
+    // Free goods are paid with nothing at all.
+    s.bills.addLine(s.line(bill, 2, "219", "0", "0", 1));
+    p.pieces = 1;
+    s.posting.post(p, 1);
+    QCOMPARE(s.number(QStringLiteral("select NumAll as n from S_Sale")), 1);
+    QCOMPARE(s.counters(2), (Counters { m("1"), m("39"), Money(), m("8760") }));
+    QCOMPARE(s.member(1), (MemberValues { m("300"), m("120"), m("1580") }));
 }
 
 void TestRetailCore::twoTillsPayFromOneCardAndSellOneArticle()

@@ -9,6 +9,7 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "retail/RetailBills.h"
+#include "retail/RetailPosting.h"
 #include "retail/ui/TFrmGoodsQuery.h"
 #include "retail/ui/TFrmPayType.h"
 #include "retail/ui/TFrmRetailInputBill.h"
@@ -581,12 +582,11 @@ void TestRetailUi::paymentRules_data()
                                          << "enter edt_PayMoney"
                                          << ""
                                          << "0/0/off/edt_Cash";
-    QTest::newRow("nothing typed, confirm") << true << "300"
-                                            << "0"
-                                            << "type edt_Cash 0;click BtnOk"
-                                            << "现金和储值卡金额不能同时为空，请重新输入现金或储值"
-                                               "卡金额!"
-                                            << "0/0/on/edt_Cash";
+    QTest::newRow("a bill without lines, confirm")
+            << true << "300"
+            << "0"
+            << "type edt_Cash 0;click BtnOk" << RetailPosting::emptyBillMessage()
+            << "0/0/on/edt_Cash";
 }
 
 void TestRetailUi::paymentRules()
