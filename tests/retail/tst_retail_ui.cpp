@@ -610,6 +610,7 @@ void TestRetailUi::paymentRules()
     QCOMPARE(till.pay.windowTitle(), QStringLiteral("零售付款"));
     QCOMPARE(child<QLineEdit>(till.pay, "edt_PayMoney")->text(), due);
     QCOMPARE(focusName(till.pay), QStringLiteral("edt_Cash"));
+    QVERIFY(child<QLineEdit>(till.pay, "edt_PayZero")->isReadOnly());
     QCOMPARE(child<QLineEdit>(till.pay, "edt_Card")->isEnabled(),
              member && storedValue != QLatin1String("0"));
 

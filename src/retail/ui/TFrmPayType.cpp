@@ -102,6 +102,8 @@ void TFrmPayType::FormShow()
         edit->setText(kZero);
     }
     ui->edt_RealMoney->setReadOnly(true);
+    // The change is the dialog's own sum, as in the member's payment.
+    ui->edt_PayZero->setReadOnly(true);
     for (QLineEdit *edit : { ui->edt_Cash, ui->edt_Card, ui->edt_RealMoney, ui->edt_PayZero })
         edit->selectAll();
     ui->edt_Cash->setFocus();
