@@ -27,14 +27,13 @@ const char *const kMemberList = "member list, first screen";
 const char *const kNameSearch = "member query by part of a name";
 
 // The statements of the services, word for word, for the floor.
-const char *const kMemberSql
-        = "select User_ID, User_Card, User_Name, User_Sex, User_Brithday, User_ChuZhi, User_Num, "
-          "User_MoneyAll, User_Work, User_LikeColor, User_Yaowei, User_Size, User_Tel, "
-          "User_Mobi, User_Address, User_Other, User_Wenhua, User_InputDate from User_Info "
-          "where User_Card = ? order by User_ID LIMIT 1";
+const char *const kMemberSql =
+        "select User_ID, User_Card, User_Name, User_Sex, User_Brithday, User_ChuZhi, User_Num, "
+        "User_MoneyAll, User_Work, User_LikeColor, User_Yaowei, User_Size, User_Tel, "
+        "User_Mobi, User_Address, User_Other, User_Wenhua, User_InputDate from User_Info "
+        "where User_Card = ? order by User_ID LIMIT 1";
 
-const char *const kProductSql
-        = "select * from Pro2_View_All where Pro2Card = ? order by Pro2ID";
+const char *const kProductSql = "select * from Pro2_View_All where Pro2Card = ? order by Pro2ID";
 const char *const kIdSql[] = {
     "select User_ID from User_Info where User_Card = ? order by User_ID",
     "select StoreID from SL_Store where StoreName = ? order by StoreID",
@@ -42,15 +41,15 @@ const char *const kIdSql[] = {
     "select ProSortID from SL_ProSort where ProSortName = ? order by ProSortID",
     "select DaogouID from SL_Daogou where DaogouName = ? order by DaogouID",
 };
-const char *const kInsertLineSql
-        = "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, ProName, "
-          "ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, ProJifen2, OrderOther) "
-          "VALUES (?, ?, ?, ?, ?, 1, ?, 199.0, 179.1, 1.0, 1.0, 179.1, 1.0, '') RETURNING OrderID";
-const char *const kLinesSql
-        = "select OrderID as 序号,ProSortName as 类别,ProName as 产品,ProPrice as 价格, "
-          "ProSalePrice as 打折价,ProJifen as 积分,ProShuliang as 数量,ProSalePrice2 as 总价格,"
-          "ProJifen2 as 总积分,brandName as 品牌,DaogouName as 导购,StoreName as 店名 from "
-          "S_Order_All where UserID=? order by OrderID LIMIT 1000 OFFSET 0";
+const char *const kInsertLineSql =
+        "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, ProName, "
+        "ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, ProJifen2, OrderOther) "
+        "VALUES (?, ?, ?, ?, ?, 1, ?, 199.0, 179.1, 1.0, 1.0, 179.1, 1.0, '') RETURNING OrderID";
+const char *const kLinesSql =
+        "select OrderID as 序号,ProSortName as 类别,ProName as 产品,ProPrice as 价格, "
+        "ProSalePrice as 打折价,ProJifen as 积分,ProShuliang as 数量,ProSalePrice2 as 总价格,"
+        "ProJifen2 as 总积分,brandName as 品牌,DaogouName as 导购,StoreName as 店名 from "
+        "S_Order_All where UserID=? order by OrderID LIMIT 1000 OFFSET 0";
 const char *const kTotalsSql = "select ProSalePrice2, ProJifen2 from S_Order where UserID = ?";
 const char *const kDeleteLineSql = "delete from S_Order where OrderID = ?";
 
@@ -87,7 +86,7 @@ NewOrderLine lineFor(const QString &card)
 
 std::vector<std::string> Operations::names()
 {
-    return { kMemberByCard, kProductByCode, kAddLine,  kPostSale,   kStatsDay,
+    return { kMemberByCard, kProductByCode, kAddLine,    kPostSale,  kStatsDay,
              kStatsMonth,   kStatsYear,     kMemberList, kNameSearch };
 }
 
@@ -112,12 +111,15 @@ Operations::Operations(Database &db) : m_db(db)
     const qint64 products = m_products;
 
     // Member by card: the fields the sale windows show.
-    Operation memberByCard { kMemberByCard, [&db, members](benchmark::State &state) {
-        const Members service(db);
-        Cursor cursor { members };
-        for (auto _ : state)
-            benchmark::DoNotOptimize(service.byCard(generatedCard(cursor.next())));
-    }, {} };
+    Operation memberByCard { kMemberByCard,
+                             [&db, members](benchmark::State &state) {
+                                 const Members service(db);
+                                 Cursor cursor { members };
+                                 for (auto _ : state)
+                                     benchmark::DoNotOptimize(
+                                             service.byCard(generatedCard(cursor.next())));
+                             },
+                             {} };
     if (floor) {
         memberByCard.floor = [floor, members](benchmark::State &state) {
             SqliteFloor::Statement &s = floor->prepare(QString::fromLatin1(kMemberSql));
@@ -130,12 +132,15 @@ Operations::Operations(Database &db) : m_db(db)
     }
     m_operations.push_back(memberByCard);
 
-    Operation productByCode { kProductByCode, [&db, products](benchmark::State &state) {
-        const OrderBook book(db);
-        Cursor cursor { products };
-        for (auto _ : state)
-            benchmark::DoNotOptimize(book.productByCode(generatedCode(cursor.next())));
-    }, {} };
+    Operation productByCode { kProductByCode,
+                              [&db, products](benchmark::State &state) {
+                                  const OrderBook book(db);
+                                  Cursor cursor { products };
+                                  for (auto _ : state)
+                                      benchmark::DoNotOptimize(
+                                              book.productByCode(generatedCode(cursor.next())));
+                              },
+                              {} };
     if (floor) {
         productByCode.floor = [floor, products](benchmark::State &state) {
             SqliteFloor::Statement &s = floor->prepare(QString::fromLatin1(kProductSql));
@@ -150,18 +155,20 @@ Operations::Operations(Database &db) : m_db(db)
 
     // One item added to a member's open order, and the order listed again with its
     // totals, as the sale windows do after "加入购买"; then the line deleted again.
-    Operation addLine { kAddLine, [&db, members](benchmark::State &state) {
-        const OrderBook book(db);
-        OrderLinesModel model;
-        Cursor cursor { members };
-        for (auto _ : state) {
-            const qint64 member = cursor.next();
-            const qint64 id = book.addLine(lineFor(generatedCard(member)));
-            book.showLines(model, member);
-            benchmark::DoNotOptimize(book.totals(member));
-            book.deleteLine(id);
-        }
-    }, {} };
+    Operation addLine { kAddLine,
+                        [&db, members](benchmark::State &state) {
+                            const OrderBook book(db);
+                            OrderLinesModel model;
+                            Cursor cursor { members };
+                            for (auto _ : state) {
+                                const qint64 member = cursor.next();
+                                const qint64 id = book.addLine(lineFor(generatedCard(member)));
+                                book.showLines(model, member);
+                                benchmark::DoNotOptimize(book.totals(member));
+                                book.deleteLine(id);
+                            }
+                        },
+                        {} };
     if (floor) {
         addLine.floor = [floor, members](benchmark::State &state) {
             std::vector<SqliteFloor::Statement *> ids;
@@ -203,33 +210,36 @@ Operations::Operations(Database &db) : m_db(db)
 
     // Five lines added (not timed), then the sale posted with part of it from the
     // stored value: one transaction, one durable commit.
-    Operation postSale { kPostSale, [&db, members](benchmark::State &state) {
-        const OrderBook book(db);
-        const SystemClock clock;
-        const SalePosting posting(db, clock);
-        Cursor cursor { members };
-        for (auto _ : state) {
-            state.PauseTiming();
-            const qint64 member = cursor.next();
-            PaymentRequest payment;
-            payment.memberId = member;
-            payment.storeId = 1;
-            for (int n = 0; n < 5; ++n)
-                payment.orderIds << book.addLine(lineFor(generatedCard(member)));
-            payment.amountDue = Money::parse(u"179.1")->times(5);
-            payment.points = Money::fromWhole(5);
-            payment.storedValue = Money::fromWhole(100000000);
-            payment.cash = Money::fromWhole(100);
-            payment.cardAmount = payment.amountDue - payment.cash;
-            state.ResumeTiming();
-            benchmark::DoNotOptimize(posting.post(payment, 1));
-        }
-    }, {} };
+    Operation postSale { kPostSale,
+                         [&db, members](benchmark::State &state) {
+                             const OrderBook book(db);
+                             const SystemClock clock;
+                             const SalePosting posting(db, clock);
+                             Cursor cursor { members };
+                             for (auto _ : state) {
+                                 state.PauseTiming();
+                                 const qint64 member = cursor.next();
+                                 PaymentRequest payment;
+                                 payment.memberId = member;
+                                 payment.storeId = 1;
+                                 for (int n = 0; n < 5; ++n)
+                                     payment.orderIds
+                                             << book.addLine(lineFor(generatedCard(member)));
+                                 payment.amountDue = Money::parse(u"179.1")->times(5);
+                                 payment.points = Money::fromWhole(5);
+                                 payment.storedValue = Money::fromWhole(100000000);
+                                 payment.cash = Money::fromWhole(100);
+                                 payment.cardAmount = payment.amountDue - payment.cash;
+                                 state.ResumeTiming();
+                                 benchmark::DoNotOptimize(posting.post(payment, 1));
+                             }
+                         },
+                         {} };
     if (floor) {
         postSale.floor = [floor, members](benchmark::State &state) {
             SqliteFloor::Statement &add = floor->prepare(QString::fromUtf8(kInsertLineSql));
-            SqliteFloor::Statement &lock
-                    = floor->prepare(QStringLiteral("SELECT User_ID FROM User_Info WHERE User_ID = ?"));
+            SqliteFloor::Statement &lock = floor->prepare(
+                    QStringLiteral("SELECT User_ID FROM User_Info WHERE User_ID = ?"));
             SqliteFloor::Statement &take = floor->prepare(QStringLiteral(
                     "DELETE FROM S_Order WHERE UserID = ? RETURNING OrderID, BrandID, ProSortID, "
                     "DaogouID, ProName, OrderOther, ProPrice, ProSalePrice, ProJifen, ProShuliang, "
@@ -253,7 +263,8 @@ Operations::Operations(Database &db) : m_db(db)
                 state.PauseTiming();
                 const qint64 id = cursor.next();
                 for (int n = 0; n < 5; ++n) {
-                    add.bind(1, id).bind(2, 1).bind(3, 1).bind(4, 1).bind(5, 1).bind(6, QStringLiteral("产品"));
+                    add.bind(1, id).bind(2, 1).bind(3, 1).bind(4, 1).bind(5, 1).bind(
+                            6, QStringLiteral("产品"));
                     add.step();
                     add.step();
                     add.reset();
@@ -292,29 +303,31 @@ Operations::Operations(Database &db) : m_db(db)
         const char *name;
         int days;
     };
-    for (const Range range : { Range { kStatsDay, 1 }, Range { kStatsMonth, 30 },
-                               Range { kStatsYear, 365 } }) {
+    for (const Range range :
+         { Range { kStatsDay, 1 }, Range { kStatsMonth, 30 }, Range { kStatsYear, 365 } }) {
         const QDate to(2026, 6, 30);
         const QDate from = to.addDays(1 - range.days);
-        Operation stats { range.name, [&db, from, to](benchmark::State &state) {
-            const Statistics service(db);
-            PagedQueryModel model;
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(service.totals(from, to));
-                service.showLines(model, from, to);
-            }
-        }, {} };
+        Operation stats { range.name,
+                          [&db, from, to](benchmark::State &state) {
+                              const Statistics service(db);
+                              PagedQueryModel model;
+                              for (auto _ : state) {
+                                  benchmark::DoNotOptimize(service.totals(from, to));
+                                  service.showLines(model, from, to);
+                              }
+                          },
+                          {} };
         if (floor) {
             stats.floor = [floor, from, to](benchmark::State &state) {
-                SqliteFloor::Statement &lines = floor->prepare(QStringLiteral(
-                        "select SUM(d.ProSalePrice*d.ProShuliang) as AllJinE, "
-                        "SUM(CAST(d.ProJifen AS BIGINT)*d.ProShuliang) as AllJifen, "
-                        "SUM(CAST(d.ProShuliang AS BIGINT)) as AllJianShu "
-                        "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
-                        "where s.SaleDate >= ? and s.SaleDate < ?"));
-                SqliteFloor::Statement &count = floor->prepare(QStringLiteral(
-                        "select COUNT(SaleID) as AllCishu from S_Sale "
-                        "where SaleDate >= ? and SaleDate < ?"));
+                SqliteFloor::Statement &lines = floor->prepare(
+                        QStringLiteral("select SUM(d.ProSalePrice*d.ProShuliang) as AllJinE, "
+                                       "SUM(CAST(d.ProJifen AS BIGINT)*d.ProShuliang) as AllJifen, "
+                                       "SUM(CAST(d.ProShuliang AS BIGINT)) as AllJianShu "
+                                       "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
+                                       "where s.SaleDate >= ? and s.SaleDate < ?"));
+                SqliteFloor::Statement &count = floor->prepare(
+                        QStringLiteral("select COUNT(SaleID) as AllCishu from S_Sale "
+                                       "where SaleDate >= ? and SaleDate < ?"));
                 SqliteFloor::Statement &page = floor->prepare(QStringLiteral(
                         "select d.SaleDetailID as 序号, COALESCE(u.User_Card, '') as 卡号, "
                         "d.ProName as 产品名, d.ProSalePrice as 销售价, d.ProShuliang as 数量, "
@@ -337,18 +350,20 @@ Operations::Operations(Database &db) : m_db(db)
         m_operations.push_back(stats);
     }
 
-    Operation memberList { kMemberList, [&db](benchmark::State &state) {
-        const MemberRegister service(db);
-        PagedQueryModel model;
-        for (auto _ : state) {
-            service.showList(model, false);
-            benchmark::DoNotOptimize(model.rowCount());
-        }
-    }, {} };
+    Operation memberList { kMemberList,
+                           [&db](benchmark::State &state) {
+                               const MemberRegister service(db);
+                               PagedQueryModel model;
+                               for (auto _ : state) {
+                                   service.showList(model, false);
+                                   benchmark::DoNotOptimize(model.rowCount());
+                               }
+                           },
+                           {} };
     if (floor) {
         memberList.floor = [floor](benchmark::State &state) {
-            SqliteFloor::Statement &page = floor->prepare(
-                    MemberRegister::listQuery(false) + QStringLiteral(" LIMIT 200 OFFSET 0"));
+            SqliteFloor::Statement &page = floor->prepare(MemberRegister::listQuery(false)
+                                                          + QStringLiteral(" LIMIT 200 OFFSET 0"));
             for (auto _ : state)
                 benchmark::DoNotOptimize(page.readAll());
         };
@@ -358,20 +373,23 @@ Operations::Operations(Database &db) : m_db(db)
     // A name that one member in a thousand has: the search reads far into the
     // register before its first screen is full.
     const QString fragment = generatedNameOf(members / 2);
-    Operation nameSearch { kNameSearch, [&db, fragment](benchmark::State &state) {
-        const MemberRegister service(db);
-        PagedQueryModel model;
-        for (auto _ : state) {
-            service.showMembersNamed(model, fragment);
-            benchmark::DoNotOptimize(model.rowCount());
-        }
-    }, {} };
+    Operation nameSearch { kNameSearch,
+                           [&db, fragment](benchmark::State &state) {
+                               const MemberRegister service(db);
+                               PagedQueryModel model;
+                               for (auto _ : state) {
+                                   service.showMembersNamed(model, fragment);
+                                   benchmark::DoNotOptimize(model.rowCount());
+                               }
+                           },
+                           {} };
     if (floor) {
         nameSearch.floor = [floor, fragment](benchmark::State &state) {
-            SqliteFloor::Statement &page = floor->prepare(QStringLiteral(
-                    "Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, User_Sex as 性别 "
-                    "from User_Info where User_Name LIKE ? Order by User_ID DESC "
-                    "LIMIT 200 OFFSET 0"));
+            SqliteFloor::Statement &page = floor->prepare(
+                    QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
+                                   "User_Sex as 性别 "
+                                   "from User_Info where User_Name LIKE ? Order by User_ID DESC "
+                                   "LIMIT 200 OFFSET 0"));
             const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
             for (auto _ : state) {
                 page.bind(1, pattern);

@@ -10,7 +10,8 @@ namespace {
 
 // Surnames and given-name characters the generated members are named from.
 const QString kSurnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗");
-const QString kGiven = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚桂英华飞鹏玲晨雪梅琳");
+const QString kGiven =
+        QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚桂英华飞鹏玲晨雪梅琳");
 
 // A number series 1 … count as a table with the column i.
 QString series(const Database &db, qint64 count)

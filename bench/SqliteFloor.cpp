@@ -61,8 +61,7 @@ SqliteFloor::Statement &SqliteFloor::Statement::bind(int index, const QVariant &
         break;
     default: {
         const QByteArray text = value.toString().toUtf8();
-        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
     }
     if (rc != SQLITE_OK)
@@ -91,8 +90,8 @@ int SqliteFloor::Statement::readAll()
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
             volatile int size = text ? sqlite3_column_bytes(m_stmt, c) : 0;
             (void)size;
-            QString value = text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, c))
-                                 : QString();
+            QString value =
+                    text ? QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, c)) : QString();
             (void)value;
         }
     }
