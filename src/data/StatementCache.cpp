@@ -205,6 +205,12 @@ public:
     }
 
     int rowsAffected() const override { return m_changes; }
+    qint64 returnedKey() const override
+    {
+        return m_fromReturned && !m_returned.isEmpty() && !m_returned.first().isEmpty()
+                ? m_returned.first().first().toLongLong()
+                : 0;
+    }
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
     QString columnName(int column) const override
     {
