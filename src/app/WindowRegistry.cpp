@@ -56,6 +56,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerSalesWindows(*this);
     registerAdminWindows(*this);
     registerMemberWindows(*this);
+    registerBackupWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()

@@ -126,5 +126,6 @@ private:
 void registerSalesWindows(WindowRegistry &registry);
 void registerAdminWindows(WindowRegistry &registry);
 void registerMemberWindows(WindowRegistry &registry);
+void registerBackupWindows(WindowRegistry &registry);
 
 } // namespace vxr
