@@ -99,9 +99,8 @@ bool BackupCommands::restoreFrom(const QString &backupPath)
     m_registry.CloseWorkWindows();
     m_context.db.close();
     QString keptAs;
-    const bool restored = guarded(m_context.messages, [&] {
-        keptAs = backupService(m_context).restore(backupPath);
-    });
+    const bool restored = guarded(m_context.messages,
+                                  [&] { keptAs = backupService(m_context).restore(backupPath); });
     if (!restored) {
         if (!guarded(m_context.messages, [&] { m_context.db.open(); }))
             signOut();
@@ -156,8 +155,7 @@ void registerBackupWindows(WindowRegistry &registry)
     if (registry.context().db.settings().kind == DatabaseKind::File)
         main.addMenuCommand(QStringLiteral("MnuRestore"), QStringLiteral("【恢复】"),
                             [commands] { commands->restore(); });
-    QObject::connect(&registry.login(), &TLoginForm::signedIn, commands,
-                     &BackupCommands::signedIn);
+    QObject::connect(&registry.login(), &TLoginForm::signedIn, commands, &BackupCommands::signedIn);
 }
 
 } // namespace vxr

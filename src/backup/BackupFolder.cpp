@@ -82,8 +82,8 @@ QList<BackupEntry> BackupFolder::list() const
         entry.sequence = match.captured(2).toInt();
         entry.size = file.size();
         if (const std::optional<BackupRecord> record = BackupRecord::load(entry.path)) {
-            entry.status = record->size == entry.size ? BackupStatus::Verified
-                                                      : BackupStatus::Changed;
+            entry.status =
+                    record->size == entry.size ? BackupStatus::Verified : BackupStatus::Changed;
         }
         entries << entry;
     }
@@ -106,16 +106,19 @@ BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
     const QDir dir(m_folder);
     const QString stem = kPrefix + at.toString(kTimeForm);
     for (int sequence = 1; sequence < 1000; ++sequence) {
-        const QString name = sequence == 1 ? stem + extension()
-                                           : QStringLiteral("%1-%2%3").arg(stem).arg(sequence).arg(
-                                                   extension());
-        const QString path = dir.filePath(name);
+        QString name = stem;
+        if (sequence > 1)
+            name += QLatin1Char('-') + QString::number(sequence);
+        const QString path = dir.filePath(name + extension());
         if (QFileInfo::exists(path))
             continue;
         QFile part(path + kPart);
-        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            continue; // another backup of this second is being written
-        return { path, part.fileName() };
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return { path, part.fileName() };
+        if (!part.exists())
+            throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1（%2）")
+                                      .arg(part.fileName(), part.errorString()));
+        // Another backup of this second is being written: the next name.
     }
     throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1").arg(m_folder));
 }

@@ -40,8 +40,8 @@ void BackupRecord::save(const QString &backupPath) const
         json.insert(QStringLiteral("schema"), schemaName);
 
     QSaveFile file(pathFor(backupPath));
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(json).toJson()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(json).toJson()) < 0
+        || !file.commit())
         throw BackupError(QStringLiteral("无法写入备份的验证记录：%1").arg(file.errorString()));
 }
 
@@ -59,8 +59,8 @@ std::optional<BackupRecord> BackupRecord::load(const QString &backupPath)
     record.kind = kind == kFile ? DatabaseKind::File : DatabaseKind::Server;
     record.takenAt =
             QDateTime::fromString(json.value(QStringLiteral("takenAt")).toString(), Qt::ISODate);
-    record.verifiedAt = QDateTime::fromString(
-            json.value(QStringLiteral("verifiedAt")).toString(), Qt::ISODate);
+    record.verifiedAt =
+            QDateTime::fromString(json.value(QStringLiteral("verifiedAt")).toString(), Qt::ISODate);
     record.size = json.value(QStringLiteral("size")).toInteger(-1);
     record.sha256 = json.value(QStringLiteral("sha256")).toString().toLatin1();
     record.schemaName = json.value(QStringLiteral("schema")).toString();

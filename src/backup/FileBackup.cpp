@@ -12,10 +12,9 @@
 #include <QSqlDriver>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <optional>
+#include <sqlite3.h>
 
 namespace vxr::filebackup {
 
@@ -42,8 +41,7 @@ class Connection
 public:
     Connection(const QString &path, int flags)
     {
-        const int rc =
-                sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const QString why = m_db ? error() : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close(m_db);
@@ -55,7 +53,10 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     sqlite3 *get() const { return m_db; }
-    QString error() const { return m_error.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_error; }
+    QString error() const
+    {
+        return m_error.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_error;
+    }
 
     // Runs one statement; the first column of each row goes to `rows`. Returns
     // SQLite's result code (SQLITE_OK when it ran to its end).
@@ -156,8 +157,9 @@ Snapshot copy(const Database &db, const QString &target, const std::function<voi
         } while (rc == SQLITE_OK || isBusy(rc));
         sqlite3_backup_finish(backup);
         if (rc != SQLITE_DONE)
-            throw BackupError(QStringLiteral("备份复制失败：%1").arg(
-                    isBusy(rc) ? QStringLiteral("数据库正忙") : copy.error()));
+            throw BackupError(
+                    QStringLiteral("备份复制失败：%1")
+                            .arg(isBusy(rc) ? QStringLiteral("数据库正忙") : copy.error()));
         // The copy carries the source's WAL mark; a file on its own keeps its
         // journal inside, so it opens read-only and nothing else belongs to it.
         if (copy.run(QStringLiteral("PRAGMA journal_mode=DELETE")) != SQLITE_OK)
@@ -207,7 +209,8 @@ void replace(const QString &live, const QString &replacement, const QString &kee
             throw Refusal(inUseMessage());
         if (rc == SQLITE_OK) {
             // Then hold it: nobody opens it until it has been replaced.
-            const int begin = lock->run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) == SQLITE_OK
+            const int begin =
+                    lock->run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")) == SQLITE_OK
                     ? lock->run(QStringLiteral("BEGIN EXCLUSIVE"))
                     : SQLITE_ERROR;
             if (isBusy(begin))

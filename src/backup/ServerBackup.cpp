@@ -32,7 +32,8 @@ QString toolPath(const QString &name)
     const QString onPath = QStandardPaths::findExecutable(name);
     if (!onPath.isEmpty())
         return onPath;
-    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCollator numeric;
     numeric.setNumericMode(true);
     std::sort(versions.begin(), versions.end(),
@@ -129,13 +130,13 @@ Dump dump(const Database &db, const QString &target)
     const QString snapshotId = q.text(QStringLiteral("id"));
     Dump result { snapshotOf(db), q.text(QStringLiteral("s")) };
 
-    const Finished done = runTool(
-            QStringLiteral("pg_dump"),
-            { QStringLiteral("--format=custom"), QStringLiteral("--file=") + target,
-              QStringLiteral("--schema=") + exactPattern(result.schemaName),
-              QStringLiteral("--snapshot=") + snapshotId, QStringLiteral("--no-password"),
-              QStringLiteral("--lock-wait-timeout=%1")
-                      .arg(std::max(1, db.settings().busyTimeoutMs)) });
+    const Finished done =
+            runTool(QStringLiteral("pg_dump"),
+                    { QStringLiteral("--format=custom"), QStringLiteral("--file=") + target,
+                      QStringLiteral("--schema=") + exactPattern(result.schemaName),
+                      QStringLiteral("--snapshot=") + snapshotId, QStringLiteral("--no-password"),
+                      QStringLiteral("--lock-wait-timeout=%1")
+                              .arg(std::max(1, db.settings().busyTimeoutMs)) });
     if (done.exitCode != 0)
         throw BackupError(QStringLiteral("pg_dump 没有完成：%1").arg(done.errors));
     read.end();
@@ -153,8 +154,9 @@ Snapshot inspect(const QString &file, const QString &schemaName)
                         const qsizetype at = line.indexOf(dataEntry);
                         if (line.startsWith(';') || at < 0)
                             return;
-                        const QStringList words = QString::fromUtf8(line.mid(at + dataEntry.size()))
-                                                          .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                        const QStringList words =
+                                QString::fromUtf8(line.mid(at + dataEntry.size()))
+                                        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
                         if (words.size() >= 2)
                             listed.insert(words[0] + QLatin1Char('.') + words[1].toLower());
                     });
@@ -174,27 +176,27 @@ Snapshot inspect(const QString &file, const QString &schemaName)
     QString table;
     qint64 rows = -1; // -1: between tables
     int version = 0;
-    const Finished data = runTool(
-            QStringLiteral("pg_restore"),
-            { QStringLiteral("--data-only"), QStringLiteral("--file=-"), file },
-            [&](const QByteArray &line) {
-                if (rows < 0) {
-                    if (line.startsWith("COPY ")) {
-                        const QString name = QString::fromUtf8(
-                                line.mid(5, line.indexOf(' ', 5) - 5));
-                        table = unquoted(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
-                        rows = 0;
-                    }
-                    return;
-                }
-                if (line == "\\.\n" || line == "\\.") {
-                    counts.insert(table, rows);
-                    rows = -1;
-                    return;
-                }
-                if (++rows == 1 && table == kSchemaTable)
-                    version = line.trimmed().toInt();
-            });
+    const Finished data =
+            runTool(QStringLiteral("pg_restore"),
+                    { QStringLiteral("--data-only"), QStringLiteral("--file=-"), file },
+                    [&](const QByteArray &line) {
+                        if (rows < 0) {
+                            if (line.startsWith("COPY ")) {
+                                const QString name =
+                                        QString::fromUtf8(line.mid(5, line.indexOf(' ', 5) - 5));
+                                table = unquoted(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1));
+                                rows = 0;
+                            }
+                            return;
+                        }
+                        if (line == "\\.\n" || line == "\\.") {
+                            counts.insert(table, rows);
+                            rows = -1;
+                            return;
+                        }
+                        if (++rows == 1 && table == kSchemaTable)
+                            version = line.trimmed().toInt();
+                    });
     if (data.exitCode != 0)
         throw BackupError(QStringLiteral("备份文件中的数据无法读取：%1").arg(data.errors));
 
@@ -203,7 +205,8 @@ Snapshot inspect(const QString &file, const QString &schemaName)
     for (const schema::Relation &relation : schema::tables()) {
         const auto found = counts.constFind(relation.name.toLower());
         if (found == counts.cend())
-            throw BackupError(QStringLiteral("备份文件中缺少数据表 %1 的数据。").arg(relation.name));
+            throw BackupError(
+                    QStringLiteral("备份文件中缺少数据表 %1 的数据。").arg(relation.name));
         snapshot.rows.insert(relation.name, found.value());
     }
     return snapshot;
@@ -220,8 +223,9 @@ void restore(const Database &db, const QString &file, const BackupRecord &record
     Query name(db, QStringLiteral("SELECT current_database() AS d"));
     name.exec();
     name.next();
-    QStringList arguments { QStringLiteral("--exit-on-error"), QStringLiteral("--single-transaction"),
-                            QStringLiteral("--no-owner"), QStringLiteral("--no-password"),
+    QStringList arguments { QStringLiteral("--exit-on-error"),
+                            QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
+                            QStringLiteral("--no-password"),
                             QStringLiteral("--dbname=")
                                     + databaseConnInfo(name.text(QStringLiteral("d"))) };
 
@@ -237,11 +241,12 @@ void restore(const Database &db, const QString &file, const BackupRecord &record
         const QByteArray create = " SCHEMA - " + schema + ' ';
         const QByteArray comment = " COMMENT - SCHEMA " + schema + ' ';
         QByteArray kept;
-        const Finished list = runTool(QStringLiteral("pg_restore"), { QStringLiteral("--list"), file },
-                                      [&](const QByteArray &line) {
-                                          if (!line.contains(create) && !line.contains(comment))
-                                              kept += line;
-                                      });
+        const Finished list =
+                runTool(QStringLiteral("pg_restore"), { QStringLiteral("--list"), file },
+                        [&](const QByteArray &line) {
+                            if (!line.contains(create) && !line.contains(comment))
+                                kept += line;
+                        });
         if (list.exitCode != 0 || !entries.open() || entries.write(kept) != kept.size()
             || !entries.flush())
             throw BackupError(QStringLiteral("备份文件无法读取：%1").arg(list.errors));
@@ -251,7 +256,8 @@ void restore(const Database &db, const QString &file, const BackupRecord &record
 
     const Finished done = runTool(QStringLiteral("pg_restore"), arguments);
     if (done.exitCode != 0)
-        throw BackupError(QStringLiteral("pg_restore 没有完成，数据库没有改变：%1").arg(done.errors));
+        throw BackupError(
+                QStringLiteral("pg_restore 没有完成，数据库没有改变：%1").arg(done.errors));
 
     const QString difference = snapshotOf(db).differenceFrom(record.snapshot);
     if (!difference.isEmpty())

@@ -70,7 +70,9 @@ ScopedEnvironment::~ScopedEnvironment()
 ScratchServerDatabase::ScratchServerDatabase()
 {
     static int count = 0;
-    m_name = QStringLiteral("vxr_restore_%1_%2").arg(QCoreApplication::applicationPid()).arg(++count);
+    m_name = QStringLiteral("vxr_restore_%1_%2")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(++count);
     serverAdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_name));
     serverAdminExec(QStringLiteral("CREATE DATABASE %1").arg(m_name));
 }

@@ -157,8 +157,9 @@ const QString kLateStore = QStringLiteral("备份之后开的店");
 
 qint64 lateStores(const Database &db)
 {
-    return number(db, QStringLiteral("SELECT COUNT(*) AS n FROM SL_Store WHERE StoreName = '")
-                              + kLateStore + QLatin1Char('\''));
+    return number(db,
+                  QStringLiteral("SELECT COUNT(*) AS n FROM SL_Store WHERE StoreName = '")
+                          + kLateStore + QLatin1Char('\''));
 }
 
 } // namespace
@@ -199,9 +200,9 @@ void TestBackupCore::settingsFromTheEnvironment_data()
     QTest::newRow("keep of none is no setting")
             << QByteArray() << QByteArrayLiteral("0") << QByteArrayLiteral("1")
             << QStringLiteral("/shop/data/backups") << 30 << true;
-    QTest::newRow("keep that is no number") << QByteArray() << QByteArrayLiteral("ten")
-                                            << QByteArrayLiteral("off")
-                                            << QStringLiteral("/shop/data/backups") << 30 << false;
+    QTest::newRow("keep that is no number")
+            << QByteArray() << QByteArrayLiteral("ten") << QByteArrayLiteral("off")
+            << QStringLiteral("/shop/data/backups") << 30 << false;
 }
 
 void TestBackupCore::settingsFromTheEnvironment()
@@ -238,7 +239,8 @@ void TestBackupCore::backupWhileATillSellsIsConsistent()
     QString failure;
     std::thread till([&] {
         try {
-            const std::unique_ptr<Database> db = shop.t.connectAgain(QStringLiteral("selling till"));
+            const std::unique_ptr<Database> db =
+                    shop.t.connectAgain(QStringLiteral("selling till"));
             const FixedClock clock(shop.clock.now());
             const SalePosting posting(*db, clock);
             while (!stop) {
@@ -308,8 +310,7 @@ void TestBackupCore::aDamagedBackupIsNotKept()
     shop.clock.set(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
 
     BackupService service = shop.service();
-    service.setBeforeVerification(
-            [&](const QString &path) { damage(path, how, first.path); });
+    service.setBeforeVerification([&](const QString &path) { damage(path, how, first.path); });
     try {
         service.make();
         QFAIL("a damaged backup passed verification");
@@ -319,7 +320,8 @@ void TestBackupCore::aDamagedBackupIsNotKept()
     }
     // Nothing of it is left; the proven backup before it stays.
     const QString firstName = QFileInfo(first.path).fileName();
-    QCOMPARE(shop.folderNames(), (QStringList { firstName, firstName + QStringLiteral(".verified") }));
+    QCOMPARE(shop.folderNames(),
+             (QStringList { firstName, firstName + QStringLiteral(".verified") }));
     QCOMPARE(namesOf(service.list()), QStringList { firstName + QStringLiteral("=已验证") });
 }
 
@@ -505,6 +507,24 @@ void TestBackupCore::restoreReplacesTheDatabaseAndKeepsTheOldOne()
     Database kept(keptSettings, QStringLiteral("kept"));
     kept.open();
     QCOMPARE(lateStores(kept), 1);
+
+    // A database file too damaged to open is replaced all the same and kept; no
+    // journal of it stays beside the new file, which would read it as its own.
+    shop.t.db().close();
+    QVERIFY(overwrite(live, 0, QByteArray(100, '\x5a')));
+    QVERIFY(overwrite(live + QStringLiteral("-wal"), 0, QByteArray(4096, '\x11')));
+    const QByteArray damaged = fileSha256(live);
+    const QString keptDamaged = live + QStringLiteral(".before-restore-20260314-183000-2");
+    QCOMPARE(shop.service().restore(made.path), keptDamaged);
+    QCOMPARE(fileSha256(live), fileSha256(made.path));
+    QCOMPARE(fileSha256(keptDamaged), damaged);
+    QVERIFY(!QFileInfo::exists(live + QStringLiteral("-wal")));
+
+    // And a database file that is gone is put back.
+    QVERIFY(QFile::remove(live));
+    QCOMPARE(shop.service().restore(made.path), QString());
+    shop.t.db().open();
+    QCOMPARE(number(shop.t.db(), QStringLiteral("SELECT COUNT(*) AS n FROM User_Info")), 12);
 }
 
 void TestBackupCore::restoreRefusesADatabaseInUse()

@@ -39,7 +39,8 @@ Run runTool(const BackupShop &shop, QStringList arguments,
     Run run;
     if (!process.waitForFinished(120000))
         return run;
-    run.output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    run.output =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
     if (process.exitStatus() == QProcess::NormalExit)
         run.exitCode = process.exitCode();
     return run;
@@ -94,8 +95,9 @@ void TestBackupTool::backupListAndRestore()
     BackupShop shop;
     Run run = runTool(shop, {});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    const QStringList made = QDir(shop.settings.folder)
-                                     .entryList({ QStringLiteral("VXR_Member-*") + extension(shop) });
+    const QStringList made =
+            QDir(shop.settings.folder)
+                    .entryList({ QStringLiteral("VXR_Member-*") + extension(shop) });
     QCOMPARE(made.size(), 1);
     const QString backup = QDir(shop.settings.folder).filePath(made.first());
     QVERIFY(run.output.contains(QStringLiteral("备份完成，已通过验证：")
@@ -104,7 +106,8 @@ void TestBackupTool::backupListAndRestore()
 
     // Listed with its time, size and result; a copy without a record beside it.
     const QString copy =
-            QDir(shop.settings.folder).filePath(QStringLiteral("VXR_Member-20200101-080000") + extension(shop));
+            QDir(shop.settings.folder)
+                    .filePath(QStringLiteral("VXR_Member-20200101-080000") + extension(shop));
     QVERIFY(QFile::copy(backup, copy));
     run = runTool(shop, { QStringLiteral("--list") });
     QCOMPARE(run.exitCode, 0);
@@ -115,7 +118,8 @@ void TestBackupTool::backupListAndRestore()
              newest.timeText() + QStringLiteral("  ") + newest.sizeText().rightJustified(10)
                      + QStringLiteral("  已验证  ") + made.first());
     QCOMPARE(lines[2].section(QStringLiteral("  "), 0, 0), QStringLiteral("2020-01-01 08:00:00"));
-    QVERIFY(lines[2].endsWith(QStringLiteral("  未验证  VXR_Member-20200101-080000") + extension(shop)));
+    QVERIFY(lines[2].endsWith(QStringLiteral("  未验证  VXR_Member-20200101-080000")
+                              + extension(shop)));
 
     // An unverified backup is refused, and the database stays as it is.
     shop.t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName) VALUES ('后来的店')"));
@@ -141,7 +145,8 @@ void TestBackupTool::backupListAndRestore()
         shop.t.db().open();
         QCOMPARE(number(shop.t.db(), QStringLiteral("SELECT COUNT(*) AS n FROM SL_Store")), 2);
     } else {
-        QVERIFY2(run.output.contains(QStringLiteral("已把备份 %1 恢复到服务器数据库。").arg(made.first())),
+        QVERIFY2(run.output.contains(
+                         QStringLiteral("已把备份 %1 恢复到服务器数据库。").arg(made.first())),
                  qPrintable(run.output));
         const ScopedEnvironment reach = scratch->reach();
         Database restored(shop.t.settings(), QStringLiteral("restored"));

@@ -39,11 +39,10 @@ struct Program : ShopFixture
     QString folder = dir.filePath(QStringLiteral("backups"));
     ScopedEnvironment backupDir { "VXR_BACKUP_DIR", QFile::encodeName(folder) };
     ScopedEnvironment automatic;
-    WindowRegistry reg { ctx, [](int) { }, [](const QUrl &) { } };
+    WindowRegistry reg { ctx, [](int) {}, [](const QUrl &) {} };
 
     explicit Program(bool dailyBackup = false)
-        : ShopFixture(Shop::Sample, kMorning),
-          automatic("VXR_BACKUP_AUTO", dailyBackup ? "1" : "0")
+        : ShopFixture(Shop::Sample, kMorning), automatic("VXR_BACKUP_AUTO", dailyBackup ? "1" : "0")
     {
         login = LoginContext();
     }
@@ -123,8 +122,9 @@ void TestBackupUi::backupFromTheMenu()
     p.lockAndSignIn(QStringLiteral("admin"), QStringLiteral("admin"));
     backup->trigger();
     const QString made = p.backupPath("20260314-100000");
-    QCOMPARE(p.messages.shown(), QStringList { QStringLiteral("备份完成，已通过验证：\n")
-                                               + QDir::toNativeSeparators(made) });
+    QCOMPARE(p.messages.shown(),
+             QStringList { QStringLiteral("备份完成，已通过验证：\n")
+                           + QDir::toNativeSeparators(made) });
     QCOMPARE(p.backups(), QStringList { QFileInfo(made).fileName() + QStringLiteral("=已验证") });
 
     // A folder that cannot be made: the failure is reported, nothing is kept.
@@ -179,23 +179,25 @@ void TestBackupUi::restoreFromTheMenu()
     QCOMPARE(salesIn(p.db()), 1);
     p.clock.set(QDateTime(QDate(2026, 3, 14), QTime(16, 45)));
 
-    const QString confirm = QStringLiteral(
-            "确定要用 2026-03-14 10:00:00 的备份恢复数据库吗？\n\n"
-            "这个备份之后录入的数据都不在恢复后的数据库中；"
-            "当前的数据库会另存为“VXR_Member.vxr.before-restore-…”。");
+    const QString confirm =
+            QStringLiteral("确定要用 2026-03-14 10:00:00 的备份恢复数据库吗？\n\n"
+                           "这个备份之后录入的数据都不在恢复后的数据库中；"
+                           "当前的数据库会另存为“VXR_Member.vxr.before-restore-…”。");
     auto restoreFirstRow = [&](bool answer) {
         p.messages.clear();
         p.messages.queueAnswer(answer);
-        return withModal([&] { restore->trigger(); }, [&](QWidget &window) {
-            QCOMPARE(window.objectName(), QStringLiteral("TRestoreForm"));
-            QCOMPARE(window.windowTitle(), QStringLiteral("恢复备份"));
-            auto *grid = child<QTableWidget>(window, "GridBackups");
-            QCOMPARE(grid->rowCount(), 1);
-            QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("2026-03-14 10:00:00"));
-            QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("已验证"));
-            QCOMPARE(grid->item(0, 3)->text(), QFileInfo(made).fileName());
-            child<QPushButton>(window, "BtnRestore")->click();
-        });
+        return withModal([&] { restore->trigger(); },
+                         [&](QWidget &window) {
+                             QCOMPARE(window.objectName(), QStringLiteral("TRestoreForm"));
+                             QCOMPARE(window.windowTitle(), QStringLiteral("恢复备份"));
+                             auto *grid = child<QTableWidget>(window, "GridBackups");
+                             QCOMPARE(grid->rowCount(), 1);
+                             QCOMPARE(grid->item(0, 0)->text(),
+                                      QStringLiteral("2026-03-14 10:00:00"));
+                             QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("已验证"));
+                             QCOMPARE(grid->item(0, 3)->text(), QFileInfo(made).fileName());
+                             child<QPushButton>(window, "BtnRestore")->click();
+                         });
     };
 
     // Not confirmed: nothing happens.
@@ -247,8 +249,9 @@ void TestBackupUi::dailyBackupAtTheFirstSignInOfEachDay()
     QCOMPARE(p.messages.shown(),
              QStringList { QStringLiteral("正在进行每天的自动备份，请稍后再试。") });
     QTRY_VERIFY_WITH_TIMEOUT(!p.worker().isRunning(), 60000);
-    QCOMPARE(p.backups(), QStringList { QStringLiteral("VXR_Member-20260314-100000") + p.extension()
-                                        + QStringLiteral("=已验证") });
+    QCOMPARE(p.backups(),
+             QStringList { QStringLiteral("VXR_Member-20260314-100000") + p.extension()
+                           + QStringLiteral("=已验证") });
     QCOMPARE(p.statusMessage(),
              QStringLiteral("今天的自动备份已完成，并已通过验证：VXR_Member-20260314-100000")
                      + p.extension());

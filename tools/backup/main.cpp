@@ -80,7 +80,8 @@ int restoreBackup(const BackupService &service, const QString &backup)
         if (!keptAs.isEmpty())
             out() << QStringLiteral("原来的数据库另存为 %1。").arg(native(keptAs)) << Qt::endl;
     } else {
-        out() << QStringLiteral("已把备份 %1 恢复到服务器数据库。").arg(QFileInfo(backup).fileName())
+        out() << QStringLiteral("已把备份 %1 恢复到服务器数据库。")
+                         .arg(QFileInfo(backup).fileName())
               << Qt::endl;
     }
     const std::optional<BackupRecord> record = BackupRecord::load(backup);
