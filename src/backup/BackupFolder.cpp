@@ -42,9 +42,11 @@ QString BackupEntry::statusText() const
 
 QString BackupEntry::sizeText() const
 {
-    if (size < 1024 * 1024)
-        return QStringLiteral("%1 KB").arg(double(size) / 1024, 0, 'f', 1);
-    return QStringLiteral("%1 MB").arg(double(size) / (1024 * 1024), 0, 'f', 1);
+    constexpr double kilobyte = 1024;
+    constexpr double megabyte = 1024 * kilobyte;
+    if (double(size) < megabyte)
+        return QStringLiteral("%1 KB").arg(double(size) / kilobyte, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(size) / megabyte, 0, 'f', 1);
 }
 
 QString BackupEntry::timeText() const

@@ -134,7 +134,7 @@ Snapshot copy(const Database &db, const QString &target, const std::function<voi
 {
     sqlite3 *source = handleOf(db);
     ReadTransaction read(db);
-    const Snapshot snapshot = snapshotOf(db);
+    Snapshot snapshot = snapshotOf(db);
     {
         Connection copy(target, SQLITE_OPEN_READWRITE);
         sqlite3_backup *backup = sqlite3_backup_init(copy.get(), "main", source, "main");

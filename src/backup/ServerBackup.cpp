@@ -29,7 +29,7 @@ QString toolPath(const QString &name)
     const QString dir = qEnvironmentVariable("VXR_PG_BINDIR");
     if (!dir.isEmpty())
         return QDir(dir).filePath(name);
-    const QString onPath = QStandardPaths::findExecutable(name);
+    QString onPath = QStandardPaths::findExecutable(name);
     if (!onPath.isEmpty())
         return onPath;
     QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
@@ -39,7 +39,7 @@ QString toolPath(const QString &name)
     std::sort(versions.begin(), versions.end(),
               [&numeric](const QString &a, const QString &b) { return numeric.compare(a, b) > 0; });
     for (const QString &version : versions) {
-        const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(version, name);
+        QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(version, name);
         if (QFileInfo(path).isExecutable())
             return path;
     }
@@ -103,7 +103,7 @@ QString databaseConnInfo(const QString &name)
     return QStringLiteral("dbname='%1'").arg(escaped);
 }
 
-QString unquoted(QString name)
+QString unquoted(const QString &name)
 {
     if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')) && name.size() >= 2)
         return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
