@@ -3,8 +3,9 @@
 #include "ExportTypes.h"
 #include "data/Money.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 namespace vxr {
@@ -18,7 +19,8 @@ struct CellValue
     Type type = Type::Empty;
     QString text;
     Money number;
-    QDateTime at;
+    QDate date;
+    QTime time; // 00:00 for dates
 };
 
 // Reads a database value the way its column's kind says. A value that is not

@@ -5,6 +5,13 @@
 
 namespace vxr {
 
+namespace {
+
+// How often a long page reports its progress.
+constexpr qint64 kRowsPerReport = 1000;
+
+} // namespace
+
 ExportTask::ExportTask(ConnectionSettings settings, ExportSheet sheet, QString path,
                        ExportFormat format, int pageSize)
     : m_settings(std::move(settings)),
@@ -28,13 +35,17 @@ bool ExportTask::run(const std::atomic_bool &cancel, const Progress &progress) c
     if (progress)
         progress(0, total);
 
+    // Each page passes over the rows before it again, so pages grow (up to a
+    // bound on what one page holds): a long export stays close to one pass.
+    const qint64 largestPage = qint64(m_pageSize) * 32;
+    qint64 limit = m_pageSize;
     qint64 done = 0;
     bool headerWritten = false;
     for (;;) {
         if (cancel)
             return false;
         QStringList titles;
-        const QList<QList<QVariant>> rows = m_sheet.rows.page(db, done, m_pageSize, &titles);
+        const QList<QList<QVariant>> rows = m_sheet.rows.page(db, done, limit, &titles);
         if (!headerWritten) {
             writer->header(titles, m_sheet.rows.kinds(int(titles.size())));
             headerWritten = true;
@@ -47,12 +58,14 @@ bool ExportTask::run(const std::atomic_bool &cancel, const Progress &progress) c
             for (int c = 0; c < stored.size(); ++c)
                 cells << cellValue(stored[c], m_sheet.rows.kind(c));
             writer->row(cells);
+            if (++done % kRowsPerReport == 0 && progress)
+                progress(done, qMax(total, done));
         }
-        done += rows.size();
-        if (progress)
+        if (progress && done % kRowsPerReport != 0)
             progress(done, qMax(total, done));
-        if (rows.size() < m_pageSize)
+        if (rows.size() < limit)
             break;
+        limit = qMin(limit * 2, largestPage);
     }
     if (m_sheet.notes)
         writer->notes(m_sheet.notes(db));

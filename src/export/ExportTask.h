@@ -28,9 +28,11 @@ struct ExportSheet
 class ExportTask
 {
 public:
-    // Told after each page: rows written, rows in all.
+    // Told as rows are written (after each page, and every thousand rows):
+    // rows written, rows in all.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
+    // pageSize: the rows of the first page; later pages grow.
     ExportTask(ConnectionSettings settings, ExportSheet sheet, QString path, ExportFormat format,
                int pageSize = 1000);
 

@@ -23,10 +23,9 @@ void bindRange(Query &q, const QDate &from, const QDate &to)
 }
 
 // The sale lines of the range; the range is found through the sale dates.
-const QString kLinesInRange = QStringLiteral(
-        " from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID ");
-const QString kRangeCondition =
-        QStringLiteral(" where s.SaleDate >= :from and s.SaleDate < :to ");
+const QString kLinesInRange =
+        QStringLiteral(" from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID ");
+const QString kRangeCondition = QStringLiteral(" where s.SaleDate >= :from and s.SaleDate < :to ");
 
 } // namespace
 
@@ -105,15 +104,14 @@ QList<FigureBar> SalesFigures::ranking(const QString &labelSql, const QString &j
 
 QList<FigureBar> SalesFigures::topProducts(const QDate &from, const QDate &to, int count) const
 {
-    return ranking(QStringLiteral("COALESCE(d.ProName, '')"), QString(), noName(), from, to,
-                   count);
+    return ranking(QStringLiteral("COALESCE(d.ProName, '')"), QString(), noName(), from, to, count);
 }
 
 QList<FigureBar> SalesFigures::topBrands(const QDate &from, const QDate &to, int count) const
 {
     return ranking(QStringLiteral("COALESCE(b.BrandName, '')"),
-                   QStringLiteral(" left join SL_Brand b on b.BrandID = d.BrandID "), noBrand(), from,
-                   to, count);
+                   QStringLiteral(" left join SL_Brand b on b.BrandID = d.BrandID "), noBrand(),
+                   from, to, count);
 }
 
 QList<FigureBar> SalesFigures::byAssistant(const QDate &from, const QDate &to) const

@@ -25,7 +25,8 @@ ExportSheet salesStatisticsSheet(const PagedQueryModel &lines, const QDate &from
     ExportSheet sheet;
     sheet.name = QStringLiteral("销售统计");
     sheet.rows = TableSource::ofGrid(
-            lines, { K::Whole, K::Text, K::Text, K::Money, K::Whole, K::Money, K::Whole, K::DateTime });
+            lines,
+            { K::Whole, K::Text, K::Text, K::Money, K::Whole, K::Money, K::Whole, K::DateTime });
     sheet.notes = [from, to](const Database &db) {
         const SalesTotals totals = Statistics(db).totals(from, to);
         return QList<ExportNote> {
@@ -42,7 +43,8 @@ ExportSheet salesStatisticsSheet(const PagedQueryModel &lines, const QDate &from
 
 ExportSheet memberListSheet(const PagedQueryModel &list)
 {
-    // 序号 卡号 姓名 性别 积分 消费金额 储值金额 出生日期 职业 文化程度 爱好颜色 码号 腰围 电话 手机 时间
+    // 序号 卡号 姓名 性别 积分 消费金额 储值金额 出生日期 职业 文化程度 爱好颜色 码号 腰围 电话
+    // 手机 时间
     using K = ColumnKind;
     ExportSheet sheet;
     sheet.name = QStringLiteral("会员");

@@ -31,9 +31,8 @@ StagedFile::StagedFile(const QString &target) : m_target(QFileInfo(target).absol
     m_temp = file.fileName();
     file.close();
     // A temporary file is private; the finished export reads like any other file.
-    QFile::setPermissions(m_temp,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                  | QFile::ReadOther);
+    QFile::setPermissions(
+            m_temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
 StagedFile::~StagedFile()
@@ -49,7 +48,8 @@ void StagedFile::commit()
     std::filesystem::rename(std::filesystem::path(m_temp.toStdU16String()),
                             std::filesystem::path(m_target.toStdU16String()), error);
     if (error)
-        throw ExportError(cannotWriteMessage(m_target, QString::fromLocal8Bit(error.message().c_str())));
+        throw ExportError(
+                cannotWriteMessage(m_target, QString::fromLocal8Bit(error.message().c_str())));
     m_committed = true;
 }
 

@@ -29,7 +29,8 @@ QList<ColumnKind> TableSource::kinds(int columns) const
 
 qint64 TableSource::count(const Database &db) const
 {
-    Query q(db, QStringLiteral("select COUNT(*) as n from (") + m_sql
+    Query q(db,
+            QStringLiteral("select COUNT(*) as n from (") + m_sql
                     + QStringLiteral(") vxr_export_rows"));
     for (const auto &[name, value] : m_bindings)
         q.bind(name, value);

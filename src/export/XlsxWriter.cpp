@@ -37,15 +37,15 @@ double widthOf(ColumnKind kind, const QString &title)
     return qMax(width, titleWidth);
 }
 
-lxw_datetime toLxw(const QDateTime &at)
+lxw_datetime toLxw(const QDate &date, const QTime &time)
 {
     lxw_datetime value {};
-    value.year = at.date().year();
-    value.month = at.date().month();
-    value.day = at.date().day();
-    value.hour = at.time().hour();
-    value.min = at.time().minute();
-    value.sec = at.time().second();
+    value.year = date.year();
+    value.month = date.month();
+    value.day = date.day();
+    value.hour = time.hour();
+    value.min = time.minute();
+    value.sec = time.second();
     return value;
 }
 
@@ -137,12 +137,11 @@ void XlsxWriter::write(int column, const CellValue &cell, ColumnKind kind)
         check(worksheet_write_string(m_sheet, row, col, cell.text.toUtf8().constData(), nullptr));
         return;
     case CellValue::Type::Number:
-        check(worksheet_write_number(m_sheet, row, col, cell.number.toDouble(),
-                                     formatOf(kind)));
+        check(worksheet_write_number(m_sheet, row, col, cell.number.toDouble(), formatOf(kind)));
         return;
     case CellValue::Type::Date:
     case CellValue::Type::DateTime: {
-        lxw_datetime at = toLxw(cell.at);
+        lxw_datetime at = toLxw(cell.date, cell.time);
         check(worksheet_write_datetime(m_sheet, row, col, &at,
                                        cell.type == CellValue::Type::Date ? m_date : m_dateTime));
         return;

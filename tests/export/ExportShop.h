@@ -46,8 +46,8 @@ struct ExportShop : ShopFixture
                   QStringLiteral("3000"), QStringLiteral("0"), QDate(2000, 12, 31), QString(),
                   QString(), QDateTime(QDate(2026, 1, 4), QTime(11, 0)));
         addMember(QStringLiteral("0004"), QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("0"),
-                  QStringLiteral("0"), QStringLiteral("0"), QDate(2001, 2, 3), QString(),
-                  QString(), QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+                  QStringLiteral("0"), QStringLiteral("0"), QDate(2001, 2, 3), QString(), QString(),
+                  QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
 
         const qint64 s1 = addSale(QDateTime(kDay.addDays(-1), QTime(23, 59, 59)), 1);
         addLine(s1, 1, QStringLiteral("衬衫, 白"), QStringLiteral("89.9"), 2, 8, 1, 1);
@@ -67,10 +67,11 @@ struct ExportShop : ShopFixture
                    const QString &spent, const QString &stored, const QDate &birthday,
                    const QString &tel, const QString &mobile, const QDateTime &input)
     {
-        Query q(db(), QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Sex, "
-                                     "User_Brithday, User_Tel, User_Mobi, User_Num, User_MoneyAll, "
-                                     "User_ChuZhi, User_InputDate) VALUES (:card, :name, '男', "
-                                     ":birthday, :tel, :mobi, :points, :spent, :stored, :input)"));
+        Query q(db(),
+                QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Sex, "
+                               "User_Brithday, User_Tel, User_Mobi, User_Num, User_MoneyAll, "
+                               "User_ChuZhi, User_InputDate) VALUES (:card, :name, '男', "
+                               ":birthday, :tel, :mobi, :points, :spent, :stored, :input)"));
         q.bind(QStringLiteral(":card"), card)
                 .bind(QStringLiteral(":name"), name)
                 .bindDate(QStringLiteral(":birthday"), birthday)
@@ -85,9 +86,10 @@ struct ExportShop : ShopFixture
 
     qint64 addSale(const QDateTime &at, qint64 memberId)
     {
-        Query q(db(), QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, "
-                                     "JiFenAll, SaleDate) VALUES (:user, 1, 1, 0, 0, :at) "
-                                     "RETURNING SaleID"));
+        Query q(db(),
+                QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, "
+                               "JiFenAll, SaleDate) VALUES (:user, 1, 1, 0, 0, :at) "
+                               "RETURNING SaleID"));
         q.bind(QStringLiteral(":user"), memberId).bindDateTime(QStringLiteral(":at"), at).exec();
         q.next();
         return q.integer(QStringLiteral("SaleID"));
@@ -96,10 +98,11 @@ struct ExportShop : ShopFixture
     void addLine(qint64 saleId, qint64 memberId, const QString &name, const QString &price,
                  int quantity, int points, int brandId, int assistantId)
     {
-        Query q(db(), QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, DaogouID, "
-                                     "ProName, ProPrice, ProSalePrice, ProJifen, ProShuliang) "
-                                     "VALUES (:sale, :user, :brand, :assistant, :name, :price, "
-                                     ":price, :points, :qty)"));
+        Query q(db(),
+                QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, DaogouID, "
+                               "ProName, ProPrice, ProSalePrice, ProJifen, ProShuliang) "
+                               "VALUES (:sale, :user, :brand, :assistant, :name, :price, "
+                               ":price, :points, :qty)"));
         q.bind(QStringLiteral(":sale"), saleId)
                 .bind(QStringLiteral(":user"), memberId)
                 .bind(QStringLiteral(":brand"), brandId)

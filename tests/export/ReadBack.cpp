@@ -77,7 +77,8 @@ XlsxSheet::XlsxSheet(const QString &path)
         return;
     QXmlStreamReader wb(workbook);
     while (!wb.atEnd()) {
-        if (wb.readNext() == QXmlStreamReader::StartElement && wb.name() == QLatin1String("sheet")) {
+        if (wb.readNext() == QXmlStreamReader::StartElement
+            && wb.name() == QLatin1String("sheet")) {
             m_name = wb.attributes().value(QLatin1String("name")).toString();
             break;
         }
@@ -114,7 +115,8 @@ XlsxSheet::XlsxSheet(const QString &path)
 
     QXmlStreamReader sheet(unzipped(path, QStringLiteral("xl/worksheets/sheet1.xml"), &m_error));
     while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement || sheet.name() != QLatin1String("c"))
+        if (sheet.readNext() != QXmlStreamReader::StartElement
+            || sheet.name() != QLatin1String("c"))
             continue;
         const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
         const QString type = sheet.attributes().value(QLatin1String("t")).toString();
@@ -197,7 +199,8 @@ QList<QStringList> parseCsv(const QString &text, bool *ok)
             record << field;
             field.clear();
             wasQuoted = false;
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size()
+                   && text[i + 1] == QLatin1Char('\n')) {
             record << field;
             records << record;
             record.clear();

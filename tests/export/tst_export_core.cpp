@@ -6,6 +6,7 @@
 #include "admin/Statistics.h"
 #include "data/DbError.h"
 #include "data/PagedQueryModel.h"
+#include "export/CellValue.h"
 #include "export/CsvWriter.h"
 #include "export/ExportTask.h"
 #include "export/SalesFigures.h"
@@ -20,6 +21,8 @@ using namespace vxr;
 using namespace vxr::test;
 
 Q_DECLARE_METATYPE(ExportFormat)
+Q_DECLARE_METATYPE(ColumnKind)
+Q_DECLARE_METATYPE(CellValue::Type)
 
 namespace {
 
@@ -99,22 +102,22 @@ struct MemberGrid
     }
 };
 
-const QStringList kMemberTitles =
-        words("序号 卡号 姓名 性别 积分 消费金额 储值金额 出生日期 职业 文化程度 爱好颜色 码号 腰围 "
-              "电话 手机 时间");
+const QStringList kMemberTitles = words(
+        "序号 卡号 姓名 性别 积分 消费金额 储值金额 出生日期 职业 文化程度 爱好颜色 码号 腰围 "
+        "电话 手机 时间");
 
 // The member rows by hand, newest member first; the CSV form.
 QList<QStringList> membersNewestFirst()
 {
     return {
-        strs({ "4", "0004", "'=HYPERLINK(\"x\")", "男", "0", "0.00", "0.00", "2001-02-03", "", "", "", "",
-          "", "", "", "2026-01-05 12:00:00" }),
-        strs({ "3", "0003", "赵\n六", "男", "5", "3000.00", "0.00", "2000-12-31", "", "", "", "", "", "",
-          "", "2026-01-04 11:00:00" }),
-        strs({ "2", "0002", "王\"小\"五", "男", "0", "50.00", "0.00", "1990-01-01", "", "", "", "", "", "",
-          "", "2026-01-03 10:00:00" }),
-        strs({ "1", "0001", "张三, 李四", "男", "120", "1234.50", "100.25", "1985-07-09", "", "", "", "",
-          "", "0571-8888", "'+86 13800000000", "2026-01-02 09:30:00" }),
+        strs({ "4", "0004", "'=HYPERLINK(\"x\")", "男", "0", "0.00", "0.00", "2001-02-03", "", "",
+               "", "", "", "", "", "2026-01-05 12:00:00" }),
+        strs({ "3", "0003", "赵\n六", "男", "5", "3000.00", "0.00", "2000-12-31", "", "", "", "",
+               "", "", "", "2026-01-04 11:00:00" }),
+        strs({ "2", "0002", "王\"小\"五", "男", "0", "50.00", "0.00", "1990-01-01", "", "", "", "",
+               "", "", "", "2026-01-03 10:00:00" }),
+        strs({ "1", "0001", "张三, 李四", "男", "120", "1234.50", "100.25", "1985-07-09", "", "",
+               "", "", "", "0571-8888", "'+86 13800000000", "2026-01-02 09:30:00" }),
     };
 }
 
@@ -129,6 +132,8 @@ private Q_SLOTS:
     void memberListToCsv_data();
     void memberListToCsv();
     void statisticsToCsv();
+    void cellTexts_data();
+    void cellTexts();
     void csvFields_data();
     void csvFields();
     void cancelLeavesNoFile_data();
@@ -160,8 +165,8 @@ void TestExportCore::statisticsToXlsx()
     // Line by line: 序号 numbers, the card a text, money numbers with two
     // decimals shown (the value exact), times real date-times.
     QCOMPARE(sheet.rowTexts(2, 7), words("2 0002 牛仔裤 199.5 1 199.5 19"));
-    QCOMPARE(sheet.rowTexts(3, 7), strs({ "3", "0002", "\"加厚\"外套", "9.125", "4", "36.5",
-                                                 "0" }));
+    QCOMPARE(sheet.rowTexts(3, 7),
+             strs({ "3", "0002", "\"加厚\"外套", "9.125", "4", "36.5", "0" }));
     QCOMPARE(sheet.rowTexts(4, 7), strs({ "4", "", "袜子\n两双", "10", "3", "30", "0" }));
     QVERIFY(!sheet.has(QStringLiteral("B4"))); // a walk-in customer has no card
     QVERIFY(sheet.cell(QStringLiteral("B2")).isString);
@@ -221,8 +226,8 @@ void TestExportCore::memberListToXlsx()
     QCOMPARE(sheet.rowTexts(1, 16), kMemberTitles);
     // Member 1 is the last of four: row 5. A spreadsheet keeps what was typed:
     // the card's leading zeros, the plus of the mobile number.
-    QCOMPARE(sheet.rowTexts(5, 7), strs({ "1", "0001", "张三, 李四", "男", "120", "1234.5",
-                                                 "100.25" }));
+    QCOMPARE(sheet.rowTexts(5, 7),
+             strs({ "1", "0001", "张三, 李四", "男", "120", "1234.5", "100.25" }));
     QCOMPARE(sheet.text(QStringLiteral("B5")), QStringLiteral("0001"));
     QCOMPARE(sheet.text(QStringLiteral("O5")), QStringLiteral("+86 13800000000"));
     QCOMPARE(sheet.text(QStringLiteral("C2")), QStringLiteral("=HYPERLINK(\"x\")"));
@@ -295,6 +300,63 @@ void TestExportCore::statisticsToCsv()
         strs({ "总件数：", "12" }),
     };
     QCOMPARE(records, expected);
+}
+
+void TestExportCore::cellTexts_data()
+{
+    // Stored values as either engine hands them over, read by the column's kind.
+    using T = CellValue::Type;
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<ColumnKind>("kind");
+    QTest::addColumn<CellValue::Type>("type");
+    QTest::addColumn<QString>("text");
+    const QVariant at = QStringLiteral("2026-03-14 18:30:05");
+    QTest::newRow("date-time text")
+            << at << ColumnKind::DateTime << T::DateTime << QStringLiteral("2026-03-14 18:30:05");
+    QTest::newRow("date-time text, T")
+            << QVariant(QStringLiteral("2026-03-14T18:30:05")) << ColumnKind::DateTime
+            << T::DateTime << QStringLiteral("2026-03-14 18:30:05");
+    QTest::newRow("date-time text as a date")
+            << at << ColumnKind::Date << T::Date << QStringLiteral("2026-03-14");
+    QTest::newRow("date text as a date-time")
+            << QVariant(QStringLiteral("2026-03-14")) << ColumnKind::DateTime << T::DateTime
+            << QStringLiteral("2026-03-14 00:00:00");
+    QTest::newRow("QDateTime") << QVariant(QDateTime(QDate(2026, 3, 14), QTime(0, 0, 1)))
+                               << ColumnKind::DateTime << T::DateTime
+                               << QStringLiteral("2026-03-14 00:00:01");
+    QTest::newRow("QDate") << QVariant(QDate(1985, 7, 9)) << ColumnKind::Date << T::Date
+                           << QStringLiteral("1985-07-09");
+    QTest::newRow("no such day") << QVariant(QStringLiteral("2026-02-30")) << ColumnKind::Date
+                                 << T::Text << QStringLiteral("2026-02-30");
+    QTest::newRow("no date") << QVariant(QStringLiteral("不详")) << ColumnKind::Date << T::Text
+                             << QStringLiteral("不详");
+    QTest::newRow("null date") << QVariant(QMetaType::fromType<QString>()) << ColumnKind::Date
+                               << T::Empty << QString();
+    QTest::newRow("money from a real")
+            << QVariant(89.9) << ColumnKind::Money << T::Number << QStringLiteral("89.90");
+    QTest::newRow("money, four decimals") << QVariant(QStringLiteral("9.1250")) << ColumnKind::Money
+                                          << T::Number << QStringLiteral("9.125");
+    QTest::newRow("negative money") << QVariant(QStringLiteral("-3.5000")) << ColumnKind::Money
+                                    << T::Number << QStringLiteral("-3.50");
+    QTest::newRow("whole from a numeric")
+            << QVariant(QStringLiteral("120.0000")) << ColumnKind::Whole << T::Number
+            << QStringLiteral("120");
+    QTest::newRow("text in a money column") << QVariant(QStringLiteral("面议")) << ColumnKind::Money
+                                            << T::Text << QStringLiteral("面议");
+    QTest::newRow("number in a text column")
+            << QVariant(qint64(42)) << ColumnKind::Text << T::Text << QStringLiteral("42");
+    QTest::newRow("empty text") << QVariant(QString()) << ColumnKind::Text << T::Empty << QString();
+}
+
+void TestExportCore::cellTexts()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(ColumnKind, kind);
+    QFETCH(CellValue::Type, type);
+    QFETCH(QString, text);
+    const CellValue cell = cellValue(stored, kind);
+    QCOMPARE(cell.type, type);
+    QCOMPARE(plainText(cell, kind), text);
 }
 
 void TestExportCore::csvFields_data()
@@ -420,8 +482,9 @@ void TestExportCore::exportReadsOneSnapshot()
     bool inserted = false;
     QVERIFY(task.run(cancel, [&](qint64 done, qint64) {
         if (done == 2 && !inserted) {
-            Query(*other, QStringLiteral("INSERT INTO User_Info (User_Card, User_Name) "
-                                         "VALUES ('0005', '新会员')"))
+            Query(*other,
+                  QStringLiteral("INSERT INTO User_Info (User_Card, User_Name) "
+                                 "VALUES ('0005', '新会员')"))
                     .exec();
             inserted = true;
         }
@@ -442,8 +505,9 @@ void TestExportCore::exportReadsOneSnapshot()
     inserted = false;
     QVERIFY(statistics.run(cancel, [&](qint64 done, qint64) {
         if (done == 1 && !inserted) {
-            Query(*other, QStringLiteral("INSERT INTO S_Sale (UserID, SaleDate) VALUES "
-                                         "(1, '2026-03-14 15:00:00')"))
+            Query(*other,
+                  QStringLiteral("INSERT INTO S_Sale (UserID, SaleDate) VALUES "
+                                 "(1, '2026-03-14 15:00:00')"))
                     .exec();
             inserted = true;
         }
@@ -508,14 +572,13 @@ void TestExportCore::rankings()
     const SalesFigures figures(shop.db());
     QCOMPARE(barTexts(figures.topProducts(kMarch1, kMarch31)),
              strs({ "衬衫, 白=269.7", "牛仔裤=199.5", "围巾=50", "\"加厚\"外套=36.5",
-                           "袜子\n两双=30" }));
+                    "袜子\n两双=30" }));
     QCOMPARE(barTexts(figures.topBrands(kMarch1, kMarch31)),
              strs({ "雅衣=306.2", "森林人=249.5", "（无品牌）=30" }));
     QCOMPARE(barTexts(figures.byAssistant(kMarch1, kMarch31)),
              strs({ "小李=286", "小王=269.7", "（无营业员）=30" }));
     // One day: the rankings of that day alone.
-    QCOMPARE(barTexts(figures.byAssistant(kDay, kDay)),
-             strs({ "小李=236", "（无营业员）=30" }));
+    QCOMPARE(barTexts(figures.byAssistant(kDay, kDay)), strs({ "小李=236", "（无营业员）=30" }));
 }
 
 void TestExportCore::topTenCutsAndBreaksTiesByName()

@@ -83,11 +83,10 @@ bool exportSheet(QWidget *parent, AppContext &ctx, const ExportSheet &sheet,
         return false;
     }
     QString suffix;
-    const std::optional<QString> path =
-            askSaveFile(parent, QStringLiteral("导出"), suggestedName,
-                        { { kXlsxFilter, QStringLiteral("xlsx") },
-                          { kCsvFilter, QStringLiteral("csv") } },
-                        &suffix);
+    const std::optional<QString> path = askSaveFile(
+            parent, QStringLiteral("导出"), suggestedName,
+            { { kXlsxFilter, QStringLiteral("xlsx") }, { kCsvFilter, QStringLiteral("csv") } },
+            &suffix);
     if (!path)
         return false;
     const ExportFormat format =
@@ -149,7 +148,8 @@ bool runExport(QWidget *parent, AppContext &ctx, const ExportTask &task)
     if (!failure.isEmpty())
         ctx.messages.info(failure);
     else if (written)
-        ctx.messages.info(QStringLiteral("导出完成：%1").arg(QDir::toNativeSeparators(task.path())));
+        ctx.messages.info(
+                QStringLiteral("导出完成：%1").arg(QDir::toNativeSeparators(task.path())));
     return written;
 }
 

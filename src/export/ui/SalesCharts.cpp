@@ -93,7 +93,7 @@ Bars takings(const SalesFigures &figures, const QDate &from, const QDate &to, QS
     // Within one month the day of the month is enough.
     const bool oneMonth = from.year() == to.year() && from.month() == to.month();
     for (const DayTakings &d : days) {
-        bars.labels << (byMonth      ? d.day.toString(QStringLiteral("yyyy-MM"))
+        bars.labels << (byMonth            ? d.day.toString(QStringLiteral("yyyy-MM"))
                                 : oneMonth ? QString::number(d.day.day())
                                            : d.day.toString(QStringLiteral("M-d")));
         bars.amounts << d.amount;
@@ -135,8 +135,7 @@ QString salesChartCaption(SalesChartKind kind)
     return {};
 }
 
-QChart *makeSalesChart(const Database &db, SalesChartKind kind, const QDate &from,
-                       const QDate &to)
+QChart *makeSalesChart(const Database &db, SalesChartKind kind, const QDate &from, const QDate &to)
 {
     const SalesFigures figures(db);
     QString title = salesChartCaption(kind) + QStringLiteral("  ") + rangeText(from, to);

@@ -20,7 +20,6 @@ inline constexpr int kDaysChartedPerDay = 62;
 
 // A chart of the figures of the range, built after they are read (a failure
 // raises DbError and builds nothing). The caller owns the chart.
-QChart *makeSalesChart(const Database &db, SalesChartKind kind, const QDate &from,
-                       const QDate &to);
+QChart *makeSalesChart(const Database &db, SalesChartKind kind, const QDate &from, const QDate &to);
 
 } // namespace vxr
