@@ -1,128 +1,235 @@
-// vxr-bench: timings of the hot paths on a large generated shop.
+// vxr-bench: the hot paths of the program, through its own services, against the
+// floor of the same statements run straight through SQLite's C API.
+//
+//   vxr-bench --generate DIR [--members N]     make a generated shop in DIR
+//   vxr-bench --run DIR                        time the operations on it
+//   vxr-bench --growth SMALL_DIR LARGE_DIR     the same operations on two sizes
+//   vxr-bench --server --generate | --run      the same on PostgreSQL (libpq's settings)
+//   vxr-bench --tiny                           a small shop, a quick run (the tests)
 
-#include "LargeShop.h"
-#include "data/Clock.h"
-#include "data/Lookups.h"
-#include "data/Members.h"
-#include "data/Money.h"
-#include "data/Query.h"
-#include "sales/OrderBook.h"
-#include "sales/SalePosting.h"
+#include "Operations.h"
+#include "ShopGenerator.h"
+#include "data/Database.h"
+#include "data/PasswordHash.h"
+#include "data/Schema.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
 
 using namespace vxr;
 
 namespace {
 
-LargeShop &shop()
+// Keeps the median of every benchmark by name.
+class MedianReporter final : public benchmark::BenchmarkReporter
 {
-    static LargeShop instance;
-    return instance;
+public:
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.error_occurred) {
+                errors.push_back(run.benchmark_name() + ": " + run.error_message);
+                continue;
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            std::string name = run.run_name.function_name;
+            medians[name] = run.GetAdjustedRealTime(); // microseconds
+        }
+    }
+    std::map<std::string, double> medians;
+    std::vector<std::string> errors;
+};
+
+ConnectionSettings settingsFor(const QString &dir, bool server)
+{
+    ConnectionSettings settings;
+    if (server) {
+        settings.kind = DatabaseKind::Server;
+    } else {
+        settings.filePath = QDir(dir).filePath(QStringLiteral("VXR_Member.vxr"));
+    }
+    return settings;
 }
 
-void BM_MemberByCard(benchmark::State &state)
+int generate(const QString &dir, bool server, int members)
 {
-    const Lookups lookups(shop().db());
-    int i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(lookups.id(LookupKey::MemberByCard, LargeShop::cardOf(i)));
-        i = (i + 7919) % LargeShop::Members;
+    ConnectionSettings settings = settingsFor(dir, server);
+    if (!server) {
+        QDir().mkpath(dir);
+        if (QFileInfo::exists(settings.filePath)) {
+            std::fprintf(stderr, "vxr-bench: %s exists already\n", qPrintable(settings.filePath));
+            return 1;
+        }
+        settings.createFile = true;
     }
+    Database db(settings, QStringLiteral("generate"));
+    db.open();
+    QElapsedTimer clock;
+    clock.start();
+    schema::create(db, { QStringLiteral("admin"), hashPassword(QStringLiteral("admin")) });
+    ShopSize size;
+    size.members = members;
+    generateShop(db, size);
+    db.close();
+    std::printf(
+            "generated %d members, %d products, %d barcodes, %d sales with %d lines in %.1f s\n",
+            size.members, size.products(), size.barcodes(), size.sales(),
+            size.sales() * size.linesPerSale(), clock.elapsed() / 1000.0);
+    return 0;
 }
-BENCHMARK(BM_MemberByCard);
 
-void BM_ProductByCode(benchmark::State &state)
+// Runs every operation on the shop; returns the medians (µs) by name.
+MedianReporter measure(const QString &dir, bool server, int repetitions, double minTime)
 {
-    int i = 0;
-    for (auto _ : state) {
-        Query q(shop().db(), QStringLiteral("select * from Pro2_View_All where Pro2Card = :code"));
-        q.bind(QStringLiteral(":code"), LargeShop::codeOf(i)).exec();
-        benchmark::DoNotOptimize(q.next());
-        i = (i + 104729) % LargeShop::Products;
+    Database db(settingsFor(dir, server), QStringLiteral("bench"));
+    db.open();
+    Operations operations(db);
+    for (const Operation &operation : operations.all()) {
+        auto add = [&](const std::string &name, const std::function<void(benchmark::State &)> &fn) {
+            benchmark::RegisterBenchmark(name.c_str(), fn)
+                    ->Repetitions(repetitions)
+                    ->ReportAggregatesOnly(true)
+                    ->MinTime(minTime)
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+        };
+        add(operation.name + "/ours", operation.ours);
+        if (operation.floor)
+            add(operation.name + "/floor", operation.floor);
     }
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    for (const std::string &error : reporter.errors)
+        std::fprintf(stderr, "vxr-bench: %s\n", error.c_str());
+    return reporter;
 }
-BENCHMARK(BM_ProductByCode);
 
-void BM_SalesOfOneDay(benchmark::State &state)
+QString time(double micros)
 {
-    const QDateTime day(QDate(2024, 6, 1), QTime(0, 0));
-    for (auto _ : state) {
-        Query q(shop().db(),
-                QStringLiteral("select count(*) as n, sum(PriceAll) as total from S_Sale_All "
-                               "where SaleDate >= :from and SaleDate < :to"));
-        q.bindDateTime(QStringLiteral(":from"), day)
-                .bindDateTime(QStringLiteral(":to"), day.addDays(1))
-                .exec();
-        q.next();
-        benchmark::DoNotOptimize(q.money(QStringLiteral("total")));
-    }
+    if (micros < 0)
+        return QStringLiteral("-");
+    if (micros >= 10000)
+        return QStringLiteral("%1 ms").arg(micros / 1000, 0, 'f', 1);
+    if (micros >= 1000)
+        return QStringLiteral("%1 ms").arg(micros / 1000, 0, 'f', 2);
+    return QStringLiteral("%1 µs").arg(micros, 0, 'f', 1);
 }
-BENCHMARK(BM_SalesOfOneDay);
 
-// A whole member sale: three lines added through the order book, then posted
-// (sale, lines, stored value, points and spending, open lines gone) in one
-// transaction on the large shop.
-void BM_AddLinesAndPostSale(benchmark::State &state)
+double find(const MedianReporter &r, const std::string &name)
 {
-    const OrderBook book(shop().db());
-    const SystemClock clock;
-    const SalePosting posting(shop().db(), clock);
-    int i = 0;
-    for (auto _ : state) {
-        const QString card = LargeShop::cardOf(i);
-        const auto member = Members(shop().db()).byCard(card);
-        NewOrderLine line;
-        line.memberCard = card;
-        line.storeName = QStringLiteral("总店");
-        line.brandName = QStringLiteral("品牌");
-        line.categoryName = QStringLiteral("上衣");
-        line.assistantName = QStringLiteral("小王");
-        line.adminId = 1;
-        line.productName = QStringLiteral("产品");
-        line.listPrice = Money::fromWhole(199);
-        line.salePrice = *Money::parse(u"179.1");
-        line.points = Money::fromWhole(1);
-        line.quantity = 1;
-        for (int n = 0; n < 3; ++n)
-            book.addLine(line);
-        PaymentRequest payment;
-        payment.memberId = member->id;
-        payment.storeId = 1;
-        payment.amountDue = line.salePrice.times(3);
-        payment.points = Money::fromWhole(3);
-        payment.storedValue = Money::fromWhole(1000000);
-        payment.cash = Money::fromWhole(100);
-        payment.cardAmount = payment.amountDue - payment.cash;
-        benchmark::DoNotOptimize(posting.post(payment, 1));
-        i = (i + 7919) % LargeShop::Members;
-    }
+    const auto it = r.medians.find(name);
+    return it == r.medians.end() ? -1 : it->second;
 }
-BENCHMARK(BM_AddLinesAndPostSale);
 
-void BM_MoneyParseAndSum(benchmark::State &state)
+void printTable(const MedianReporter &r)
 {
-    const QString text = QStringLiteral("19.9");
-    for (auto _ : state) {
-        Money sum;
-        for (int i = 0; i < 100; ++i)
-            sum += Money::parse(text)->times(3);
-        benchmark::DoNotOptimize(sum);
+    std::printf("\n| operation | ours | SQLite C API | ratio |\n|---|---:|---:|---:|\n");
+    for (const std::string &name : Operations::names()) {
+        const double ours = find(r, name + "/ours");
+        const double floor = find(r, name + "/floor");
+        const QString ratio = ours > 0 && floor > 0
+                ? QStringLiteral("%1×").arg(ours / floor, 0, 'f', 2)
+                : QStringLiteral("-");
+        std::printf("| %s | %s | %s | %s |\n", name.c_str(), qPrintable(time(ours)),
+                    qPrintable(time(floor)), qPrintable(ratio));
     }
 }
-BENCHMARK(BM_MoneyParseAndSum);
+
+void printGrowth(const MedianReporter &small, const MedianReporter &large)
+{
+    std::printf(
+            "\n| operation | small shop | large shop | large ÷ small |\n|---|---:|---:|---:|\n");
+    for (const std::string &name : Operations::names()) {
+        const double a = find(small, name + "/ours");
+        const double b = find(large, name + "/ours");
+        const QString ratio =
+                a > 0 && b > 0 ? QStringLiteral("%1×").arg(b / a, 0, 'f', 2) : QStringLiteral("-");
+        std::printf("| %s | %s | %s | %s |\n", name.c_str(), qPrintable(time(a)),
+                    qPrintable(time(b)), qPrintable(ratio));
+    }
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Timings of the program's hot paths."));
+    parser.addHelpOption();
+    const QCommandLineOption generateOption(QStringLiteral("generate"),
+                                            QStringLiteral("Make a generated shop in DIR."),
+                                            QStringLiteral("DIR"));
+    const QCommandLineOption runOption(QStringLiteral("run"),
+                                       QStringLiteral("Time the operations on the shop in DIR."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption growthOption(
+            QStringLiteral("growth"),
+            QStringLiteral("Time the operations on two shops: SMALL_DIR,LARGE_DIR."),
+            QStringLiteral("SMALL_DIR,LARGE_DIR"));
+    const QCommandLineOption membersOption(QStringLiteral("members"),
+                                           QStringLiteral("Members of a generated shop."),
+                                           QStringLiteral("N"), QStringLiteral("1000000"));
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+                                          QStringLiteral("PostgreSQL through libpq's settings."));
+    const QCommandLineOption repetitionsOption(QStringLiteral("repetitions"),
+                                               QStringLiteral("Repetitions of each timing."),
+                                               QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption tinyOption(QStringLiteral("tiny"),
+                                        QStringLiteral("A small shop and a quick run."));
+    const QCommandLineOption filterOption(QStringLiteral("filter"),
+                                          QStringLiteral("Only the operations matching REGEX."),
+                                          QStringLiteral("REGEX"));
+    parser.addOptions({ generateOption, runOption, growthOption, membersOption, serverOption,
+                        repetitionsOption, tinyOption, filterOption });
+    parser.process(app);
+
+    QByteArray filter = "--benchmark_filter=" + parser.value(filterOption).toUtf8();
+    char arg0[] = "vxr-bench";
+    char *benchArgs[] = { arg0, filter.data(), nullptr };
+    int benchArgc = parser.isSet(filterOption) ? 2 : 1;
+    benchmark::Initialize(&benchArgc, benchArgs);
+
+    const bool server = parser.isSet(serverOption);
+    const int repetitions = qMax(1, parser.value(repetitionsOption).toInt());
+    try {
+        if (parser.isSet(generateOption))
+            return generate(parser.value(generateOption), server,
+                            parser.value(membersOption).toInt());
+        if (parser.isSet(runOption)) {
+            printTable(measure(parser.value(runOption), server, repetitions, 0.5));
+            return 0;
+        }
+        if (parser.isSet(growthOption)) {
+            const QStringList dirs = parser.value(growthOption).split(QLatin1Char(','));
+            if (dirs.size() != 2)
+                parser.showHelp(1);
+            const MedianReporter small = measure(dirs[0], server, repetitions, 0.5);
+            const MedianReporter large = measure(dirs[1], server, repetitions, 0.5);
+            printGrowth(small, large);
+            return 0;
+        }
+        if (parser.isSet(tinyOption)) {
+            QTemporaryDir dir;
+            if (generate(dir.path(), false, 2000) != 0)
+                return 1;
+            const MedianReporter r = measure(dir.path(), false, 1, 0.01);
+            printTable(r);
+            return r.errors.empty() && r.medians.size() >= Operations::names().size() ? 0 : 1;
+        }
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vxr-bench: %s\n", e.what());
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    }
+    parser.showHelp(1);
 }

@@ -56,6 +56,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerSalesWindows(*this);
     registerAdminWindows(*this);
     registerMemberWindows(*this);
+    registerRetailWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()
@@ -96,12 +97,8 @@ QDialog *WindowRegistry::consumptionWindow() const
 
 void WindowRegistry::openConsumptionWindow() const
 {
-    if (QDialog *dialog = consumptionWindow()) {
+    if (QDialog *dialog = consumptionWindow())
         dialog->exec();
-        return;
-    }
-    m_context.messages.info(QStringLiteral(
-            "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。"));
 }
 
 bool WindowRegistry::mayOpenSettings() const

@@ -97,7 +97,7 @@ public:
     // The window the consumption command opens under the current shop settings;
     // nullptr while that window is not part of the program.
     QDialog *consumptionWindow() const;
-    // Opens that window modally; tells the operator when the sales mode has none.
+    // Opens that window modally.
     void openConsumptionWindow() const;
 
     // The settings command is for administrators only: group exactly "99".
@@ -126,5 +126,6 @@ private:
 void registerSalesWindows(WindowRegistry &registry);
 void registerAdminWindows(WindowRegistry &registry);
 void registerMemberWindows(WindowRegistry &registry);
+void registerRetailWindows(WindowRegistry &registry);
 
 } // namespace vxr

@@ -71,12 +71,18 @@ void Database::open()
             throw DbError(db.lastError().text());
         run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         run(db, QStringLiteral("PRAGMA synchronous=FULL"));
+        // A page cache of 32 MB and the file read through memory: lookups on a
+        // large register stay in memory instead of going to the file each time.
+        run(db, QStringLiteral("PRAGMA cache_size=-32768"));
+        run(db, QStringLiteral("PRAGMA mmap_size=268435456"));
         // Our own busy handler instead of SQLite's timeout: it waits as long, and
         // tells the program that it is waiting.
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
+            if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData())) {
                 sqlite3_busy_handler(connection, &Database::busyHandler, this);
+                m_sqlite = connection;
+            }
         }
     } else {
         // Empty host, database and user: libpq takes them from its environment
@@ -100,7 +106,15 @@ void Database::open()
 void Database::close()
 {
     m_transactionDepth = 0;
+    // Every statement goes before the connection it was prepared on.
     m_statements.clear();
+    if (m_sqlite) {
+        // Keeps the planner's statistics current for the next run; cheap when
+        // nothing needs it.
+        sqlite3_exec(static_cast<sqlite3 *>(m_sqlite), "PRAGMA optimize", nullptr, nullptr,
+                     nullptr);
+    }
+    m_sqlite = nullptr;
     if (QSqlDatabase::contains(m_name)) {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())

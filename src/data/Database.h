@@ -57,6 +57,10 @@ public:
     // Every statement reports here when it is done; ends a wait that was shown.
     void statementDone() const;
 
+    // SQLite's own handle of an open file connection (the program's statements
+    // run on it directly); nullptr for the server kind or when closed.
+    void *sqliteHandle() const { return m_sqlite; }
+
     // The statements this connection has prepared.
     StatementCache &statements() const { return m_statements; }
 
@@ -70,6 +74,7 @@ private:
     Dialect m_dialect;
     mutable int m_transactionDepth = 0;
     mutable StatementCache m_statements;
+    void *m_sqlite = nullptr;
     std::function<void(bool)> m_waitHook;
     mutable bool m_waiting = false;
     mutable QElapsedTimer m_waitClock;

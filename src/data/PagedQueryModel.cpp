@@ -4,8 +4,6 @@
 #include "NumberText.h"
 #include "Query.h"
 
-#include <QSqlField>
-
 #include <limits>
 
 namespace vxr {
@@ -28,31 +26,20 @@ void PagedQueryModel::setQuery(const Database &db, const QString &sql, const Bin
         q.bind(name, value);
     q.bind(QStringLiteral(":vxr_limit"), qMax(1, pageSize)).bind(QStringLiteral(":vxr_offset"), 0);
     q.exec();
-    QList<QList<QVariant>> rows;
     QStringList titles;
     QList<QMetaType> types;
-    bool recordRead = false;
-    while (q.next()) {
-        const QSqlRecord record = q.record();
-        if (!recordRead) {
-            for (int c = 0; c < record.count(); ++c) {
-                titles << record.fieldName(c);
-                types << record.field(c).metaType();
-            }
-            recordRead = true;
-        }
-        QList<QVariant> row;
-        row.reserve(record.count());
-        for (int c = 0; c < record.count(); ++c)
-            row << record.value(c);
-        rows << row;
+    const int columns = q.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        titles << q.columnName(c);
+        types << q.columnType(c);
     }
-    if (!recordRead) {
-        const QSqlRecord record = q.record();
-        for (int c = 0; c < record.count(); ++c) {
-            titles << record.fieldName(c);
-            types << record.field(c).metaType();
-        }
+    QList<QList<QVariant>> rows;
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << q.value(c);
+        rows << row;
     }
 
     beginResetModel();

@@ -7,9 +7,9 @@
 #include "Texts.h"
 
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlQueryModel>
-#include <QSqlRecord>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace vxr {
 
@@ -17,7 +17,7 @@ Query::Query(const Database &db, const QString &sql) : m_db(db)
 {
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
-    m_statement = db.statements().take(db.connection(), sql);
+    m_statement = db.statements().take(db, sql);
 }
 
 Query::~Query()
@@ -31,10 +31,10 @@ Query &Query::bind(const QString &placeholder, const QVariant &value)
     // No text reaches either engine with a NUL in it: PostgreSQL would refuse it
     // where SQLite keeps it. (Typed texts lose every control character earlier,
     // where they are cleaned; a memo keeps its line breaks.)
-    if (value.metaType().id() == QMetaType::QString)
-        m_statement->query.bindValue(placeholder, QString(value.toString()).remove(QChar(0)));
+    if (value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0)))
+        m_statement->bind(placeholder, QString(value.toString()).remove(QChar(0)));
     else
-        m_statement->query.bindValue(placeholder, value);
+        m_statement->bind(placeholder, value);
     return *this;
 }
 
@@ -55,21 +55,23 @@ Query &Query::bindDate(const QString &placeholder, const QDate &value)
 
 Query &Query::exec()
 {
-    const bool ok = m_statement->query.exec();
-    m_db.statementDone();
-    if (!ok)
-        throw dbError(m_statement->query.lastError());
+    struct Done
+    {
+        const Database &db;
+        ~Done() { db.statementDone(); }
+    } done { m_db };
+    m_statement->exec();
     return *this;
 }
 
 bool Query::next()
 {
-    return m_statement->query.next();
+    return m_statement->next();
 }
 
 int Query::rowsAffected() const
 {
-    return m_statement->query.numRowsAffected();
+    return m_statement->rowsAffected();
 }
 
 int Query::columnOf(const QString &field) const
@@ -80,25 +82,35 @@ int Query::columnOf(const QString &field) const
     return index;
 }
 
-QSqlRecord Query::record() const
+int Query::columnCount() const
 {
-    return m_statement->query.record();
+    return m_statement->columnCount();
+}
+
+QString Query::columnName(int column) const
+{
+    return m_statement->columnName(column);
+}
+
+QMetaType Query::columnType(int column) const
+{
+    return m_statement->columnType(column);
 }
 
 QVariant Query::value(const QString &field) const
 {
-    return m_statement->query.value(columnOf(field));
+    return m_statement->value(columnOf(field));
 }
 
 QVariant Query::value(int column) const
 {
-    return m_statement->query.value(column);
+    return m_statement->value(column);
 }
 
 QString Query::text(const QString &field) const
 {
     const int index = columnOf(field);
-    return fieldText(m_statement->query.value(index), m_statement->types.value(index)).trimmed();
+    return fieldText(m_statement->value(index), m_statement->columnType(index)).trimmed();
 }
 
 qint64 Query::integer(const QString &field) const
@@ -123,16 +135,6 @@ QDateTime Query::dateTime(const QString &field) const
     return Dialect::toDateTime(value(field));
 }
 
-void Query::intoModel(QSqlQueryModel &model)
-{
-    exec();
-    // The model keeps the statement; it does not go back to the cache.
-    const std::unique_ptr<PreparedStatement> statement = std::move(m_statement);
-    model.setQuery(std::move(statement->query));
-    if (model.lastError().isValid())
-        throw dbError(model.lastError());
-}
-
 DbError dbError(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
@@ -153,6 +155,15 @@ void execute(const Database &db, const QString &sql)
     // Run unprepared: PostgreSQL cannot prepare DDL or transaction control.
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
+    if (auto *handle = static_cast<sqlite3 *>(db.sqliteHandle())) {
+        const int rc = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        db.statementDone();
+        if (rc != SQLITE_OK)
+            throw dbError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)),
+                                    QSqlError::StatementError,
+                                    QString::number(sqlite3_extended_errcode(handle))));
+        return;
+    }
     QSqlQuery q(db.connection());
     const bool ok = q.exec(sql);
     db.statementDone();

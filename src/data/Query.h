@@ -5,20 +5,16 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
-class QSqlQueryModel;
-
 namespace vxr {
 
 class Database;
 class DbError;
-struct PreparedStatement;
+class PreparedStatement;
 
 // A prepared statement on the program's connection whose failures raise DbError.
 // Values typed by a person are always bound; fields are read by name, which both
@@ -43,8 +39,10 @@ public:
     // Rows changed by an update or delete.
     int rowsAffected() const;
 
-    // The current row's fields (names and values).
-    QSqlRecord record() const;
+    // The result's columns: how many, their names and declared types.
+    int columnCount() const;
+    QString columnName(int column) const;
+    QMetaType columnType(int column) const;
     QVariant value(const QString &field) const;
     QVariant value(int column) const;
     // Trimmed text of a field (the plain text form for numbers).
@@ -52,10 +50,6 @@ public:
     qint64 integer(const QString &field) const;
     Money money(const QString &field) const;
     QDateTime dateTime(const QString &field) const;
-
-    // Runs the statement and hands its rows to a grid model; the query is used up.
-    // For results that stay small; tables that grow use a PagedQueryModel.
-    void intoModel(QSqlQueryModel &model);
 
 private:
     // The column of a field of the result; raises DbError when there is none.

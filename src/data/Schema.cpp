@@ -227,6 +227,16 @@ const char *const kIndexesV2[] = {
     "CREATE INDEX IF NOT EXISTS ix_user_info_spending ON User_Info (User_MoneyAll, User_ID)",
 };
 
+// Version 3: retail bill numbers. Each number is reserved here the moment a till
+// hands it out, so two tills never give out the same one; and paid retail sales
+// are found by their bill number.
+const char *const kVersion3[] = {
+    "CREATE TABLE IF NOT EXISTS VxrRetailBill (BillNo VARCHAR(50) NOT NULL PRIMARY KEY, "
+    "Serial BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_retail_bill_serial ON VxrRetailBill (Serial)",
+    "CREATE INDEX IF NOT EXISTS ix_s_sale_billno ON S_Sale (FBillNo)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -246,6 +256,7 @@ void setVersion(const Database &db, int version)
             .exec();
 }
 
+// Runs the statements of one version step.
 template<size_t N>
 void createIndexes(const Database &db, const char *const (&indexes)[N])
 {
@@ -321,6 +332,7 @@ void create(const Database &db, const FirstOperator &admin)
         execute(db, QString::fromUtf8(sql));
     createIndexes(db, kIndexesV1);
     createIndexes(db, kIndexesV2);
+    createIndexes(db, kVersion3);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -345,6 +357,8 @@ int upgrade(const Database &db)
         createIndexes(db, kIndexesV1);
     if (from < 2)
         createIndexes(db, kIndexesV2);
+    if (from < 3)
+        createIndexes(db, kVersion3);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -1,10 +1,16 @@
 #include "StatementCache.h"
 
+#include "Database.h"
 #include "DbError.h"
 #include "Query.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace vxr {
 
@@ -13,27 +19,296 @@ namespace {
 // Texts built with values in them would fill the cache; it starts afresh when full.
 constexpr int MaxStatements = 256;
 
-} // namespace
+// The declared type of an SQLite column as Qt's driver reads it.
+QMetaType sqliteColumnType(const char *declared)
+{
+    const QString type = QString::fromLatin1(declared ? declared : "").toLower();
+    if (type == QLatin1String("integer") || type == QLatin1String("int"))
+        return QMetaType::fromType<qint64>();
+    if (type == QLatin1String("double") || type == QLatin1String("float")
+        || type == QLatin1String("real") || type.startsWith(QLatin1String("numeric")))
+        return QMetaType::fromType<double>();
+    return QMetaType::fromType<QString>();
+}
 
-PreparedStatement::PreparedStatement(const QSqlDatabase &connection) : query(connection) { }
+DbError sqliteError(sqlite3 *db)
+{
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        return dbError(
+                QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(code)));
+    return DbError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// A statement on SQLite's own interface, on the connection Qt opened.
+class SqliteStatement final : public PreparedStatement
+{
+public:
+    SqliteStatement(sqlite3 *db, const QString &text) : m_db(db)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                               &m_stmt, nullptr)
+            != SQLITE_OK)
+            throw sqliteError(db);
+        if (!m_stmt)
+            throw DbError(QStringLiteral("语句为空：%1").arg(text));
+    }
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    void bind(const QString &placeholder, const QVariant &value) override
+    {
+        auto found = m_parameters.constFind(placeholder);
+        if (found == m_parameters.constEnd())
+            found = m_parameters.insert(
+                    placeholder,
+                    sqlite3_bind_parameter_index(m_stmt, placeholder.toUtf8().constData()));
+        const int index = *found;
+        if (index == 0)
+            return; // a value for a placeholder the statement does not have
+        if (m_stepped) {
+            // Bound anew for another run: the last run is over.
+            sqlite3_reset(m_stmt);
+            m_stepped = false;
+            m_onFirstRow = false;
+            m_done = true;
+        }
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, index);
+        } else {
+            switch (value.metaType().id()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+                rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+                break;
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(m_stmt, index, qint64(value.toULongLong()));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
+                                         sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, index, text.constData(),
+                                         sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw sqliteError(m_db);
+    }
+
+    void exec() override
+    {
+        sqlite3_reset(m_stmt);
+        m_returned.clear();
+        m_returnedRow = -1;
+        int rc = sqlite3_step(m_stmt);
+        m_stepped = true;
+        m_changes = sqlite3_changes(m_db);
+        // A write that returns rows (RETURNING) is read to its end at once and
+        // reset: a statement still running would stop the transaction's commit.
+        if (rc == SQLITE_ROW && !sqlite3_stmt_readonly(m_stmt)) {
+            const int columns = sqlite3_column_count(m_stmt);
+            while (rc == SQLITE_ROW) {
+                QList<QVariant> row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    row << columnValue(c);
+                m_returned << row;
+                rc = sqlite3_step(m_stmt);
+            }
+            if (rc != SQLITE_DONE) {
+                sqlite3_reset(m_stmt);
+                throw sqliteError(m_db);
+            }
+            m_changes = sqlite3_changes(m_db);
+            sqlite3_reset(m_stmt);
+            m_stepped = false;
+            m_onFirstRow = false;
+            m_done = true;
+            m_fromReturned = true;
+            return;
+        }
+        m_fromReturned = false;
+        if (rc == SQLITE_ROW) {
+            m_onFirstRow = true;
+        } else if (rc == SQLITE_DONE) {
+            m_onFirstRow = false;
+        } else {
+            sqlite3_reset(m_stmt);
+            throw sqliteError(m_db);
+        }
+        m_done = rc == SQLITE_DONE;
+    }
+
+    bool next() override
+    {
+        if (m_fromReturned)
+            return ++m_returnedRow < m_returned.size();
+        if (m_onFirstRow) {
+            m_onFirstRow = false;
+            return true;
+        }
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            throw sqliteError(m_db);
+        return false;
+    }
+
+    QVariant value(int column) const override
+    {
+        if (m_fromReturned) {
+            if (m_returnedRow < 0 || m_returnedRow >= m_returned.size())
+                return {};
+            return m_returned[m_returnedRow].value(column);
+        }
+        return columnValue(column);
+    }
+
+    QVariant columnValue(int column) const
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_stmt, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_stmt, column);
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+            return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+        }
+        case SQLITE_BLOB: {
+            const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+            return QByteArray(data, sqlite3_column_bytes(m_stmt, column));
+        }
+        default:
+            return QVariant(columnType(column));
+        }
+    }
+
+    int rowsAffected() const override { return m_changes; }
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+    QString columnName(int column) const override
+    {
+        return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+    }
+    QMetaType columnType(int column) const override
+    {
+        if (m_types.isEmpty()) {
+            for (int c = 0; c < sqlite3_column_count(m_stmt); ++c)
+                m_types << sqliteColumnType(sqlite3_column_decltype(m_stmt, c));
+        }
+        return m_types.value(column);
+    }
+    void finish() override
+    {
+        // Reset, so the statement holds no read lock while it waits in the cache.
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        m_stepped = false;
+        m_onFirstRow = false;
+        m_done = true;
+        m_fromReturned = false;
+        m_returned.clear();
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    QHash<QString, int> m_parameters;
+    mutable QList<QMetaType> m_types;
+    QList<QList<QVariant>> m_returned; // the rows a write returned
+    qsizetype m_returnedRow = -1;
+    bool m_fromReturned = false;
+    bool m_stepped = false;
+    bool m_onFirstRow = false;
+    bool m_done = true;
+    int m_changes = 0;
+};
+
+// A statement through Qt's driver (PostgreSQL).
+class QtSqlStatement final : public PreparedStatement
+{
+public:
+    QtSqlStatement(const QSqlDatabase &connection, const QString &text) : m_query(connection)
+    {
+        m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!m_query.prepare(text))
+            throw dbError(m_query.lastError());
+    }
+
+    void bind(const QString &placeholder, const QVariant &value) override
+    {
+        m_query.bindValue(placeholder, value);
+    }
+    void exec() override
+    {
+        if (!m_query.exec())
+            throw dbError(m_query.lastError());
+    }
+    bool next() override { return m_query.next(); }
+    QVariant value(int column) const override { return m_query.value(column); }
+    int rowsAffected() const override { return m_query.numRowsAffected(); }
+    int columnCount() const override { return record().count(); }
+    QString columnName(int column) const override { return record().fieldName(column); }
+    QMetaType columnType(int column) const override
+    {
+        if (m_types.isEmpty()) {
+            const QSqlRecord fields = record();
+            for (int c = 0; c < fields.count(); ++c)
+                m_types << fields.field(c).metaType();
+        }
+        return m_types.value(column);
+    }
+    void finish() override { m_query.finish(); }
+
+private:
+    QSqlRecord record() const { return m_query.record(); }
+
+    QSqlQuery m_query;
+    mutable QList<QMetaType> m_types;
+};
+
+} // namespace
 
 int PreparedStatement::column(const QString &name)
 {
-    if (!columnsKnown) {
-        const QSqlRecord record = query.record();
-        columns.clear();
-        types.clear();
-        for (int c = 0; c < record.count(); ++c) {
-            columns.insert(record.fieldName(c).toLower(), c);
-            types << record.field(c).metaType();
+    if (!m_columnsKnown) {
+        const int count = columnCount();
+        for (int c = 0; c < count; ++c) {
+            const QString column = columnName(c);
+            m_columns.insert(column, c);
+            m_columns.insert(column.toLower(), c);
         }
-        columnsKnown = !record.isEmpty();
+        m_columnsKnown = count > 0;
     }
-    return columns.value(name.toLower(), -1);
+    // Callers spell a column as the statement does; the other letter case costs
+    // one lower-casing.
+    const auto exact = m_columns.constFind(name);
+    if (exact != m_columns.constEnd())
+        return *exact;
+    return m_columns.value(name.toLower(), -1);
 }
 
-std::unique_ptr<PreparedStatement> StatementCache::take(const QSqlDatabase &connection,
-                                                        const QString &sql)
+std::unique_ptr<PreparedStatement> StatementCache::take(const Database &db, const QString &sql)
 {
     auto found = m_free.find(sql);
     if (found != m_free.end() && !found->second.empty()) {
@@ -42,12 +317,13 @@ std::unique_ptr<PreparedStatement> StatementCache::take(const QSqlDatabase &conn
         --m_count;
         return statement;
     }
-    auto statement = std::make_unique<PreparedStatement>(connection);
+    std::unique_ptr<PreparedStatement> statement;
+    if (auto *handle = static_cast<sqlite3 *>(db.sqliteHandle()))
+        statement = std::make_unique<SqliteStatement>(handle, sql);
+    else
+        statement = std::make_unique<QtSqlStatement>(db.connection(), sql);
     statement->sql = sql;
     statement->generation = m_generation;
-    statement->query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!statement->query.prepare(sql))
-        throw dbError(statement->query.lastError());
     return statement;
 }
 
@@ -55,8 +331,7 @@ void StatementCache::giveBack(std::unique_ptr<PreparedStatement> statement)
 {
     if (!statement || statement->generation != m_generation)
         return;
-    // Reset, so an SQLite statement holds no read lock while it waits.
-    statement->query.finish();
+    statement->finish();
     if (m_count >= MaxStatements) {
         m_free.clear();
         m_count = 0;

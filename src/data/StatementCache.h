@@ -1,34 +1,51 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
 #include <QMetaType>
-#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-class QSqlDatabase;
-
 namespace vxr {
 
-// One prepared statement of a connection, with the positions and declared types
-// of its result columns once they are known (they never change for a statement).
-struct PreparedStatement
-{
-    explicit PreparedStatement(const QSqlDatabase &connection);
+class Database;
 
-    QSqlQuery query;
+// One prepared statement of a connection. SQLite statements run straight on
+// SQLite's own interface (the program's hot paths cost little more than the
+// engine itself); PostgreSQL statements run through Qt's driver. The positions
+// and declared types of the result columns never change for a statement.
+class PreparedStatement
+{
+public:
+    virtual ~PreparedStatement() = default;
+
+    // A named placeholder (":name") takes a value until it is bound again.
+    virtual void bind(const QString &placeholder, const QVariant &value) = 0;
+    // Runs the statement; raises DbError.
+    virtual void exec() = 0;
+    // Moves to the next row; false after the last. Raises DbError.
+    virtual bool next() = 0;
+    virtual QVariant value(int column) const = 0;
+    virtual int rowsAffected() const = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // The column's declared type (a number, a text, …).
+    virtual QMetaType columnType(int column) const = 0;
+    // Done for now: the statement lets go of its rows and is kept prepared.
+    virtual void finish() = 0;
+
+    // The position of a column by name in any letter case, -1 when none.
+    int column(const QString &name);
+
     QString sql;
     quint64 generation = 0;
-    bool columnsKnown = false;
-    QHash<QString, int> columns; // lower-case name -> position
-    QList<QMetaType> types;
 
-    // The position of a column (any letter case), -1 when the result has none.
-    int column(const QString &name);
+private:
+    bool m_columnsKnown = false;
+    QHash<QString, int> m_columns; // as the engine names them, and in lower case
 };
 
 // The statements a connection has prepared, kept for the next use of the same
@@ -38,8 +55,8 @@ class StatementCache
 {
 public:
     // A prepared statement for the text; raises DbError when it cannot be prepared.
-    std::unique_ptr<PreparedStatement> take(const QSqlDatabase &connection, const QString &sql);
-    // Done with it: reset and kept, unless the connection was opened anew since.
+    std::unique_ptr<PreparedStatement> take(const Database &db, const QString &sql);
+    // Done with it: finished and kept, unless the connection was opened anew since.
     void giveBack(std::unique_ptr<PreparedStatement> statement);
     // Forgets every statement; the connection is about to close or change.
     void clear();

@@ -22,13 +22,13 @@ constexpr int kLastNumberColumn = 8;
 
 } // namespace
 
-QVariant OrderLinesModel::data(const QModelIndex &item, int role) const
+OrderLinesModel::OrderLinesModel(QObject *parent) : PagedQueryModel(parent)
 {
-    QVariant value = QSqlQueryModel::data(item, role);
-    if (role == Qt::DisplayRole && item.column() >= kFirstNumberColumn
-        && item.column() <= kLastNumberColumn && !value.isNull())
-        return Money::fromVariant(value).toGeneralText();
-    return value;
+    for (int column = kFirstNumberColumn; column <= kLastNumberColumn; ++column)
+        setFormatter(column, [](const QVariant &value) -> QVariant {
+            return value.isNull() ? QVariant()
+                                  : QVariant(Money::fromVariant(value).toGeneralText());
+        });
 }
 
 std::optional<CatalogueProduct> OrderBook::productByCode(const QString &code) const
@@ -117,13 +117,11 @@ void OrderBook::deleteMemberLines(qint64 memberId) const
 
 void OrderBook::showLines(OrderLinesModel &model, qint64 memberId) const
 {
-    Query q(m_db, kLineQuery + QStringLiteral(":member order by OrderID"));
-    q.bind(QStringLiteral(":member"), memberId);
-    q.intoModel(model);
-    // An open order is a handful of lines: all of them, so the totals and the
-    // last row are at hand.
-    while (model.canFetchMore())
-        model.fetchMore();
+    // An open order is a handful of lines: all of them at once, so the totals
+    // and the last row are at hand.
+    model.setQuery(m_db, kLineQuery + QStringLiteral(":member order by OrderID"),
+                   { { QStringLiteral(":member"), memberId } }, 10000);
+    model.fetchAll();
 }
 
 OrderTotals OrderBook::totals(qint64 memberId) const

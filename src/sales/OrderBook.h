@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/PagedQueryModel.h"
 
-#include <QSqlQueryModel>
 #include <QString>
 
 #include <optional>
@@ -43,12 +43,11 @@ struct OrderTotals
 
 // The grid of a member's open order: titles are the query's aliases, amounts are
 // shown as general number text whichever engine answered.
-class OrderLinesModel final : public QSqlQueryModel
+class OrderLinesModel final : public PagedQueryModel
 {
     Q_OBJECT
 public:
-    using QSqlQueryModel::QSqlQueryModel;
-    QVariant data(const QModelIndex &item, int role = Qt::DisplayRole) const override;
+    explicit OrderLinesModel(QObject *parent = nullptr);
 };
 
 // A member's open order: the S_Order lines written by a consumption window and

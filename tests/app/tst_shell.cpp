@@ -16,6 +16,7 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "retail/ui/TFrmRetailInputBill.h"
 #include "sales/ui/TSale3Form.h"
 #include "sales/ui/TSaleForm.h"
 #include "widgets/DialogKeys.h"
@@ -446,13 +447,13 @@ void TestShell::consumptionWindowBySalesMode()
     Program p;
     QDialog scanning, retail, manual;
     p.settings.SaoMaYes = saoMaYes;
-    // Of the three, the code-scanning and manual-entry windows are part of the
-    // program so far.
+    // The three windows are part of the program.
     const QDialog *built = expected == ConsumptionWindow::CodeScanning
             ? static_cast<QDialog *>(p.reg.find<TSale3Form>())
-            : expected == ConsumptionWindow::ManualEntry ? p.reg.find<TSaleForm>()
-                                                         : nullptr;
-    QVERIFY(built || expected == ConsumptionWindow::RetailBill);
+            : expected == ConsumptionWindow::ManualEntry
+            ? static_cast<QDialog *>(p.reg.find<TSaleForm>())
+            : p.reg.find<TFrmRetailInputBill>();
+    QVERIFY(built);
     QCOMPARE(p.reg.consumptionWindow(), built);
     p.reg.setConsumptionWindow(ConsumptionWindow::CodeScanning, &scanning);
     p.reg.setConsumptionWindow(ConsumptionWindow::RetailBill, &retail);
@@ -491,14 +492,15 @@ void TestShell::consumeCommandOpensWindowOfSalesMode()
     QCOMPARE(opened, QStringLiteral("TSaleForm"));
     QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
 
-    // A sales mode whose window this version does not have says so and opens nothing.
+    // The stock system's till for "2".
     p.settings.SaoMaYes = QStringLiteral("2");
-    p.messages.clear();
-    child<QAction>(main, "MnuConsume")->trigger();
-    QCOMPARE(
-            p.messages.shown(),
-            QStringList { QStringLiteral(
-                    "本版本的消费窗口只支持扫码销售方式（销售方式“1”），请联系管理员修改设置。") });
+    closed.clear();
+    QVERIFY(withModal([&] { child<QAction>(main, "MnuConsume")->trigger(); },
+                      [&](QWidget &dialog) {
+                          opened = dialog.objectName() + QLatin1Char('/') + dialog.windowTitle();
+                      }));
+    QCOMPARE(opened, QStringLiteral("TFrmRetailInputBill/零售录单"));
+    QCOMPARE(closed, QStringList { QStringLiteral("TMemberForm") });
     QVERIFY(!QApplication::activeModalWidget());
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "RetailPaymentRequest.h"
+
+namespace vxr {
+
+class Clock;
+class Database;
+struct BillTotals;
+
+// Turns a retail bill into a sale, all in one transaction: the S_Sale row, the
+// stock counters of each line's article, the member's stored value lowered by
+// one conditional update (so two tills cannot overdraw a card), one
+// S_SaleDetail per line, the member's points and spending. The bill's lines stay
+// under their bill number. A refusal raises Refusal, a database failure DbError;
+// either leaves nothing written.
+class RetailPosting
+{
+public:
+    RetailPosting(const Database &db, const Clock &clock) : m_db(db), m_clock(clock) { }
+
+    // Returns the new SaleID.
+    qint64 post(const RetailPaymentRequest &payment, int adminId) const;
+
+    // Whether the shop wants a receipt after each retail sale (TblPrintSet).
+    bool printsReceipts() const;
+
+    static QString emptyBillMessage();
+    static QString billChangedMessage();
+    static QString paidAlreadyMessage(const QString &billNo);
+
+private:
+    bool paidAlready(const QString &billNo) const;
+    qint64 insertSale(const RetailPaymentRequest &payment, const BillTotals &totals,
+                      int adminId) const;
+    void lowerStoredValue(const RetailPaymentRequest &payment) const;
+
+    const Database &m_db;
+    const Clock &m_clock;
+};
+
+} // namespace vxr
