@@ -49,17 +49,17 @@ QList<QList<QVariant>> TableSource::page(const Database &db, qint64 offset, qint
     q.bind(QStringLiteral(":vxr_export_limit"), qMax<qint64>(1, limit))
             .bind(QStringLiteral(":vxr_export_offset"), offset)
             .exec();
-    const QSqlRecord record = q.record();
+    const int columns = q.columnCount();
     if (titles) {
         titles->clear();
-        for (int c = 0; c < record.count(); ++c)
-            *titles << record.fieldName(c);
+        for (int c = 0; c < columns; ++c)
+            *titles << q.columnName(c);
     }
     QList<QList<QVariant>> rows;
     while (q.next()) {
         QList<QVariant> row;
-        row.reserve(record.count());
-        for (int c = 0; c < record.count(); ++c)
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
             row << q.value(c);
         rows << row;
     }
