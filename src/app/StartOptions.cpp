@@ -61,7 +61,8 @@ CommandLine readCommandLine(const QStringList &arguments)
     if (!parsed)
         problem = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        problem = QStringLiteral("多余的参数：%1").arg(parser.positionalArguments().join(QLatin1Char(' ')));
+        problem = QStringLiteral("多余的参数：%1")
+                          .arg(parser.positionalArguments().join(QLatin1Char(' ')));
     else if (parser.isSet(data) && parser.value(data).trimmed().isEmpty())
         problem = QStringLiteral("--data 需要一个文件夹。");
     if (!problem.isEmpty()) {
@@ -70,8 +71,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         return result;
     }
     if (parser.isSet(data))
-        result.dataFolder = QDir::cleanPath(
-                QFileInfo(expandHome(parser.value(data))).absoluteFilePath());
+        result.dataFolder =
+                QDir::cleanPath(QFileInfo(expandHome(parser.value(data))).absoluteFilePath());
     return result;
 }
 
@@ -97,7 +98,8 @@ void createShopInDataFolder(const QString &filePath, const NewShop &shop)
     checkFirstOperator(shop);
     const QString folder = QFileInfo(filePath).absolutePath();
     if (!QDir().mkpath(folder))
-        throw Refusal(QStringLiteral("无法创建数据文件夹：%1").arg(QDir::toNativeSeparators(folder)));
+        throw Refusal(
+                QStringLiteral("无法创建数据文件夹：%1").arg(QDir::toNativeSeparators(folder)));
     createShopFile(filePath, shop);
 }
 

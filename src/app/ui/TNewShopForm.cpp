@@ -28,9 +28,9 @@ TNewShopForm::TNewShopForm(Messages &messages, QString filePath, QWidget *parent
     // Esc would end the program with the typed names lost; "退  出" says so plainly.
     applyKeyboardRules(this, false);
     ui->Image1->setPixmap(pictures::sidePanel(ui->Image1->size()));
-    ui->lblFolder->setText(QStringLiteral("文件夹 %1 中还没有店铺数据库。")
-                                   .arg(QDir::toNativeSeparators(
-                                           QFileInfo(m_filePath).absolutePath())));
+    ui->lblFolder->setText(
+            QStringLiteral("文件夹 %1 中还没有店铺数据库。")
+                    .arg(QDir::toNativeSeparators(QFileInfo(m_filePath).absolutePath())));
     connect(ui->BtnOk, &QPushButton::clicked, this, &TNewShopForm::BtnOkClick);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TNewShopForm::BtnCancelClick);
 }
