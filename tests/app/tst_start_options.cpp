@@ -225,15 +225,17 @@ void TestStartOptions::commandLine_data()
     const QString version = QStringLiteral("vxr-member " VXR_EXPECTED_VERSION "\n");
 
     QTest::newRow("no options") << QStringList() << A::Start << QString() << QStringList();
-    QTest::newRow("data folder") << QStringList { QStringLiteral("--data"), QStringLiteral("/srv/shop") }
+    QTest::newRow("data folder") << QStringList { QStringLiteral("--data"),
+                                                  QStringLiteral("/srv/shop") }
                                  << A::Start << QStringLiteral("/srv/shop") << QStringList();
     QTest::newRow("data with equals and slash")
             << QStringList { QStringLiteral("--data=/srv/shop/") } << A::Start
             << QStringLiteral("/srv/shop") << QStringList();
-    QTest::newRow("relative folder") << QStringList { QStringLiteral("--data"), QStringLiteral("shop") }
-                                     << A::Start << here + QStringLiteral("/shop") << QStringList();
-    QTest::newRow("home") << QStringList { QStringLiteral("--data"), QStringLiteral("~") } << A::Start
-                          << home << QStringList();
+    QTest::newRow("relative folder")
+            << QStringList { QStringLiteral("--data"), QStringLiteral("shop") } << A::Start
+            << here + QStringLiteral("/shop") << QStringList();
+    QTest::newRow("home") << QStringList { QStringLiteral("--data"), QStringLiteral("~") }
+                          << A::Start << home << QStringList();
     QTest::newRow("under home, as the desktop entry passes it")
             << QStringList { QStringLiteral("--data"), QStringLiteral("~/.local/share/vexaro") }
             << A::Start << home + QStringLiteral("/.local/share/vexaro") << QStringList();
@@ -251,12 +253,13 @@ void TestStartOptions::commandLine_data()
             << QString() << QStringList { usage };
     QTest::newRow("unknown option") << QStringList { QStringLiteral("--bogus") } << A::Refuse
                                     << QString() << QStringList { QStringLiteral("bogus"), usage };
-    QTest::newRow("data without folder") << QStringList { QStringLiteral("--data") } << A::Refuse
-                                         << QString()
-                                         << QStringList { QStringLiteral("'--data'"), usage };
+    QTest::newRow("data without folder")
+            << QStringList { QStringLiteral("--data") } << A::Refuse << QString()
+            << QStringList { QStringLiteral("'--data'"), usage };
     QTest::newRow("empty folder") << QStringList { QStringLiteral("--data"), QStringLiteral(" ") }
                                   << A::Refuse << QString()
-                                  << QStringList { QStringLiteral("--data 需要一个文件夹。"), usage };
+                                  << QStringList { QStringLiteral("--data 需要一个文件夹。"),
+                                                   usage };
     QTest::newRow("a file instead of an option")
             << QStringList { QStringLiteral("VXR_Member.vxr") } << A::Refuse << QString()
             << QStringList { QStringLiteral("多余的参数：VXR_Member.vxr"), usage };
@@ -286,7 +289,8 @@ void TestStartOptions::versionAndHelpNeedNoDisplay_data()
     QTest::addColumn<QString>("errHas");
 
     QTest::newRow("version") << QStringList { QStringLiteral("--version") } << 0
-                             << QStringLiteral("vxr-member " VXR_EXPECTED_VERSION "\n") << QString();
+                             << QStringLiteral("vxr-member " VXR_EXPECTED_VERSION "\n")
+                             << QString();
     QTest::newRow("help") << QStringList { QStringLiteral("--help") } << 0 << QString()
                           << QString();
     // Refused only once Qt has taken its own options, so on the offscreen platform.
@@ -324,7 +328,8 @@ void TestStartOptions::aboutShowsTheVersion()
 {
     TAboutUS about;
     about.show();
-    QCOMPARE(child<QLabel>(about, "Label2")->text(), QStringLiteral("单机版  V" VXR_EXPECTED_VERSION));
+    QCOMPARE(child<QLabel>(about, "Label2")->text(),
+             QStringLiteral("单机版  V" VXR_EXPECTED_VERSION));
     QCOMPARE(versionText(), QStringLiteral("vxr-member " VXR_EXPECTED_VERSION));
 }
 
@@ -341,8 +346,8 @@ void TestStartOptions::databaseChoice_data()
     const QString standard = QStringLiteral("VXR_Member.vxr");
     const QString other = QStringLiteral("/srv/other.vxr");
     // Without --data the program is as it always was, whatever is on disk.
-    QTest::newRow("working folder") << Folder::None << false << QString() << true << false << true
-                                    << standard;
+    QTest::newRow("working folder")
+            << Folder::None << false << QString() << true << false << true << standard;
     QTest::newRow("file named by the environment")
             << Folder::None << false << other << true << false << true << other;
     QTest::newRow("missing folder, offer declined")
@@ -353,8 +358,8 @@ void TestStartOptions::databaseChoice_data()
             << Folder::Empty << false << QString() << false << true << false << QString();
     QTest::newRow("empty folder, shop created")
             << Folder::Empty << false << QString() << true << true << true << QString();
-    QTest::newRow("folder with its shop") << Folder::WithShop << false << QString() << false
-                                          << false << true << QString();
+    QTest::newRow("folder with its shop")
+            << Folder::WithShop << false << QString() << false << false << true << QString();
     QTest::newRow("--data over the environment's file")
             << Folder::WithShop << false << other << false << false << true << QString();
     // Something is there: the login window reports what cannot be opened.
@@ -379,7 +384,9 @@ void TestStartOptions::databaseChoice()
     QTemporaryDir base;
     const QString data = prepareFolder(base.path(), folder);
     const bool folderExisted = !data.isEmpty() && QFileInfo::exists(data);
-    const QStringList before = data.isEmpty() ? QStringList() : QDir(data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QStringList before = data.isEmpty()
+            ? QStringList()
+            : QDir(data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
     ConnectionSettings environment;
     if (serverFromEnvironment)
@@ -458,16 +465,17 @@ void TestStartOptions::newShopChecks_data()
 
     QTest::newRow("no name") << QString() << QStringLiteral("pw") << QStringLiteral("pw")
                              << QStringLiteral("请输入操作员！") << QStringLiteral("edtAdminName");
-    QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("pw")
-                                    << QStringLiteral("pw") << QStringLiteral("请输入操作员！")
-                                    << QStringLiteral("edtAdminName");
+    QTest::newRow("name of blanks")
+            << QStringLiteral("   ") << QStringLiteral("pw") << QStringLiteral("pw")
+            << QStringLiteral("请输入操作员！") << QStringLiteral("edtAdminName");
     QTest::newRow("no password") << QStringLiteral("boss") << QString() << QStringLiteral("pw")
                                  << QStringLiteral("请输入密码！") << QStringLiteral("edtPassword");
     QTest::newRow("password of blanks")
             << QStringLiteral("boss") << QStringLiteral("  ") << QStringLiteral("  ")
             << QStringLiteral("请输入密码！") << QStringLiteral("edtPassword");
     QTest::newRow("not repeated") << QStringLiteral("boss") << QStringLiteral("pw") << QString()
-                                  << QStringLiteral("请重复输入密码！") << QStringLiteral("edtRepeat");
+                                  << QStringLiteral("请重复输入密码！")
+                                  << QStringLiteral("edtRepeat");
     QTest::newRow("repeated differently")
             << QStringLiteral("boss") << QStringLiteral("secret") << QStringLiteral("secreT")
             << QStringLiteral("两次输入密码不一样！") << QStringLiteral("edtPassword");
@@ -530,7 +538,9 @@ void TestStartOptions::newShopIsCreated()
     // Two levels are missing: both are made.
     const QString path = base.filePath(QStringLiteral("a/b/VXR_Member.vxr"));
     NewShopDialog d(path);
-    QVERIFY(child<QLabel>(d.form, "lblFolder")->text().contains(base.filePath(QStringLiteral("a/b"))));
+    QVERIFY(child<QLabel>(d.form, "lblFolder")
+                    ->text()
+                    .contains(base.filePath(QStringLiteral("a/b"))));
     QCOMPARE(focusName(d.form), QStringLiteral("edtAdminName"));
     d.fill(name, password, repeated, sample);
     QTest::mouseClick(child<QPushButton>(d.form, "BtnOk"), Qt::LeftButton);
@@ -553,10 +563,11 @@ void TestStartOptions::newShopIsCreated()
 
 void TestStartOptions::newShopFailureKeepsDialogOpen_data()
 {
-    QTest::addColumn<QString>("obstacle"); // "file": the folder's place is a file; "shop": the database appeared meanwhile
+    QTest::addColumn<QString>("obstacle"); // "file": the folder's place is a file; "shop": the
+                                           // database appeared meanwhile
     QTest::addColumn<QString>("messageStart");
-    QTest::newRow("folder cannot be made") << QStringLiteral("file")
-                                           << QStringLiteral("无法创建数据文件夹：");
+    QTest::newRow("folder cannot be made")
+            << QStringLiteral("file") << QStringLiteral("无法创建数据文件夹：");
     QTest::newRow("database appeared meanwhile")
             << QStringLiteral("shop") << QStringLiteral("数据库文件已存在，不会覆盖：");
 }
@@ -637,14 +648,16 @@ void TestStartOptions::offeredShopStartsTheProgram()
     bool answered = false;
     const auto chosen = chooseDatabase(data, ConnectionSettings(), [&](const QString &path) {
         TNewShopForm form(offerMessages, path);
-        const bool seen = withModal([&form] { form.exec(); }, [&](QWidget &dialog) {
-            QCOMPARE(&dialog, static_cast<QWidget *>(&form));
-            type(child<QLineEdit>(dialog, "edtAdminName"), QStringLiteral("boss"));
-            type(child<QLineEdit>(dialog, "edtPassword"), QStringLiteral("pw"));
-            type(child<QLineEdit>(dialog, "edtRepeat"), QStringLiteral("pw"));
-            pressEnter(child<QLineEdit>(dialog, "edtRepeat"));
-            answered = true;
-        });
+        const bool seen = withModal(
+                [&form] { form.exec(); },
+                [&](QWidget &dialog) {
+                    QCOMPARE(&dialog, static_cast<QWidget *>(&form));
+                    type(child<QLineEdit>(dialog, "edtAdminName"), QStringLiteral("boss"));
+                    type(child<QLineEdit>(dialog, "edtPassword"), QStringLiteral("pw"));
+                    type(child<QLineEdit>(dialog, "edtRepeat"), QStringLiteral("pw"));
+                    pressEnter(child<QLineEdit>(dialog, "edtRepeat"));
+                    answered = true;
+                });
         return seen && form.result() == QDialog::Accepted;
     });
     QVERIFY(answered);
