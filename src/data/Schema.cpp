@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "MemberBalances.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -237,6 +238,33 @@ const char *const kVersion3[] = {
     "CREATE INDEX IF NOT EXISTS ix_s_sale_billno ON S_Sale (FBillNo)",
 };
 
+// Version 4: the ledger of every change of a member's stored value and points.
+// Rows are only ever added: the triggers of ledgerGuards refuse an update or a
+// delete, whoever tries.
+const char *const kVersion4[] = {
+    R"(CREATE TABLE IF NOT EXISTS User_Ledger (
+        LedgerID {KEY},
+        UserID INTEGER NOT NULL,
+        UserCard VARCHAR(18),
+        Kind VARCHAR(10) NOT NULL,
+        ChuZhiChange {NUM} DEFAULT 0,
+        ChuZhiAfter {NUM} DEFAULT 0,
+        JifenChange {NUM} DEFAULT 0,
+        JifenAfter {NUM} DEFAULT 0,
+        JifenShort {NUM} DEFAULT 0,
+        SaleID INTEGER DEFAULT 0,
+        CashID INTEGER DEFAULT 0,
+        ReturnID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        StoreID INTEGER DEFAULT 0,
+        LedgerDate {DT} DEFAULT {NOW},
+        Memo VARCHAR(150)))",
+    "CREATE INDEX IF NOT EXISTS ix_user_ledger_user ON User_Ledger (UserID, LedgerID)",
+    "CREATE INDEX IF NOT EXISTS ix_user_ledger_date ON User_Ledger (LedgerDate)",
+    "CREATE INDEX IF NOT EXISTS ix_user_ledger_sale ON User_Ledger (SaleID)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -261,7 +289,39 @@ template<size_t N>
 void createIndexes(const Database &db, const char *const (&indexes)[N])
 {
     for (const char *sql : indexes)
-        execute(db, QString::fromUtf8(sql));
+        execute(db, withTypes(db, sql));
+}
+
+// The ledger keeps what happened: an update or a delete of one of its rows is
+// refused by the database itself.
+void ledgerGuards(const Database &db)
+{
+    const QString message = QStringLiteral("储值积分明细只能增加，不能修改或删除。");
+    if (db.dialect().isSqlite()) {
+        for (const char *event : { "UPDATE", "DELETE" })
+            execute(db,
+                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS vxr_user_ledger_no_%1 BEFORE %2 "
+                                   "ON User_Ledger BEGIN SELECT RAISE(ABORT, '%3'); END")
+                            .arg(QString::fromLatin1(event).toLower(), QString::fromLatin1(event),
+                                 message));
+        return;
+    }
+    execute(db,
+            QStringLiteral("CREATE OR REPLACE FUNCTION vxr_user_ledger_append_only() RETURNS "
+                           "trigger AS $$ BEGIN RAISE EXCEPTION '%1'; END $$ LANGUAGE plpgsql")
+                    .arg(message));
+    execute(db,
+            QStringLiteral("DROP TRIGGER IF EXISTS vxr_user_ledger_append_only ON User_Ledger"));
+    execute(db,
+            QStringLiteral("CREATE TRIGGER vxr_user_ledger_append_only BEFORE UPDATE OR DELETE ON "
+                           "User_Ledger FOR EACH ROW EXECUTE FUNCTION "
+                           "vxr_user_ledger_append_only()"));
+}
+
+void createLedger(const Database &db)
+{
+    createIndexes(db, kVersion4);
+    ledgerGuards(db);
 }
 
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
@@ -333,6 +393,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kIndexesV1);
     createIndexes(db, kIndexesV2);
     createIndexes(db, kVersion3);
+    createLedger(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -359,6 +420,12 @@ int upgrade(const Database &db)
         createIndexes(db, kIndexesV2);
     if (from < 3)
         createIndexes(db, kVersion3);
+    if (from < 4) {
+        createLedger(db);
+        // The ledger starts from the balances of today, so every member's rows
+        // add up to the member's balances from the first day.
+        MemberBalances::openLedger(db, QStringLiteral("升级时的余额"));
+    }
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

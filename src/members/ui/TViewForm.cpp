@@ -34,7 +34,8 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
       m_register(ctx.db),
       m_members(new PagedQueryModel(this)),
       m_sales(new PagedQueryModel(this)),
-      m_lines(new PagedQueryModel(this))
+      m_lines(new PagedQueryModel(this)),
+      m_ledger(new PagedQueryModel(this))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TViewForm"));
@@ -44,6 +45,7 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
     ui->DBGrid3->setModel(m_members);
     ui->DBGrid1->setModel(m_sales);
     ui->DBGrid2->setModel(m_lines);
+    ui->DBGrid4->setModel(m_ledger);
 
     ui->Edit1->installEventFilter(this);
     ui->Edit2->installEventFilter(this);
@@ -169,7 +171,15 @@ qint64 TViewForm::ShowMemberSales(qint64 memberId)
 {
     const qint64 newest = m_register.showSales(*m_sales, memberId);
     setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70 });
+    // The ledger beside the sales always belongs to the same member.
+    ShowMemberLedger(memberId);
     return newest;
+}
+
+void TViewForm::ShowMemberLedger(qint64 memberId)
+{
+    m_register.showLedger(*m_ledger, memberId);
+    setWidths(ui->DBGrid4, { 50, 120, 40, 60, 70, 60, 70, 60, 60, 120 });
 }
 
 void TViewForm::ShowSaleLines(qint64 saleId)

@@ -17,7 +17,8 @@ struct MemberCard;
 class PagedQueryModel;
 
 // The member query: members found by card or by part of the name, with the
-// member's data, sales (newest first) and the lines of one sale. Only reads.
+// member's data, sales (newest first), the ledger of the member's stored value
+// and points beside them, and the lines of one sale. Only reads.
 class TViewForm final : public QDialog
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ private:
     void ShowMemberList(By by, const QVariant &value);
     qint64 ShowMemberSales(qint64 memberId);
     void ShowSaleLines(qint64 saleId);
+    void ShowMemberLedger(qint64 memberId);
 
     void showLabels(const MemberCard &member);
     // The 序号 of a grid's current row, 0 when the grid is empty.
@@ -57,6 +59,7 @@ private:
     PagedQueryModel *m_members;
     PagedQueryModel *m_sales;
     PagedQueryModel *m_lines;
+    PagedQueryModel *m_ledger;
 };
 
 } // namespace vxr
