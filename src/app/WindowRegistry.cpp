@@ -57,6 +57,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerAdminWindows(*this);
     registerMemberWindows(*this);
     registerRetailWindows(*this);
+    registerLedgerWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()

@@ -127,5 +127,6 @@ void registerSalesWindows(WindowRegistry &registry);
 void registerAdminWindows(WindowRegistry &registry);
 void registerMemberWindows(WindowRegistry &registry);
 void registerRetailWindows(WindowRegistry &registry);
+void registerLedgerWindows(WindowRegistry &registry);
 
 } // namespace vxr

@@ -90,7 +90,6 @@ qint64 insertRow(const Database &db, const BalanceChange &change, const LedgerEn
     if (!q.next())
         throw DbError(QStringLiteral("没有得到新的明细序号。"));
     return q.integer(QStringLiteral("LedgerID"));
-
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 
+#include <algorithm>
+
 namespace vxr {
 
 namespace {
@@ -12,8 +14,6 @@ namespace {
 const QString Asterisks = QString(32, QLatin1Char('*'));
 const QString SaleRule = QStringLiteral("- - - - - - - - - - -  销   售  - - - - - - - - - - - -");
 const QString ColumnHeading = QStringLiteral("编码/名称      数量    单  价    金  额");
-const QString DashedRule =
-        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
 const QString SupportLine58 = QStringLiteral("Vexaro会员管理软件提供技术支持");
 const QString SupportLine80 = QStringLiteral("技术支持:Vexaro会员管理软件 ");
 // The blanks and the full stop give the feed line something to print; the
@@ -25,24 +25,66 @@ QString blanks(int count)
     return QString(count, QLatin1Char(' '));
 }
 
+// Where the second row of asterisks of the header sits.
+constexpr int kHeaderRule = 68;
+
 } // namespace
+
+const QString ReceiptLayout::DashedRule =
+        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
+
+void ReceiptLayout::kai(int y, const QString &text, int pointSize, bool bold)
+{
+    m_lines.append({ y, KaiFont, pointSize, bold, text });
+}
+
+void ReceiptLayout::narrow(int y, const QString &text)
+{
+    m_lines.append({ y, NarrowFont, 9, false, text });
+}
+
+int ReceiptLayout::header(const QString &title)
+{
+    kai(0, Asterisks);
+    kai(30, title, 12, true);
+    kai(kHeaderRule, Asterisks);
+    return kHeaderRule + LineStep;
+}
+
+void ReceiptLayout::closing(int y, const QDateTime &printedAt)
+{
+    narrow(y, QStringLiteral("时间：") + printedAt.toString(TimeFormat));
+    narrow(y + 30, m_wide ? SupportLine80 : SupportLine58);
+    narrow(y + 330, FeedLine);
+}
+
+ReceiptLayout ReceiptLayout::markedUnderTitle(const QList<ReceiptLine> &mark) const
+{
+    ReceiptLayout marked(m_wide);
+    const int room = int(mark.size()) * LineStep;
+    for (ReceiptLine line : m_lines) {
+        if (line.y >= kHeaderRule)
+            line.y += room;
+        marked.m_lines.append(line);
+    }
+    int y = kHeaderRule;
+    for (ReceiptLine line : mark) {
+        line.y = y;
+        y += LineStep;
+        marked.m_lines.append(line);
+    }
+    std::stable_sort(marked.m_lines.begin(), marked.m_lines.end(),
+                     [](const ReceiptLine &a, const ReceiptLine &b) { return a.y < b.y; });
+    return marked;
+}
 
 ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &settings,
                                    const ReceiptRequest &request, const QDateTime &printedAt)
 {
-    ReceiptLayout layout;
-    layout.m_wide = request.wide;
-    QList<ReceiptLine> &out = layout.m_lines;
-    auto kai = [&out](int y, const QString &text, int size = 9, bool bold = false) {
-        out.append({ y, KaiFont, size, bold, text });
-    };
-    auto narrow = [&out](int y, const QString &text) {
-        out.append({ y, NarrowFont, 9, false, text });
-    };
+    ReceiptLayout layout(request.wide);
+    auto narrow = [&layout](int y, const QString &text) { layout.narrow(y, text); };
 
-    kai(0, Asterisks);
-    kai(30, settings.Biaoti, 12, true);
-    kai(68, Asterisks);
+    layout.header(settings.Biaoti);
     narrow(98, QStringLiteral("流水号：2008") + add0(8, request.saleId));
     narrow(128,
            QStringLiteral("会员卡：") + request.memberCard + blanks(8) + QStringLiteral("收银员：")
@@ -107,9 +149,7 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
         y += LineStep;
     }
 
-    narrow(y, QStringLiteral("时间：") + printedAt.toString(TimeFormat));
-    narrow(y + 30, request.wide ? SupportLine80 : SupportLine58);
-    narrow(y + 330, FeedLine);
+    layout.closing(y, printedAt);
     return layout;
 }
 

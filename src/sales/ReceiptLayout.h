@@ -25,10 +25,14 @@ struct ReceiptLine
 };
 
 // The receipt of one posted sale as lines at fixed positions, the same for the
-// 58 mm and the 80 mm roll except for the support line.
+// 58 mm and the 80 mm roll except for the support line. Other slips of the roll
+// printer (the shift report, return slips) are laid out with the same parts.
 class ReceiptLayout
 {
 public:
+    ReceiptLayout() = default;
+    explicit ReceiptLayout(bool wide) : m_wide(wide) { }
+
     static constexpr int DotsPerMm = 8;
     static constexpr int LineStep = 30;
 
@@ -41,6 +45,21 @@ public:
     // Throws DbError when a query fails.
     static ReceiptLayout build(const Database &db, const ShopSettings &settings,
                                const ReceiptRequest &request, const QDateTime &printedAt);
+
+    // The parts every slip shares. A text line in the Kai font (the header's
+    // font) or in the narrow font (everything below the header).
+    void kai(int y, const QString &text, int pointSize = 9, bool bold = false);
+    void narrow(int y, const QString &text);
+    // Asterisks, the title in bold, asterisks; returns where the body starts.
+    int header(const QString &title);
+    // The time printed, the support line and the paper feed, from y on.
+    void closing(int y, const QDateTime &printedAt);
+    // The dashed rule between the items and the totals.
+    static const QString DashedRule;
+
+    // The same slip with lines put under the title (at the y of the second row
+    // of asterisks) and everything from there on moved down to make room.
+    ReceiptLayout markedUnderTitle(const QList<ReceiptLine> &mark) const;
 
     const QList<ReceiptLine> &lines() const { return m_lines; }
     bool wide() const { return m_wide; }
