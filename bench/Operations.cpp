@@ -9,8 +9,12 @@
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "members/MemberRegister.h"
+#include "retail/RetailBills.h"
+#include "retail/RetailPosting.h"
 #include "sales/OrderBook.h"
 #include "sales/SalePosting.h"
+
+#include <memory>
 
 using namespace vxr;
 
@@ -19,53 +23,36 @@ namespace {
 const char *const kMemberByCard = "load a member by card";
 const char *const kProductByCode = "look up a product by code";
 const char *const kAddLine = "add an order line, re-read the order";
-const char *const kPostSale = "post a five-line sale (durable)";
+const char *const kPostSale = "post a five-line member sale";
 const char *const kStatsDay = "statistics of one day";
 const char *const kStatsMonth = "statistics of one month";
 const char *const kStatsYear = "statistics of one year";
 const char *const kMemberList = "member list, first screen";
 const char *const kNameSearch = "member query by part of a name";
+const char *const kBarcode = "retail barcode lookup";
+const char *const kRetailLine = "retail: add a line, re-read the bill";
+const char *const kBillNo = "retail: new bill number";
+const char *const kRetailPost = "retail posting of five lines";
 
-// The statements of the services, word for word, for the floor.
-const char *const kMemberSql =
-        "select User_ID, User_Card, User_Name, User_Sex, User_Brithday, User_ChuZhi, User_Num, "
-        "User_MoneyAll, User_Work, User_LikeColor, User_Yaowei, User_Size, User_Tel, "
-        "User_Mobi, User_Address, User_Other, User_Wenhua, User_InputDate from User_Info "
-        "where User_Card = ? order by User_ID LIMIT 1";
+// How many different calls the floor records and runs in turn.
+constexpr int Recorded = 32;
 
-const char *const kProductSql = "select * from Pro2_View_All where Pro2Card = ? order by Pro2ID";
-const char *const kIdSql[] = {
-    "select User_ID from User_Info where User_Card = ? order by User_ID",
-    "select StoreID from SL_Store where StoreName = ? order by StoreID",
-    "select BrandID from SL_Brand where BrandName = ? order by BrandID",
-    "select ProSortID from SL_ProSort where ProSortName = ? order by ProSortID",
-    "select DaogouID from SL_Daogou where DaogouName = ? order by DaogouID",
-};
-const char *const kInsertLineSql =
-        "INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaogouID, AdminID, ProName, "
-        "ProPrice, ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, ProJifen2, OrderOther) "
-        "VALUES (?, ?, ?, ?, ?, 1, ?, 199.0, 179.1, 1.0, 1.0, 179.1, 1.0, '') RETURNING OrderID";
-const char *const kLinesSql =
-        "select OrderID as 序号,ProSortName as 类别,ProName as 产品,ProPrice as 价格, "
-        "ProSalePrice as 打折价,ProJifen as 积分,ProShuliang as 数量,ProSalePrice2 as 总价格,"
-        "ProJifen2 as 总积分,brandName as 品牌,DaogouName as 导购,StoreName as 店名 from "
-        "S_Order_All where UserID=? order by OrderID LIMIT 1000 OFFSET 0";
-const char *const kTotalsSql = "select ProSalePrice2, ProJifen2 from S_Order where UserID = ?";
-const char *const kDeleteLineSql = "delete from S_Order where OrderID = ?";
-
-// Walks through the rows with a stride, so each call finds another row.
-struct Cursor
+qint64 largest(Database &db, const char *table, const char *key)
 {
-    qint64 size;
-    qint64 at = 0;
-    qint64 next()
-    {
-        at = (at + 7919) % size;
-        return at + 1;
-    }
-};
+    Query q(db,
+            QStringLiteral("select max(%1) as n from %2")
+                    .arg(QLatin1String(key), QLatin1String(table)));
+    q.exec();
+    return q.next() ? q.integer(QStringLiteral("n")) : 0;
+}
 
-NewOrderLine lineFor(const QString &card)
+// The i-th of a stride through 1 … size, so each call finds another row.
+qint64 nth(qint64 size, int i)
+{
+    return (qint64(i) * 7919) % size + 1;
+}
+
+NewOrderLine memberLine(const QString &card)
 {
     NewOrderLine line;
     line.memberCard = card;
@@ -86,316 +73,192 @@ NewOrderLine lineFor(const QString &card)
 
 std::vector<std::string> Operations::names()
 {
-    return { kMemberByCard, kProductByCode, kAddLine,    kPostSale,  kStatsDay,
-             kStatsMonth,   kStatsYear,     kMemberList, kNameSearch };
+    return { kMemberByCard, kProductByCode, kAddLine,    kPostSale,   kStatsDay,
+             kStatsMonth,   kStatsYear,     kMemberList, kNameSearch, kBarcode,
+             kRetailLine,   kBillNo,        kRetailPost };
 }
 
 Operations::~Operations() = default;
 
 Operations::Operations(Database &db) : m_db(db)
 {
-    {
-        Query q(db, QStringLiteral("select max(User_ID) as n from User_Info"));
-        q.exec();
-        q.next();
-        m_members = q.integer(QStringLiteral("n"));
-        Query p(db, QStringLiteral("select max(Pro2ID) as n from Pro2"));
-        p.exec();
-        p.next();
-        m_products = p.integer(QStringLiteral("n"));
-    }
+    const qint64 members = largest(db, "User_Info", "User_ID");
+    const qint64 products = largest(db, "Pro2", "Pro2ID");
+    const qint64 barcodes = largest(db, "Pro_Tiao", "Pro_TiaoID");
     if (db.dialect().isSqlite())
         m_floor = std::make_unique<SqliteFloor>(db);
-    SqliteFloor *floor = m_floor.get();
-    const qint64 members = m_members;
-    const qint64 products = m_products;
 
-    // Member by card: the fields the sale windows show.
-    Operation memberByCard { kMemberByCard,
-                             [&db, members](benchmark::State &state) {
-                                 const Members service(db);
-                                 Cursor cursor { members };
-                                 for (auto _ : state)
-                                     benchmark::DoNotOptimize(
-                                             service.byCard(generatedCard(cursor.next())));
-                             },
-                             {} };
-    if (floor) {
-        memberByCard.floor = [floor, members](benchmark::State &state) {
-            SqliteFloor::Statement &s = floor->prepare(QString::fromLatin1(kMemberSql));
-            Cursor cursor { members };
-            for (auto _ : state) {
-                s.bind(1, generatedCard(cursor.next()));
-                benchmark::DoNotOptimize(s.readAll());
-            }
-        };
-    }
-    m_operations.push_back(memberByCard);
+    auto add = [this](const char *name, std::function<void(int)> prepare,
+                      std::function<void(int)> call) {
+        m_operations.push_back({ name, std::move(prepare), std::move(call) });
+    };
 
-    Operation productByCode { kProductByCode,
-                              [&db, products](benchmark::State &state) {
-                                  const OrderBook book(db);
-                                  Cursor cursor { products };
-                                  for (auto _ : state)
-                                      benchmark::DoNotOptimize(
-                                              book.productByCode(generatedCode(cursor.next())));
-                              },
-                              {} };
-    if (floor) {
-        productByCode.floor = [floor, products](benchmark::State &state) {
-            SqliteFloor::Statement &s = floor->prepare(QString::fromLatin1(kProductSql));
-            Cursor cursor { products };
-            for (auto _ : state) {
-                s.bind(1, generatedCode(cursor.next()));
-                benchmark::DoNotOptimize(s.readAll());
-            }
-        };
-    }
-    m_operations.push_back(productByCode);
+    add(kMemberByCard, {}, [&db, members](int i) {
+        benchmark::DoNotOptimize(Members(db).byCard(generatedCard(nth(members, i))));
+    });
+    add(kProductByCode, {}, [&db, products](int i) {
+        benchmark::DoNotOptimize(OrderBook(db).productByCode(generatedCode(nth(products, i))));
+    });
 
-    // One item added to a member's open order, and the order listed again with its
-    // totals, as the sale windows do after "加入购买"; then the line deleted again.
-    Operation addLine { kAddLine,
-                        [&db, members](benchmark::State &state) {
-                            const OrderBook book(db);
-                            OrderLinesModel model;
-                            Cursor cursor { members };
-                            for (auto _ : state) {
-                                const qint64 member = cursor.next();
-                                const qint64 id = book.addLine(lineFor(generatedCard(member)));
-                                book.showLines(model, member);
-                                benchmark::DoNotOptimize(book.totals(member));
-                                book.deleteLine(id);
-                            }
-                        },
-                        {} };
-    if (floor) {
-        addLine.floor = [floor, members](benchmark::State &state) {
-            std::vector<SqliteFloor::Statement *> ids;
-            for (const char *sql : kIdSql)
-                ids.push_back(&floor->prepare(QString::fromUtf8(sql)));
-            SqliteFloor::Statement &insert = floor->prepare(QString::fromUtf8(kInsertLineSql));
-            SqliteFloor::Statement &lines = floor->prepare(QString::fromUtf8(kLinesSql));
-            SqliteFloor::Statement &totals = floor->prepare(QString::fromUtf8(kTotalsSql));
-            SqliteFloor::Statement &remove = floor->prepare(QString::fromUtf8(kDeleteLineSql));
-            const QString names[] = { QStringLiteral("总店"), QStringLiteral("森林人"),
-                                      QStringLiteral("上衣"), QStringLiteral("小王") };
-            Cursor cursor { members };
-            for (auto _ : state) {
-                const qint64 member = cursor.next();
-                qint64 found[5] = {};
-                for (int k = 0; k < 5; ++k) {
-                    ids[k]->bind(1, k == 0 ? generatedCard(member) : names[k - 1]);
-                    found[k] = ids[k]->step() ? ids[k]->integer(0) : 0;
-                    ids[k]->reset();
-                }
-                for (int k = 0; k < 5; ++k)
-                    insert.bind(k + 1, found[k]);
-                insert.bind(6, QStringLiteral("产品"));
-                insert.step();
-                const qint64 id = insert.integer(0);
-                insert.step();
-                insert.reset();
-                lines.bind(1, member);
-                benchmark::DoNotOptimize(lines.readAll());
-                totals.bind(1, member);
-                benchmark::DoNotOptimize(totals.readAll());
-                remove.bind(1, id);
-                remove.step();
-                remove.reset();
-            }
-        };
-    }
-    m_operations.push_back(addLine);
+    // "加入购买": the line written, the order listed again with its totals; the
+    // line then deleted, so every call finds the same order.
+    auto lines = std::make_shared<OrderLinesModel>();
+    add(kAddLine, {}, [&db, members, lines](int i) {
+        const OrderBook book(db);
+        const qint64 member = nth(members, i);
+        const qint64 id = book.addLine(memberLine(generatedCard(member)));
+        book.showLines(*lines, member);
+        benchmark::DoNotOptimize(book.totals(member));
+        book.deleteLine(id);
+    });
 
-    // Five lines added (not timed), then the sale posted with part of it from the
-    // stored value: one transaction, one durable commit.
-    Operation postSale { kPostSale,
-                         [&db, members](benchmark::State &state) {
-                             const OrderBook book(db);
-                             const SystemClock clock;
-                             const SalePosting posting(db, clock);
-                             Cursor cursor { members };
-                             for (auto _ : state) {
-                                 state.PauseTiming();
-                                 const qint64 member = cursor.next();
-                                 PaymentRequest payment;
-                                 payment.memberId = member;
-                                 payment.storeId = 1;
-                                 for (int n = 0; n < 5; ++n)
-                                     payment.orderIds
-                                             << book.addLine(lineFor(generatedCard(member)));
-                                 payment.amountDue = Money::parse(u"179.1")->times(5);
-                                 payment.points = Money::fromWhole(5);
-                                 payment.storedValue = Money::fromWhole(100000000);
-                                 payment.cash = Money::fromWhole(100);
-                                 payment.cardAmount = payment.amountDue - payment.cash;
-                                 state.ResumeTiming();
-                                 benchmark::DoNotOptimize(posting.post(payment, 1));
-                             }
-                         },
-                         {} };
-    if (floor) {
-        postSale.floor = [floor, members](benchmark::State &state) {
-            SqliteFloor::Statement &add = floor->prepare(QString::fromUtf8(kInsertLineSql));
-            SqliteFloor::Statement &lock = floor->prepare(
-                    QStringLiteral("SELECT User_ID FROM User_Info WHERE User_ID = ?"));
-            SqliteFloor::Statement &take = floor->prepare(QStringLiteral(
-                    "DELETE FROM S_Order WHERE UserID = ? RETURNING OrderID, BrandID, ProSortID, "
-                    "DaogouID, ProName, OrderOther, ProPrice, ProSalePrice, ProJifen, ProShuliang, "
-                    "ProSalePrice2, ProJifen2"));
-            SqliteFloor::Statement &sale = floor->prepare(QStringLiteral(
-                    "INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, SaleDate) "
-                    "VALUES (?, 1, 1, 895.5, 5.0, ?) RETURNING SaleID"));
-            SqliteFloor::Statement &card = floor->prepare(QStringLiteral(
-                    "UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - ?, 4) WHERE User_ID = "
-                    "? AND User_ChuZhi >= ?"));
-            SqliteFloor::Statement &detail = floor->prepare(QStringLiteral(
-                    "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
-                    "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) VALUES "
-                    "(?, ?, 1, 1, 1, '产品', '', 1, 199.0, 179.1, 1)"));
-            SqliteFloor::Statement &member = floor->prepare(QStringLiteral(
-                    "UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + 5.0, 4), "
-                    "User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + 895.5, 4) WHERE User_ID = "
-                    "?"));
-            Cursor cursor { members };
-            for (auto _ : state) {
-                state.PauseTiming();
-                const qint64 id = cursor.next();
-                for (int n = 0; n < 5; ++n) {
-                    add.bind(1, id).bind(2, 1).bind(3, 1).bind(4, 1).bind(5, 1).bind(
-                            6, QStringLiteral("产品"));
-                    add.step();
-                    add.step();
-                    add.reset();
-                }
-                state.ResumeTiming();
-                floor->exec(QStringLiteral("BEGIN IMMEDIATE"));
-                lock.bind(1, id);
-                lock.readAll();
-                take.bind(1, id);
-                take.readAll();
-                sale.bind(1, id).bind(2, QStringLiteral("2026-12-15 10:00:00"));
-                sale.step();
-                const qint64 saleId = sale.integer(0);
-                sale.step();
-                sale.reset();
-                card.bind(1, 795.5).bind(2, id).bind(3, 795.5);
-                card.step();
-                card.reset();
-                for (int n = 0; n < 5; ++n) {
-                    detail.bind(1, saleId).bind(2, id);
-                    detail.step();
-                    detail.reset();
-                }
-                member.bind(1, id);
-                member.step();
-                member.reset();
-                floor->exec(QStringLiteral("COMMIT"));
-            }
-        };
-    }
-    m_operations.push_back(postSale);
+    // Five lines added (not timed), then paid, part from the stored value: one
+    // transaction, one durable commit.
+    auto payment = std::make_shared<PaymentRequest>();
+    add(
+            kPostSale,
+            [&db, members, payment](int i) {
+                const qint64 member = nth(members, i);
+                *payment = PaymentRequest();
+                payment->memberId = member;
+                payment->storeId = 1;
+                for (int n = 0; n < 5; ++n)
+                    payment->orderIds << OrderBook(db).addLine(memberLine(generatedCard(member)));
+                payment->amountDue = Money::parse(u"179.1")->times(5);
+                payment->points = Money::fromWhole(5);
+                payment->storedValue = Money::fromWhole(100000000);
+                payment->cash = Money::fromWhole(100);
+                payment->cardAmount = payment->amountDue - payment->cash;
+            },
+            [&db, payment](int) {
+                const SystemClock clock;
+                benchmark::DoNotOptimize(SalePosting(db, clock).post(*payment, 1));
+            });
 
     // The statistics window as it opens: the totals and the first screen of lines.
-    struct Range
-    {
-        const char *name;
-        int days;
-    };
-    for (const Range range :
-         { Range { kStatsDay, 1 }, Range { kStatsMonth, 30 }, Range { kStatsYear, 365 } }) {
+    auto statLines = std::make_shared<PagedQueryModel>();
+    for (const auto &[name, days] : { std::pair { kStatsDay, 1 }, std::pair { kStatsMonth, 30 },
+                                      std::pair { kStatsYear, 365 } }) {
         const QDate to(2026, 6, 30);
-        const QDate from = to.addDays(1 - range.days);
-        Operation stats { range.name,
-                          [&db, from, to](benchmark::State &state) {
-                              const Statistics service(db);
-                              PagedQueryModel model;
-                              for (auto _ : state) {
-                                  benchmark::DoNotOptimize(service.totals(from, to));
-                                  service.showLines(model, from, to);
-                              }
-                          },
-                          {} };
-        if (floor) {
-            stats.floor = [floor, from, to](benchmark::State &state) {
-                SqliteFloor::Statement &lines = floor->prepare(
-                        QStringLiteral("select SUM(d.ProSalePrice*d.ProShuliang) as AllJinE, "
-                                       "SUM(CAST(d.ProJifen AS BIGINT)*d.ProShuliang) as AllJifen, "
-                                       "SUM(CAST(d.ProShuliang AS BIGINT)) as AllJianShu "
-                                       "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
-                                       "where s.SaleDate >= ? and s.SaleDate < ?"));
-                SqliteFloor::Statement &count = floor->prepare(
-                        QStringLiteral("select COUNT(SaleID) as AllCishu from S_Sale "
-                                       "where SaleDate >= ? and SaleDate < ?"));
-                SqliteFloor::Statement &page = floor->prepare(QStringLiteral(
-                        "select d.SaleDetailID as 序号, COALESCE(u.User_Card, '') as 卡号, "
-                        "d.ProName as 产品名, d.ProSalePrice as 销售价, d.ProShuliang as 数量, "
-                        "d.ProSalePrice*d.ProShuliang as 金额, "
-                        "CAST(d.ProJifen AS BIGINT)*d.ProShuliang as 积分, s.SaleDate as 时间 "
-                        "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
-                        "left join User_Info u on u.User_ID = d.UserID "
-                        "where s.SaleDate >= ? and s.SaleDate < ? "
-                        "order by s.SaleDate, d.SaleDetailID LIMIT 200 OFFSET 0"));
-                const QString a = from.toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
-                const QString b = to.addDays(1).toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
-                for (auto _ : state) {
-                    for (SqliteFloor::Statement *s : { &lines, &count, &page }) {
-                        s->bind(1, a).bind(2, b);
-                        benchmark::DoNotOptimize(s->readAll());
-                    }
-                }
-            };
-        }
-        m_operations.push_back(stats);
+        const QDate from = to.addDays(1 - days);
+        add(name, {}, [&db, from, to, statLines](int) {
+            const Statistics service(db);
+            benchmark::DoNotOptimize(service.totals(from, to));
+            service.showLines(*statLines, from, to);
+        });
     }
 
-    Operation memberList { kMemberList,
-                           [&db](benchmark::State &state) {
-                               const MemberRegister service(db);
-                               PagedQueryModel model;
-                               for (auto _ : state) {
-                                   service.showList(model, false);
-                                   benchmark::DoNotOptimize(model.rowCount());
-                               }
-                           },
-                           {} };
-    if (floor) {
-        memberList.floor = [floor](benchmark::State &state) {
-            SqliteFloor::Statement &page = floor->prepare(MemberRegister::listQuery(false)
-                                                          + QStringLiteral(" LIMIT 200 OFFSET 0"));
-            for (auto _ : state)
-                benchmark::DoNotOptimize(page.readAll());
-        };
-    }
-    m_operations.push_back(memberList);
+    auto list = std::make_shared<PagedQueryModel>();
+    add(kMemberList, {}, [&db, list](int) {
+        MemberRegister(db).showList(*list, false);
+        benchmark::DoNotOptimize(list->rowCount());
+    });
+    // A whole name, which a member in a thousand has: the search reads far into
+    // the register before its first screen is full.
+    add(kNameSearch, {}, [&db, members, list](int i) {
+        MemberRegister(db).showMembersNamed(*list, generatedNameOf(nth(members, i)));
+        benchmark::DoNotOptimize(list->rowCount());
+    });
 
-    // A name that one member in a thousand has: the search reads far into the
-    // register before its first screen is full.
-    const QString fragment = generatedNameOf(members / 2);
-    Operation nameSearch { kNameSearch,
-                           [&db, fragment](benchmark::State &state) {
-                               const MemberRegister service(db);
-                               PagedQueryModel model;
-                               for (auto _ : state) {
-                                   service.showMembersNamed(model, fragment);
-                                   benchmark::DoNotOptimize(model.rowCount());
-                               }
-                           },
-                           {} };
-    if (floor) {
-        nameSearch.floor = [floor, fragment](benchmark::State &state) {
-            SqliteFloor::Statement &page = floor->prepare(
-                    QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
-                                   "User_Sex as 性别 "
-                                   "from User_Info where User_Name LIKE ? Order by User_ID DESC "
-                                   "LIMIT 200 OFFSET 0"));
-            const QString pattern = QLatin1Char('%') + fragment + QLatin1Char('%');
+    add(kBarcode, {}, [&db, barcodes](int i) {
+        benchmark::DoNotOptimize(
+                RetailBills(db).articleByBarcode(generatedBarcode(nth(barcodes, i))));
+    });
+
+    // A walk-in's bill on the retail till: a line added and the bill listed again.
+    const QDate today(2026, 12, 15);
+    auto billNo = std::make_shared<QString>(RetailBills(db).newBillNo(today));
+    auto billLines = std::make_shared<PagedQueryModel>();
+    auto retailLine = [&db, today, barcodes](const QString &bill, int i) {
+        const RetailBills bills(db);
+        const QString barcode = generatedBarcode(nth(barcodes, i));
+        const RetailArticle article = bills.articleByBarcode(barcode);
+        NewRetailLine line;
+        line.billNo = bill;
+        line.billDate = today;
+        line.barcode = barcode;
+        line.scannedBarcodeId = article.barcodeId;
+        line.storeName = QStringLiteral("总店");
+        line.brandName = QStringLiteral("森林人");
+        line.categoryName = QStringLiteral("上衣");
+        line.assistantName = QStringLiteral("小王");
+        line.adminId = 1;
+        line.productName = article.name;
+        line.price = article.price;
+        line.salePrice = article.price;
+        line.points = Money::fromWhole(1);
+        line.quantity = 1;
+        return line;
+    };
+    add(kRetailLine, {}, [&db, billNo, billLines, retailLine](int i) {
+        const RetailBills bills(db);
+        const qint64 id = bills.addLine(retailLine(*billNo, i));
+        bills.showLines(*billLines, *billNo);
+        bills.deleteLine(*billNo, id);
+    });
+    add(kBillNo, {},
+        [&db, today](int) { benchmark::DoNotOptimize(RetailBills(db).newBillNo(today)); });
+    m_operations.back().replayable = false;
+
+    // A walk-in's bill of five lines (written, not timed), then paid in cash.
+    auto retailPayment = std::make_shared<RetailPaymentRequest>();
+    add(
+            kRetailPost,
+            [&db, today, retailLine, retailPayment](int i) {
+                const RetailBills bills(db);
+                *retailPayment = RetailPaymentRequest();
+                retailPayment->billNo = bills.newBillNo(today);
+                for (int n = 0; n < 5; ++n)
+                    bills.addLine(retailLine(retailPayment->billNo, i * 5 + n));
+                const BillTotals totals = RetailBills::totalsOf(bills.lines(retailPayment->billNo));
+                retailPayment->storeId = 1;
+                retailPayment->amountDue = totals.amount;
+                retailPayment->pieces = totals.pieces;
+                retailPayment->cash = totals.amount;
+            },
+            [&db, retailPayment](int) {
+                const SystemClock clock;
+                benchmark::DoNotOptimize(RetailPosting(db, clock).post(*retailPayment, 1));
+            });
+}
+
+std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>>
+Operations::benchmarks()
+{
+    std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> list;
+    for (const Operation &operation : m_operations) {
+        list.emplace_back(operation.name + "/ours", [operation](benchmark::State &state) {
+            int i = 0;
             for (auto _ : state) {
-                page.bind(1, pattern);
-                benchmark::DoNotOptimize(page.readAll());
+                if (operation.prepare) {
+                    state.PauseTiming();
+                    operation.prepare(i);
+                    state.ResumeTiming();
+                }
+                operation.call(i++);
             }
-        };
+        });
+        if (!m_floor || !operation.replayable)
+            continue;
+        list.emplace_back(operation.name + "/floor", [this, operation](benchmark::State &state) {
+            // The statements of a number of different calls, recorded once.
+            std::vector<SqliteFloor::Script> prepares, calls;
+            for (int i = 0; i < Recorded; ++i) {
+                if (operation.prepare)
+                    prepares.push_back(m_floor->record(m_db, [&] { operation.prepare(i); }));
+                calls.push_back(m_floor->record(m_db, [&] { operation.call(i); }));
+            }
+            size_t i = 0;
+            for (auto _ : state) {
+                if (!prepares.empty()) {
+                    state.PauseTiming();
+                    prepares[i % prepares.size()].run(*m_floor);
+                    state.ResumeTiming();
+                }
+                calls[i % calls.size()].run(*m_floor);
+                ++i;
+            }
+        });
     }
-    m_operations.push_back(nameSearch);
+    return list;
 }

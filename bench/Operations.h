@@ -13,22 +13,30 @@ class Database;
 }
 class SqliteFloor;
 
-// One operation the windows run, timed through the program's own services
-// (ours) and, on SQLite, as the same statements through the C API (floor).
+// One operation the windows run, as a call of the program's own services. The
+// i-th call works on the i-th member, product or barcode of a stride through the
+// shop; the preparation of a call (the lines a posting pays) is not timed.
 struct Operation
 {
     std::string name;
-    std::function<void(benchmark::State &)> ours;
-    std::function<void(benchmark::State &)> floor; // empty on PostgreSQL
+    std::function<void(int i)> prepare; // may be empty
+    std::function<void(int i)> call;
+    // Run again with the values recorded, the statements would do other work
+    // (a bill number taken already is not written again): no floor then.
+    bool replayable = true;
 };
 
+// The operations timed two ways: through the services (ours) and, on SQLite, as
+// the very statements those calls ran, recorded once and run again straight on
+// the C API (the floor).
 class Operations
 {
 public:
     explicit Operations(vxr::Database &db);
     ~Operations();
 
-    const std::vector<Operation> &all() const { return m_operations; }
+    // The benchmarks to register: name/ours and, on SQLite, name/floor.
+    std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> benchmarks();
     // The names in the order the report lists them.
     static std::vector<std::string> names();
 
@@ -36,6 +44,4 @@ private:
     vxr::Database &m_db;
     std::unique_ptr<SqliteFloor> m_floor;
     std::vector<Operation> m_operations;
-    qint64 m_members = 0;
-    qint64 m_products = 0;
 };

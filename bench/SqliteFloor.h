@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,8 +33,12 @@ public:
         Statement(sqlite3 *db, const QString &sql);
         ~Statement();
         Statement &bind(int index, const QVariant &value);
+        // The position of a named placeholder, 0 when the statement has none.
+        int parameterIndex(const QString &placeholder) const;
         // Steps through every row, reading each column as text; returns the rows.
         int readAll();
+        // The same, keeping the first column of each row (the keys a write returns).
+        QList<qint64> readKeys();
         // Steps once; true while there is a row.
         bool step();
         qint64 integer(int column);
@@ -44,10 +50,42 @@ public:
     };
 
     Statement &prepare(const QString &sql);
+
+    // The statements one call of a service ran, recorded with their values and
+    // run again straight on the C API. Keys a write returned when recorded (a new
+    // OrderID, SaleID) stand for the keys the same write returns when run again,
+    // so a line added and deleted again is the new line.
+    class Script
+    {
+    public:
+        void add(Statement *statement, const QList<std::pair<QString, QVariant>> &bindings,
+                 bool transactionControl, const QString &sql, qint64 returnedKey);
+        // Runs every statement, reading every row.
+        void run(SqliteFloor &floor);
+        bool isEmpty() const { return m_steps.empty(); }
+
+    private:
+        struct Step
+        {
+            Statement *statement = nullptr; // null: transaction control, run as text
+            QString sql;
+            QList<std::pair<int, QVariant>> bindings; // by position
+            qint64 recordedKey = 0; // the key the write returned when recorded
+        };
+        std::vector<Step> m_steps;
+    };
+
+    // Records what the call runs on the connection, and prepares it for replay.
+    Script record(vxr::Database &db, const std::function<void()> &call);
+
+private:
+    friend class Script;
     void exec(const QString &sql);
     sqlite3 *handle() const { return m_db; }
 
-private:
     sqlite3 *m_db = nullptr;
     std::vector<std::unique_ptr<Statement>> m_statements;
+    std::map<QString, Statement *> m_bySql;
+    // What a recorded key became when its write ran again.
+    std::map<qint64, qint64> m_keys;
 };

@@ -93,18 +93,13 @@ MedianReporter measure(const QString &dir, bool server, int repetitions, double 
     Database db(settingsFor(dir, server), QStringLiteral("bench"));
     db.open();
     Operations operations(db);
-    for (const Operation &operation : operations.all()) {
-        auto add = [&](const std::string &name, const std::function<void(benchmark::State &)> &fn) {
-            benchmark::RegisterBenchmark(name.c_str(), fn)
-                    ->Repetitions(repetitions)
-                    ->ReportAggregatesOnly(true)
-                    ->MinTime(minTime)
-                    ->Unit(benchmark::kMicrosecond)
-                    ->UseRealTime();
-        };
-        add(operation.name + "/ours", operation.ours);
-        if (operation.floor)
-            add(operation.name + "/floor", operation.floor);
+    for (const auto &[name, fn] : operations.benchmarks()) {
+        benchmark::RegisterBenchmark(name.c_str(), fn)
+                ->Repetitions(repetitions)
+                ->ReportAggregatesOnly(true)
+                ->MinTime(minTime)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
     }
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,7 +11,8 @@ function(vxr_add_test)
         VXR_INITDB_PATH="$<TARGET_FILE:vxr-initdb>")
     add_dependencies(${T_NAME} vxr-initdb)
     # Offscreen, on a till-sized screen: the main window's tool bar needs 1024 pixels.
-    set(env "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/offscreen-screen.json;LC_ALL=C.UTF-8;LANG=C.UTF-8")
+    # No daily backup at sign-in unless a test asks for one.
+    set(env "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/offscreen-screen.json;LC_ALL=C.UTF-8;LANG=C.UTF-8;VXR_BACKUP_AUTO=0")
     if(T_PG_ONLY)
         set(engines pg)
     elseif(T_DATABASE)

@@ -58,6 +58,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerMemberWindows(*this);
     registerRetailWindows(*this);
     registerLedgerWindows(*this);
+    registerBackupWindows(*this);
 }
 
 WindowRegistry::~WindowRegistry()

@@ -128,5 +128,6 @@ void registerAdminWindows(WindowRegistry &registry);
 void registerMemberWindows(WindowRegistry &registry);
 void registerRetailWindows(WindowRegistry &registry);
 void registerLedgerWindows(WindowRegistry &registry);
+void registerBackupWindows(WindowRegistry &registry);
 
 } // namespace vxr

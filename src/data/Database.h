@@ -61,6 +61,15 @@ public:
     // run on it directly); nullptr for the server kind or when closed.
     void *sqliteHandle() const { return m_sqlite; }
 
+    // Told of every statement run on this connection, with the values bound to it
+    // and the key a write returned (0 when none): for measuring the program
+    // against its engine (vxr-bench). Nothing is logged.
+    using Bindings = QList<std::pair<QString, QVariant>>;
+    using StatementTrace =
+            std::function<void(const QString &sql, const Bindings &bindings, qint64 returnedKey)>;
+    void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
+    const StatementTrace &statementTrace() const { return m_trace; }
+
     // The statements this connection has prepared.
     StatementCache &statements() const { return m_statements; }
 
@@ -75,6 +84,7 @@ private:
     mutable int m_transactionDepth = 0;
     mutable StatementCache m_statements;
     void *m_sqlite = nullptr;
+    StatementTrace m_trace;
     std::function<void(bool)> m_waitHook;
     mutable bool m_waiting = false;
     mutable QElapsedTimer m_waitClock;

@@ -59,6 +59,15 @@ QString Dialect::beginTransaction() const
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
 }
 
+QString Dialect::beginReadSnapshot() const
+{
+    // SQLite in WAL mode: a deferred transaction reads one snapshot and lets
+    // other tills write meanwhile. PostgreSQL's default would see each
+    // statement's own moment.
+    return isSqlite() ? QStringLiteral("BEGIN")
+                      : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+}
+
 QString Dialect::forUpdate() const
 {
     return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");

@@ -42,6 +42,9 @@ public:
     QString containsPattern(const QString &text) const;
     // Statement that starts a write transaction.
     QString beginTransaction() const;
+    // Statement that starts a read-only transaction whose reads all see the
+    // database as it was at its first read, without holding any write lock.
+    QString beginReadSnapshot() const;
     // Appended to a select that locks the rows it reads until the transaction
     // ends. SQLite's write transaction already holds the whole database.
     QString forUpdate() const;

@@ -60,6 +60,11 @@ public:
     // Fetches the whole result; for exports and tests.
     void fetchAll();
 
+    // The statement the grid shows and its bound values (empty before the
+    // first query), so that an export can read the same rows elsewhere.
+    const QString &statement() const { return m_sql; }
+    const Bindings &bindings() const { return m_bindings; }
+
 private:
     // Fetches up to limit rows after those held; returns how many came.
     int fetchPage(qint64 limit);

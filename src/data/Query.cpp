@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace vxr {
@@ -28,6 +29,14 @@ Query::~Query()
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
+    if (m_db.statementTrace()) {
+        auto it = std::find_if(m_traced.begin(), m_traced.end(),
+                               [&](const auto &binding) { return binding.first == placeholder; });
+        if (it == m_traced.end())
+            m_traced.append({ placeholder, value });
+        else
+            it->second = value;
+    }
     // No text reaches either engine with a NUL in it: PostgreSQL would refuse it
     // where SQLite keeps it. (Typed texts lose every control character earlier,
     // where they are cleaned; a memo keeps its line breaks.)
@@ -61,6 +70,8 @@ Query &Query::exec()
         ~Done() { db.statementDone(); }
     } done { m_db };
     m_statement->exec();
+    if (const Database::StatementTrace &trace = m_db.statementTrace())
+        trace(m_statement->sql, m_traced, m_statement->returnedKey());
     return *this;
 }
 
@@ -155,6 +166,8 @@ void execute(const Database &db, const QString &sql)
     // Run unprepared: PostgreSQL cannot prepare DDL or transaction control.
     if (!db.isOpen())
         throw DbError(QStringLiteral("数据库没有连接。"));
+    if (const Database::StatementTrace &trace = db.statementTrace())
+        trace(sql, {}, 0);
     if (auto *handle = static_cast<sqlite3 *>(db.sqliteHandle())) {
         const int rc = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         db.statementDone();

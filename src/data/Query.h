@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 namespace vxr {
 
@@ -57,6 +58,8 @@ private:
 
     const Database &m_db;
     std::unique_ptr<PreparedStatement> m_statement;
+    // The values bound, kept only while the connection is traced.
+    QList<std::pair<QString, QVariant>> m_traced;
 };
 
 // Runs a statement without parameters; throws DbError on failure.

@@ -114,8 +114,36 @@ public:
     void exec() override
     {
         sqlite3_reset(m_stmt);
-        const int rc = sqlite3_step(m_stmt);
+        m_returned.clear();
+        m_returnedRow = -1;
+        int rc = sqlite3_step(m_stmt);
         m_stepped = true;
+        m_changes = sqlite3_changes(m_db);
+        // A write that returns rows (RETURNING) is read to its end at once and
+        // reset: a statement still running would stop the transaction's commit.
+        if (rc == SQLITE_ROW && !sqlite3_stmt_readonly(m_stmt)) {
+            const int columns = sqlite3_column_count(m_stmt);
+            while (rc == SQLITE_ROW) {
+                QList<QVariant> row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    row << columnValue(c);
+                m_returned << row;
+                rc = sqlite3_step(m_stmt);
+            }
+            if (rc != SQLITE_DONE) {
+                sqlite3_reset(m_stmt);
+                throw sqliteError(m_db);
+            }
+            m_changes = sqlite3_changes(m_db);
+            sqlite3_reset(m_stmt);
+            m_stepped = false;
+            m_onFirstRow = false;
+            m_done = true;
+            m_fromReturned = true;
+            return;
+        }
+        m_fromReturned = false;
         if (rc == SQLITE_ROW) {
             m_onFirstRow = true;
         } else if (rc == SQLITE_DONE) {
@@ -125,11 +153,12 @@ public:
             throw sqliteError(m_db);
         }
         m_done = rc == SQLITE_DONE;
-        m_changes = sqlite3_changes(m_db);
     }
 
     bool next() override
     {
+        if (m_fromReturned)
+            return ++m_returnedRow < m_returned.size();
         if (m_onFirstRow) {
             m_onFirstRow = false;
             return true;
@@ -146,6 +175,16 @@ public:
     }
 
     QVariant value(int column) const override
+    {
+        if (m_fromReturned) {
+            if (m_returnedRow < 0 || m_returnedRow >= m_returned.size())
+                return {};
+            return m_returned[m_returnedRow].value(column);
+        }
+        return columnValue(column);
+    }
+
+    QVariant columnValue(int column) const
     {
         switch (sqlite3_column_type(m_stmt, column)) {
         case SQLITE_INTEGER:
@@ -166,6 +205,12 @@ public:
     }
 
     int rowsAffected() const override { return m_changes; }
+    qint64 returnedKey() const override
+    {
+        return m_fromReturned && !m_returned.isEmpty() && !m_returned.first().isEmpty()
+                ? m_returned.first().first().toLongLong()
+                : 0;
+    }
     int columnCount() const override { return sqlite3_column_count(m_stmt); }
     QString columnName(int column) const override
     {
@@ -173,7 +218,11 @@ public:
     }
     QMetaType columnType(int column) const override
     {
-        return sqliteColumnType(sqlite3_column_decltype(m_stmt, column));
+        if (m_types.isEmpty()) {
+            for (int c = 0; c < sqlite3_column_count(m_stmt); ++c)
+                m_types << sqliteColumnType(sqlite3_column_decltype(m_stmt, c));
+        }
+        return m_types.value(column);
     }
     void finish() override
     {
@@ -183,12 +232,18 @@ public:
         m_stepped = false;
         m_onFirstRow = false;
         m_done = true;
+        m_fromReturned = false;
+        m_returned.clear();
     }
 
 private:
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     QHash<QString, int> m_parameters;
+    mutable QList<QMetaType> m_types;
+    QList<QList<QVariant>> m_returned; // the rows a write returned
+    qsizetype m_returnedRow = -1;
+    bool m_fromReturned = false;
     bool m_stepped = false;
     bool m_onFirstRow = false;
     bool m_done = true;

@@ -36,6 +36,8 @@ public:
     virtual QMetaType columnType(int column) const = 0;
     // Done for now: the statement lets go of its rows and is kept prepared.
     virtual void finish() = 0;
+    // The first value a write returned (RETURNING), as a key; 0 when none.
+    virtual qint64 returnedKey() const { return 0; }
 
     // The position of a column by name in any letter case, -1 when none.
     int column(const QString &name);

@@ -334,23 +334,30 @@ void TestShell::mainWindowLayout()
         QVERIFY(!button->icon().isNull());
         left += 62;
     }
+    // A server database is restored with vxr-backup into a new database, not from the menu.
+    const QStringList backupMenu = engineUnderTest() == DatabaseKind::File
+            ? QStringList { QStringLiteral("MnuBackup=【备份】"),
+                            QStringLiteral("MnuRestore=【恢复】") }
+            : QStringList { QStringLiteral("MnuBackup=【备份】") };
     QStringList menu;
     for (const QAction *action : child<QMenuBar>(main, "MainMenu1")->actions()) {
         if (action->isVisible())
             menu << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(
-            menu,
-            (QStringList {
-                    QStringLiteral("MnuCreateMemCard=【建卡】"),
-                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
-                    QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
-                    QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
-                    QStringLiteral("MnuStatistics=【统计】"), QStringLiteral("MnuSetting=【设置】"),
-                    QStringLiteral("MnuModiPwd=【修改密码】"), QStringLiteral("MnuLocked=【锁定】"),
-                    QStringLiteral("MnuPublish=【发布信息】"),
-                    QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
-                    QStringLiteral("MnuExit=【退出】") }));
+    QCOMPARE(menu,
+             (QStringList {
+                      QStringLiteral("MnuCreateMemCard=【建卡】"),
+                      QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
+                      QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
+                      QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
+                      QStringLiteral("MnuStatistics=【统计】"),
+                      QStringLiteral("MnuSetting=【设置】"),
+                      QStringLiteral("MnuModiPwd=【修改密码】"),
+                      QStringLiteral("MnuLocked=【锁定】"),
+                      QStringLiteral("MnuPublish=【发布信息】"),
+                      QStringLiteral("MnuUpgrade=【升级信息】"),
+                      QStringLiteral("MnuAbout=【关于】") }
+              + backupMenu + QStringList { QStringLiteral("MnuExit=【退出】") }));
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.

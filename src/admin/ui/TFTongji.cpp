@@ -3,13 +3,20 @@
 #include "admin/Statistics.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
+#include "data/Messages.h"
 #include "data/PagedQueryModel.h"
+#include "export/Sheets.h"
+#include "export/ui/ExportRun.h"
+#include "export/ui/SalesCharts.h"
 #include "ui_TFTongji.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
+#include <QChart>
+#include <QDir>
 #include <QHeaderView>
+#include <QSaveFile>
 #include <QShowEvent>
 
 namespace vxr {
@@ -17,6 +24,14 @@ namespace vxr {
 namespace {
 
 const int kColumnWidths[] = { 80, 100, 200, 90, 50, 100, 80, 120 };
+
+const SalesChartKind kChartKinds[] = { SalesChartKind::TakingsPerDay, SalesChartKind::TopProducts,
+                                       SalesChartKind::TopBrands, SalesChartKind::ByAssistant };
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
 
 } // namespace
 
@@ -34,6 +49,14 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     ui->DBGrid1->verticalHeader()->hide();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFTongji::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TFTongji::BitBtn2Click);
+
+    for (SalesChartKind kind : kChartKinds)
+        ui->ChartKind->addItem(salesChartCaption(kind));
+    ui->ChartView->setRenderHint(QPainter::Antialiasing);
+    connect(ui->BtnExport, &QPushButton::clicked, this, &TFTongji::BtnExportClick);
+    connect(ui->BtnSaveChart, &QPushButton::clicked, this, &TFTongji::BtnSaveChartClick);
+    connect(ui->ChartKind, &QComboBox::currentIndexChanged, this, &TFTongji::ChartKindChange);
+    connect(ui->TabViews, &QTabWidget::currentChanged, this, &TFTongji::TabViewsChange);
 }
 
 TFTongji::~TFTongji() = default;
@@ -79,7 +102,67 @@ void TFTongji::MyTongji()
         ui->Label10->setText(totals.pieces);
         for (int c = 0; c < int(std::size(kColumnWidths)); ++c)
             ui->DBGrid1->setColumnWidth(c, kColumnWidths[c]);
+        m_from = from;
+        m_to = to;
+        m_counted = true;
+        m_chartStale = true;
     });
+    refreshChart();
+}
+
+void TFTongji::refreshChart()
+{
+    if (!m_counted || !m_chartStale || ui->TabViews->currentWidget() != ui->TabChart)
+        return;
+    const SalesChartKind kind =
+            kChartKinds[qBound(0, ui->ChartKind->currentIndex(), int(std::size(kChartKinds)) - 1)];
+    guarded(m_ctx.messages, [&] {
+        QChart *chart = makeSalesChart(m_ctx.db, kind, m_from, m_to);
+        // The view gives up the chart it showed; it is ours to delete.
+        QChart *old = ui->ChartView->chart();
+        ui->ChartView->setChart(chart);
+        delete old;
+        m_chartStale = false;
+    });
+}
+
+void TFTongji::ChartKindChange()
+{
+    m_chartStale = true;
+    refreshChart();
+}
+
+void TFTongji::TabViewsChange()
+{
+    refreshChart();
+}
+
+void TFTongji::BtnExportClick()
+{
+    if (!m_counted)
+        return;
+    exportSheet(this, m_ctx, salesStatisticsSheet(*m_lines, m_from, m_to),
+                QStringLiteral("销售统计_%1-%2.xlsx").arg(dayText(m_from), dayText(m_to)));
+}
+
+void TFTongji::BtnSaveChartClick()
+{
+    if (!m_counted)
+        return;
+    const std::optional<QString> path =
+            askSaveFile(this, QStringLiteral("保存图片"),
+                        QStringLiteral("%1_%2-%3.png")
+                                .arg(ui->ChartKind->currentText(), dayText(m_from), dayText(m_to)),
+                        { { QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png") } });
+    if (!path)
+        return;
+    // Written whole or not at all, like the exports.
+    QSaveFile file(*path);
+    const bool saved = file.open(QIODevice::WriteOnly) && ui->ChartView->grab().save(&file, "PNG")
+            && file.commit();
+    m_ctx.messages.info(
+            saved ? QStringLiteral("图片已保存：%1").arg(QDir::toNativeSeparators(*path))
+                  : QStringLiteral("图片保存失败：%1").arg(file.errorString()));
 }
 
 } // namespace vxr

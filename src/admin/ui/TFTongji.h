@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 #include <memory>
@@ -14,7 +15,9 @@ struct AppContext;
 class PagedQueryModel;
 
 // Sales statistics: the totals and the sale lines of a range of days. Opens on
-// today's figures; created for each use and destroyed when it closes.
+// today's figures; created for each use and destroyed when it closes. Beside
+// the lines, a chart of the counted range; the lines and totals export to a
+// spreadsheet.
 class TFTongji final : public QDialog
 {
     Q_OBJECT
@@ -30,10 +33,22 @@ private:
     void BitBtn1Click();
     void BitBtn2Click();
     void MyTongji();
+    void BtnExportClick();
+    void BtnSaveChartClick();
+    void ChartKindChange();
+    void TabViewsChange();
+
+    // Draws the chart of the counted range when its page shows; otherwise it
+    // is drawn when the page is opened.
+    void refreshChart();
 
     std::unique_ptr<Ui::TFTongji> ui;
     AppContext &m_ctx;
     PagedQueryModel *m_lines;
+    // The range the figures and lines on show were counted for.
+    QDate m_from, m_to;
+    bool m_counted = false;
+    bool m_chartStale = true;
 };
 
 } // namespace vxr

@@ -1,10 +1,13 @@
 #include "TMemberForm.h"
 
 #include "data/AppContext.h"
+#include "data/Clock.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "data/PagedQueryModel.h"
 #include "data/Texts.h"
+#include "export/Sheets.h"
+#include "export/ui/ExportRun.h"
 #include "ui_TMemberForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
@@ -41,6 +44,7 @@ TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent)
     connect(ui->BtnModify, &QPushButton::clicked, this, &TMemberForm::BtnModifyClick);
     connect(ui->BtnDelete, &QPushButton::clicked, this, &TMemberForm::BtnDeleteClick);
     connect(ui->BtnClose, &QPushButton::clicked, this, &TMemberForm::BtnCloseClick);
+    connect(ui->BtnExport, &QPushButton::clicked, this, &TMemberForm::BtnExportClick);
     connect(ui->NavFirst, &QToolButton::clicked, this, [this] { navigate(Move::First); });
     connect(ui->NavPrior, &QToolButton::clicked, this, [this] { navigate(Move::Prior); });
     connect(ui->NavNext, &QToolButton::clicked, this, [this] { navigate(Move::Next); });
@@ -166,6 +170,13 @@ void TMemberForm::BtnDeleteClick()
 void TMemberForm::BtnCloseClick()
 {
     close();
+}
+
+void TMemberForm::BtnExportClick()
+{
+    exportSheet(this, m_ctx, memberListSheet(*m_list),
+                QStringLiteral("会员_%1.xlsx")
+                        .arg(m_ctx.clock.now().date().toString(QStringLiteral("yyyyMMdd"))));
 }
 
 } // namespace vxr

@@ -18,7 +18,7 @@ class PagedQueryModel;
 
 // The member list: every member, newest first or by total spending, read a
 // page at a time. The member of the current row can be edited and, by an
-// administrator, deleted.
+// administrator, deleted. The list exports to a spreadsheet in its order.
 class TMemberForm final : public QDialog
 {
     Q_OBJECT
@@ -42,6 +42,7 @@ private:
     void BtnModifyClick();
     void BtnDeleteClick();
     void BtnCloseClick();
+    void BtnExportClick();
 
     enum class Move { First, Prior, Next, Last };
     void navigate(Move move);

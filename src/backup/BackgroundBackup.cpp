@@ -1,0 +1,46 @@
+#include "BackgroundBackup.h"
+
+#include "data/UserError.h"
+
+#include <QThread>
+
+namespace vxr {
+
+BackgroundBackup::BackgroundBackup(QObject *parent) : QObject(parent) { }
+
+BackgroundBackup::~BackgroundBackup()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+bool BackgroundBackup::start(BackupService service)
+{
+    if (m_thread)
+        return false;
+    m_path.clear();
+    m_error.clear();
+    m_thread.reset(QThread::create([this, service = std::move(service)] {
+        // Only this thread writes the result until it ends; threadDone reads it after.
+        try {
+            m_path = service.make([this](int percent) { Q_EMIT progress(percent); }).path;
+        } catch (const UserError &e) {
+            m_error = e.message();
+        } catch (const std::exception &e) {
+            m_error = QString::fromLocal8Bit(e.what());
+        }
+    }));
+    connect(m_thread.get(), &QThread::finished, this, &BackgroundBackup::threadDone,
+            Qt::QueuedConnection);
+    m_thread->start();
+    return true;
+}
+
+void BackgroundBackup::threadDone()
+{
+    m_thread->wait();
+    m_thread.reset();
+    Q_EMIT finished(m_path, m_error);
+}
+
+} // namespace vxr

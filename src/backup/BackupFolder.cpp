@@ -1,0 +1,159 @@
+#include "BackupFolder.h"
+
+#include "BackupError.h"
+#include "BackupRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace vxr {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("VXR_Member-");
+const QString kTimeForm = QStringLiteral("yyyyMMdd-HHmmss");
+const QString kPart = QStringLiteral(".part");
+
+bool newerFirst(const BackupEntry &a, const BackupEntry &b)
+{
+    if (a.takenAt != b.takenAt)
+        return a.takenAt > b.takenAt;
+    return a.sequence > b.sequence;
+}
+
+} // namespace
+
+QString BackupEntry::statusText() const
+{
+    switch (status) {
+    case BackupStatus::Verified:
+        return QStringLiteral("已验证");
+    case BackupStatus::Changed:
+        return QStringLiteral("验证后已改变");
+    case BackupStatus::Unverified:
+        break;
+    }
+    return QStringLiteral("未验证");
+}
+
+QString BackupEntry::sizeText() const
+{
+    constexpr double kilobyte = 1024;
+    constexpr double megabyte = 1024 * kilobyte;
+    if (double(size) < megabyte)
+        return QStringLiteral("%1 KB").arg(double(size) / kilobyte, 0, 'f', 1);
+    return QStringLiteral("%1 MB").arg(double(size) / megabyte, 0, 'f', 1);
+}
+
+QString BackupEntry::timeText() const
+{
+    return takenAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+BackupFolder::BackupFolder(QString folder, DatabaseKind kind)
+    : m_folder(std::move(folder)), m_kind(kind)
+{ }
+
+QString BackupFolder::extension() const
+{
+    return m_kind == DatabaseKind::File ? QStringLiteral(".vxr") : QStringLiteral(".dump");
+}
+
+QList<BackupEntry> BackupFolder::list() const
+{
+    static const QRegularExpression name(
+            QStringLiteral("^VXR_Member-(\\d{8}-\\d{6})(?:-(\\d+))?(\\.vxr|\\.dump)$"));
+    QList<BackupEntry> entries;
+    const QDir dir(m_folder);
+    const QFileInfoList files = dir.entryInfoList({ kPrefix + QLatin1Char('*') + extension() },
+                                                  QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QRegularExpressionMatch match = name.match(file.fileName());
+        if (!match.hasMatch() || match.captured(3) != extension())
+            continue;
+        BackupEntry entry;
+        entry.takenAt = QDateTime::fromString(match.captured(1), kTimeForm);
+        if (!entry.takenAt.isValid())
+            continue;
+        entry.path = file.absoluteFilePath();
+        entry.fileName = file.fileName();
+        entry.sequence = match.captured(2).toInt();
+        entry.size = file.size();
+        if (const std::optional<BackupRecord> record = BackupRecord::load(entry.path)) {
+            entry.status =
+                    record->size == entry.size ? BackupStatus::Verified : BackupStatus::Changed;
+        }
+        entries << entry;
+    }
+    std::sort(entries.begin(), entries.end(), newerFirst);
+    return entries;
+}
+
+bool BackupFolder::hasVerifiedBackupOn(QDate day) const
+{
+    const QList<BackupEntry> entries = list();
+    return std::any_of(entries.cbegin(), entries.cend(), [day](const BackupEntry &e) {
+        return e.status == BackupStatus::Verified && e.takenAt.date() == day;
+    });
+}
+
+BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
+{
+    if (!QDir().mkpath(m_folder))
+        throw BackupError(QStringLiteral("无法创建备份文件夹：%1").arg(m_folder));
+    const QDir dir(m_folder);
+    const QString stem = kPrefix + at.toString(kTimeForm);
+    for (int sequence = 1; sequence < 1000; ++sequence) {
+        QString name = stem;
+        if (sequence > 1)
+            name += QLatin1Char('-') + QString::number(sequence);
+        const QString path = dir.filePath(name + extension());
+        if (QFileInfo::exists(path))
+            continue;
+        QFile part(path + kPart);
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return { path, part.fileName() };
+        if (!part.exists())
+            throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1（%2）")
+                                      .arg(part.fileName(), part.errorString()));
+        // Another backup of this second is being written: the next name.
+    }
+    throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1").arg(m_folder));
+}
+
+QStringList BackupFolder::rotate(int keep, const QDateTime &now) const
+{
+    keep = std::max(keep, 1);
+    QStringList removed;
+    auto remove = [&removed](const QString &path) {
+        if (QFile::remove(path))
+            removed << QFileInfo(path).fileName();
+    };
+
+    int verified = 0;
+    for (const BackupEntry &entry : list()) {
+        if (entry.status == BackupStatus::Verified) {
+            if (++verified <= keep)
+                continue;
+        } else if (verified < keep) {
+            // Newer than the oldest backup kept: left for someone to look at.
+            continue;
+        }
+        remove(entry.path);
+        QFile::remove(BackupRecord::pathFor(entry.path));
+    }
+
+    const QDir dir(m_folder);
+    for (const QFileInfo &part :
+         dir.entryInfoList({ kPrefix + QLatin1Char('*') + extension() + kPart }, QDir::Files)) {
+        if (part.lastModified().addDays(1) < now)
+            remove(part.absoluteFilePath());
+    }
+    return removed;
+}
+
+} // namespace vxr

@@ -1,0 +1,191 @@
+#include "BackupService.h"
+
+#include "BackupError.h"
+#include "FileBackup.h"
+#include "FileSync.h"
+#include "ServerBackup.h"
+#include "data/Clock.h"
+#include "data/Refusal.h"
+#include "data/Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace vxr {
+
+namespace {
+
+// Each backup or restore has a connection of its own, on whichever thread runs it.
+QString connectionName()
+{
+    static std::atomic<int> count { 0 };
+    return QStringLiteral("vxr-backup-%1").arg(++count);
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+BackupService::BackupService(ConnectionSettings database, BackupSettings settings,
+                             const Clock &clock)
+    : m_database(std::move(database)), m_settings(std::move(settings)), m_clock(clock)
+{
+    m_database.createFile = false;
+}
+
+BackupFolder BackupService::folder() const
+{
+    return BackupFolder(m_settings.folder, m_database.kind);
+}
+
+QString BackupService::unverifiedMessage(const QString &backupPath)
+{
+    return QStringLiteral("备份 %1 没有通过验证（没有它的验证记录），不能用来恢复。")
+            .arg(fileName(backupPath));
+}
+
+QString BackupService::changedMessage(const QString &backupPath)
+{
+    return QStringLiteral("备份 %1 在验证之后已被改动或损坏，不能用来恢复。")
+            .arg(fileName(backupPath));
+}
+
+BackupMade BackupService::make(const Progress &progress) const
+{
+    const auto report = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    const BackupFolder folder = this->folder();
+    BackupRecord record;
+    record.kind = m_database.kind;
+    record.takenAt = m_clock.now();
+    const BackupFolder::Reserved name = folder.reserve(record.takenAt);
+    try {
+        {
+            Database db(m_database, connectionName());
+            db.open();
+            if (m_database.kind == DatabaseKind::File) {
+                record.snapshot = filebackup::copy(
+                        db, name.partPath, [&](int percent) { report(percent * 89 / 100); });
+            } else {
+                const serverbackup::Dump dump = serverbackup::dump(db, name.partPath);
+                record.snapshot = dump.snapshot;
+                record.schemaName = dump.schemaName;
+            }
+        }
+        syncFile(name.partPath);
+        if (!QFile::rename(name.partPath, name.path))
+            throw BackupError(QStringLiteral("无法完成备份文件：%1").arg(name.path));
+        syncFolder(folder.path());
+    } catch (...) {
+        QFile::remove(name.partPath);
+        throw;
+    }
+    report(90);
+
+    try {
+        record.size = QFileInfo(name.path).size();
+        record.sha256 = fileSha256(name.path);
+        const QString difference = inspect(name.path, record).differenceFrom(record.snapshot);
+        if (!difference.isEmpty())
+            throw BackupError(difference);
+        record.verifiedAt = m_clock.now();
+        record.save(name.path);
+    } catch (const UserError &e) {
+        QFile::remove(name.path);
+        QFile::remove(BackupRecord::pathFor(name.path));
+        throw BackupError(QStringLiteral("备份没有通过验证，已删除：%1").arg(e.message()));
+    }
+    report(100);
+    return { name.path, record.size, folder.rotate(m_settings.keep, m_clock.now()) };
+}
+
+Snapshot BackupService::inspect(const QString &file, const BackupRecord &record) const
+{
+    if (record.kind == DatabaseKind::File)
+        return filebackup::inspect(file);
+    return serverbackup::inspect(file, record.schemaName);
+}
+
+BackupRecord BackupService::verify(const QString &backupPath) const
+{
+    if (!QFileInfo(backupPath).isFile())
+        throw Refusal(QStringLiteral("备份文件不存在：%1").arg(backupPath));
+    const std::optional<BackupRecord> record = BackupRecord::load(backupPath);
+    if (!record)
+        throw Refusal(unverifiedMessage(backupPath));
+    if (record->kind != m_database.kind)
+        throw Refusal(QStringLiteral("备份 %1 不是这种数据库的备份（%2），不能用来恢复。")
+                              .arg(fileName(backupPath),
+                                   m_database.kind == DatabaseKind::File
+                                           ? QStringLiteral("本机数据库文件")
+                                           : QStringLiteral("服务器数据库")));
+    if (QFileInfo(backupPath).size() != record->size || fileSha256(backupPath) != record->sha256)
+        throw Refusal(changedMessage(backupPath));
+    try {
+        const QString difference = inspect(backupPath, *record).differenceFrom(record->snapshot);
+        if (!difference.isEmpty())
+            throw BackupError(difference);
+    } catch (const BackupError &e) {
+        throw Refusal(changedMessage(backupPath) + QLatin1Char('\n') + e.message());
+    }
+    if (record->snapshot.schemaVersion > schema::CurrentVersion)
+        throw Refusal(QStringLiteral("备份的数据库版本 %1 比本程序支持的版本 %2 新，不能恢复。")
+                              .arg(record->snapshot.schemaVersion)
+                              .arg(schema::CurrentVersion));
+    return *record;
+}
+
+QString BackupService::restore(const QString &backupPath) const
+{
+    const BackupRecord record = verify(backupPath);
+    if (m_database.kind == DatabaseKind::File)
+        return restoreFile(backupPath, record);
+    Database db(m_database, connectionName());
+    db.open();
+    serverbackup::restore(db, backupPath, record);
+    return {};
+}
+
+QString BackupService::restoreFile(const QString &backupPath, const BackupRecord &record) const
+{
+    const QString live = QFileInfo(m_database.filePath).absoluteFilePath();
+    // The copy waits beside the database, so that putting it in place is one rename.
+    const QString part = live + QStringLiteral(".restore-part");
+    QFile::remove(part);
+    if (!QFile::copy(backupPath, part))
+        throw BackupError(QStringLiteral("无法把备份复制到数据库所在的文件夹：%1")
+                                  .arg(QFileInfo(live).absolutePath()));
+    try {
+        syncFile(part);
+        if (fileSha256(part) != record.sha256)
+            throw BackupError(QStringLiteral("复制到数据库文件夹的备份与原备份不一致。"));
+        const QString stamp = m_clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString keepAs = live + QStringLiteral(".before-restore-") + stamp;
+        for (int n = 2; QFileInfo::exists(keepAs); ++n)
+            keepAs = live + QStringLiteral(".before-restore-%1-%2").arg(stamp).arg(n);
+        filebackup::replace(live, part, keepAs);
+        return QFileInfo::exists(keepAs) ? keepAs : QString();
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+}
+
+QList<BackupEntry> BackupService::list() const
+{
+    return folder().list();
+}
+
+bool BackupService::dailyBackupDue() const
+{
+    return !folder().hasVerifiedBackupOn(m_clock.now().date());
+}
+
+} // namespace vxr
