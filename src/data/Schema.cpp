@@ -265,6 +265,39 @@ const char *const kVersion4[] = {
     "CREATE INDEX IF NOT EXISTS ix_user_ledger_sale ON User_Ledger (SaleID)",
 };
 
+// Version 5: returns of sales, a sale taken back in one or several parts. The
+// sale's own rows stay as they were sold; what came back is here.
+const char *const kVersion5[] = {
+    R"(CREATE TABLE IF NOT EXISTS S_Return (
+        ReturnID {KEY},
+        SaleID INTEGER NOT NULL,
+        UserID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        StoreID INTEGER DEFAULT 0,
+        ReturnDate {DT} DEFAULT {NOW},
+        PriceAll {NUM} DEFAULT 0,
+        CardRefund {NUM} DEFAULT 0,
+        CashRefund {NUM} DEFAULT 0,
+        JifenAll {NUM} DEFAULT 0,
+        NumAll INTEGER DEFAULT 0,
+        Reason VARCHAR(100)))",
+    R"(CREATE TABLE IF NOT EXISTS S_ReturnDetail (
+        ReturnDetailID {KEY},
+        ReturnID INTEGER NOT NULL,
+        SaleID INTEGER NOT NULL,
+        SaleDetailID INTEGER NOT NULL,
+        ProName VARCHAR(100),
+        ProSalePrice {NUM} DEFAULT 0,
+        ProJifen INTEGER DEFAULT 0,
+        ProShuliang INTEGER DEFAULT 0,
+        FTiaoID INTEGER DEFAULT 0))",
+    "CREATE INDEX IF NOT EXISTS ix_s_return_sale ON S_Return (SaleID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_return_date ON S_Return (ReturnDate)",
+    "CREATE INDEX IF NOT EXISTS ix_s_returndetail_return ON S_ReturnDetail (ReturnID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_returndetail_line ON S_ReturnDetail (SaleDetailID)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -394,6 +427,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kIndexesV2);
     createIndexes(db, kVersion3);
     createLedger(db);
+    createIndexes(db, kVersion5);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -426,6 +460,8 @@ int upgrade(const Database &db)
         // add up to the member's balances from the first day.
         MemberBalances::openLedger(db, QStringLiteral("升级时的余额"));
     }
+    if (from < 5)
+        createIndexes(db, kVersion5);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

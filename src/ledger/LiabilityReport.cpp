@@ -138,8 +138,7 @@ QList<BalanceMismatch> LiabilityReport::mismatches() const
 
 Money LiabilityReport::held(const char *column) const
 {
-    Query q(m_db,
-            QStringLiteral("select SUM(%1) as v from User_Info").arg(QLatin1String(column)));
+    Query q(m_db, QStringLiteral("select SUM(%1) as v from User_Info").arg(QLatin1String(column)));
     q.exec();
     return q.next() ? q.money(QStringLiteral("v")) : Money();
 }

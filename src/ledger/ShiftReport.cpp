@@ -82,6 +82,11 @@ ShiftFigures ShiftReport::figures(int adminId, const QDate &day) const
                                  "l.AdminID = :admin and l.LedgerDate >= :from and l.LedgerDate "
                                  "< :to"),
                   adminId, day, { { QStringLiteral(":kind"), ledger::Redemption } });
+    f.refundsCash =
+            sumOf(m_db,
+                  QStringLiteral("select SUM(CashRefund) as v from S_Return where AdminID = "
+                                 ":admin and ReturnDate >= :from and ReturnDate < :to"),
+                  adminId, day);
     return f;
 }
 
@@ -97,8 +102,8 @@ QList<OperatorChoice> ShiftReport::operators() const
 }
 
 ReceiptLayout ShiftReport::slip(const ShopSettings &settings, const OperatorChoice &who,
-                                const QDate &day, const ShiftFigures &f,
-                                const QDateTime &printedAt, bool wide)
+                                const QDate &day, const ShiftFigures &f, const QDateTime &printedAt,
+                                bool wide)
 {
     ReceiptLayout layout(wide);
     int y = layout.header(settings.Biaoti);
@@ -119,6 +124,7 @@ ReceiptLayout ShiftReport::slip(const ShopSettings &settings, const OperatorChoi
         { QStringLiteral("现金收款"), f.cash.toFixed2() },
         { QStringLiteral("充值收现金"), f.topUps.toFixed2() },
         { QStringLiteral("兑分加现金"), f.redemptionCash.toFixed2() },
+        { QStringLiteral("退货退现金"), f.refundsCash.toFixed2() },
     };
     for (const auto &[caption, value] : rows)
         layout.narrow(next(), slipRow(caption, value));

@@ -22,9 +22,10 @@ struct ShiftFigures
     Money cash; // paid in cash: the sales' amount less the card part
     Money topUps; // stored value topped up, paid in cash
     Money redemptionCash; // cash members added to redeem points
+    Money refundsCash; // refunds of returns paid out in cash
 
     // The cash that should be in the drawer.
-    Money drawer() const { return cash + topUps + redemptionCash; }
+    Money drawer() const { return cash + topUps + redemptionCash - refundsCash; }
 };
 
 struct OperatorChoice

@@ -1,5 +1,6 @@
 #include "RetailPosting.h"
 
+#include "ArticleCounters.h"
 #include "RetailBills.h"
 #include "data/Clock.h"
 #include "data/Database.h"
@@ -18,26 +19,6 @@ namespace vxr {
 namespace {
 
 const QString kSaleBillPrefix = QStringLiteral("零售");
-
-void countSale(const Database &db, const BillLine &line)
-{
-    // The article behind the line's barcode: barcode -> style -> article.
-    const Money amount = line.salePrice.times(line.quantity);
-    const Money pieces = Money::fromWhole(line.quantity);
-    Query q(db,
-            QStringLiteral("UPDATE Pro_Huo SET Pro_AllSaleNum = COALESCE(Pro_AllSaleNum, 0) + :q1, "
-                           "Pro_AllCunNum = COALESCE(Pro_AllCunNum, 0) - :q2, "
-                           "Pro_AllSaleJinE = ROUND(COALESCE(Pro_AllSaleJinE, 0) + :a1, 4), "
-                           "Pro_AllCunJinE = ROUND(COALESCE(Pro_AllCunJinE, 0) - :a2, 4) "
-                           "WHERE Pro_HuoID = (SELECT k.Pro_HuoID FROM Pro_Tiao t JOIN Pro_Kuan k "
-                           "ON k.Pro_KuanID = t.Pro_KuanID WHERE t.Pro_TiaoID = :tiao)"));
-    q.bindMoney(QStringLiteral(":q1"), pieces)
-            .bindMoney(QStringLiteral(":q2"), pieces)
-            .bindMoney(QStringLiteral(":a1"), amount)
-            .bindMoney(QStringLiteral(":a2"), amount)
-            .bind(QStringLiteral(":tiao"), line.barcodeId)
-            .exec();
-}
 
 void insertDetail(const Database &db, qint64 saleId, qint64 memberId, const BillLine &line)
 {
@@ -107,7 +88,8 @@ qint64 RetailPosting::post(const RetailPaymentRequest &payment, int adminId) con
     const qint64 saleId = insertSale(payment, totals, adminId);
 
     for (const BillLine &line : lines)
-        countSale(m_db, line);
+        moveArticleCounters(m_db, line.barcodeId, line.quantity,
+                            line.salePrice.times(line.quantity));
 
     if (payment.memberBill) {
         // The ledger row records what the card paid: the sale row has no column for it.

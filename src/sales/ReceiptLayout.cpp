@@ -1,9 +1,12 @@
 #include "ReceiptLayout.h"
 
 #include "data/Database.h"
+#include "data/MemberBalances.h"
 #include "data/NumberText.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 
 #include <algorithm>
 
@@ -13,7 +16,6 @@ namespace {
 
 const QString Asterisks = QString(32, QLatin1Char('*'));
 const QString SaleRule = QStringLiteral("- - - - - - - - - - -  销   售  - - - - - - - - - - - -");
-const QString ColumnHeading = QStringLiteral("编码/名称      数量    单  价    金  额");
 const QString SupportLine58 = QStringLiteral("Vexaro会员管理软件提供技术支持");
 const QString SupportLine80 = QStringLiteral("技术支持:Vexaro会员管理软件 ");
 // The blanks and the full stop give the feed line something to print; the
@@ -29,6 +31,9 @@ QString blanks(int count)
 constexpr int kHeaderRule = 68;
 
 } // namespace
+
+const QString ReceiptLayout::ColumnHeading =
+        QStringLiteral("编码/名称      数量    单  价    金  额");
 
 const QString ReceiptLayout::DashedRule =
         QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
@@ -76,6 +81,52 @@ ReceiptLayout ReceiptLayout::markedUnderTitle(const QList<ReceiptLine> &mark) co
     std::stable_sort(marked.m_lines.begin(), marked.m_lines.end(),
                      [](const ReceiptLine &a, const ReceiptLine &b) { return a.y < b.y; });
     return marked;
+}
+
+ReceiptLayout ReceiptLayout::reprinted(const QDateTime &at) const
+{
+    return markedUnderTitle(
+            { { 0, NarrowFont, 9, true, QStringLiteral("重印  ") + at.toString(TimeFormat) } });
+}
+
+ReceiptRequest ReceiptLayout::requestOfSale(const Database &db, qint64 saleId, bool wide)
+{
+    Query sale(db,
+               QStringLiteral("select s.AdminID, s.PriceAll, u.User_Card from S_Sale s left join "
+                              "User_Info u on u.User_ID = s.UserID where s.SaleID = :sale"));
+    sale.bind(QStringLiteral(":sale"), saleId).exec();
+    if (!sale.next())
+        throw Refusal(texts::SaleNotFound);
+    ReceiptRequest request;
+    request.saleId = saleId;
+    request.cashierId = int(sale.integer(QStringLiteral("AdminID")));
+    request.memberCard = sale.text(QStringLiteral("User_Card"));
+    const Money due = sale.money(QStringLiteral("PriceAll"));
+    request.amountDueText = due.toFixed2();
+    request.wide = wide;
+    // The card part of the sale and the card as it was are in the sale's ledger row.
+    const MemberBalances::CardPayment paid = MemberBalances::cardPaymentOf(db, saleId);
+    if (!paid.card.isEmpty())
+        request.memberCard = paid.card;
+    request.cash = due - paid.amount;
+    return request;
+}
+
+ReceiptLayout ReceiptLayout::reprintOfSale(const Database &db, const ShopSettings &settings,
+                                           qint64 saleId, bool wide, const QDateTime &now)
+{
+    const ReceiptRequest request = requestOfSale(db, saleId, wide);
+    Query sale(db, QStringLiteral("select SaleDate from S_Sale where SaleID = :sale"));
+    sale.bind(QStringLiteral(":sale"), saleId).exec();
+    const QDateTime soldAt = sale.next() ? sale.dateTime(QStringLiteral("SaleDate")) : now;
+    return build(db, settings, request, soldAt).reprinted(now);
+}
+
+qint64 ReceiptLayout::lastSaleOf(const Database &db, int adminId)
+{
+    Query q(db, QStringLiteral("select MAX(SaleID) as n from S_Sale where AdminID = :admin"));
+    q.bind(QStringLiteral(":admin"), adminId).exec();
+    return q.next() ? q.integer(QStringLiteral("n")) : 0;
 }
 
 ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &settings,

@@ -23,8 +23,7 @@ public:
     // A retail bill of the sample articles "article x quantity @ sale price;…"
     // (article 1 to 4). A member bill when memberId is not 0, paid with that much
     // from the card and the rest in cash; a walk-in's otherwise. Returns the SaleID.
-    qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard,
-                      int adminId = 1);
+    qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard, int adminId = 1);
     void topUp(qint64 memberId, const char *amount, int adminId = 1);
     // Points redeemed for goods of that value; the member adds the difference
     // in cash. Returns the CashID.

@@ -21,7 +21,7 @@ TShiftReport::TShiftReport(AppContext &ctx, QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TShiftReport"));
-    fixWindowSize(this, QSize(420, 430));
+    fixWindowSize(this, QSize(420, 462));
     applyKeyboardRules(this, true);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TShiftReport::BitBtn1Click);
     connect(ui->BtnPrint, &QPushButton::clicked, this, &TShiftReport::BtnPrintClick);
@@ -85,6 +85,7 @@ bool TShiftReport::ShowFigures()
         ui->lblCash->setText(f.cash.toFixed2());
         ui->lblTopUps->setText(f.topUps.toFixed2());
         ui->lblRedemptionCash->setText(f.redemptionCash.toFixed2());
+        ui->lblRefundsCash->setText(f.refundsCash.toFixed2());
         ui->lblDrawer->setText(f.drawer().toFixed2());
         m_shownOperator = who;
         m_shownDay = day;

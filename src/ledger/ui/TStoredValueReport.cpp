@@ -2,6 +2,8 @@
 
 #include "data/AppContext.h"
 #include "data/Clock.h"
+#include "export/Sheets.h"
+#include "export/ui/ExportRun.h"
 #include "ledger/LiabilityReport.h"
 #include "ui_TStoredValueReport.h"
 #include "widgets/DialogKeys.h"
@@ -42,8 +44,7 @@ void addRow(QStandardItemModel *model, const QStringList &cells)
     model->appendRow(items);
 }
 
-void showGroups(QStandardItemModel *model, const QString &title,
-                const QList<LedgerGroup> &groups)
+void showGroups(QStandardItemModel *model, const QString &title, const QList<LedgerGroup> &groups)
 {
     setTitles(model,
               { title, QStringLiteral("充值"), QStringLiteral("储值卡消费"),
@@ -56,10 +57,9 @@ void showGroups(QStandardItemModel *model, const QString &title,
         const LedgerSums &v = g.storedValue;
         const LedgerSums &p = g.points;
         addRow(model,
-               { g.label, amount(v.topUps), amount(v.sales), amount(v.returns),
-                 amount(v.writeOffs), amount(v.other), amount(v.total()), points(p.sales),
-                 points(p.redemptions), points(p.returns), points(p.writeOffs), points(p.other),
-                 points(p.total()) });
+               { g.label, amount(v.topUps), amount(v.sales), amount(v.returns), amount(v.writeOffs),
+                 amount(v.other), amount(v.total()), points(p.sales), points(p.redemptions),
+                 points(p.returns), points(p.writeOffs), points(p.other), points(p.total()) });
     }
 }
 
@@ -82,6 +82,7 @@ TStoredValueReport::TStoredValueReport(AppContext &ctx, QWidget *parent)
     ui->DBGrid3->setModel(m_mismatches);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TStoredValueReport::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TStoredValueReport::BitBtn2Click);
+    connect(ui->BtnExport, &QPushButton::clicked, this, &TStoredValueReport::BtnExportClick);
 }
 
 TStoredValueReport::~TStoredValueReport() = default;
@@ -109,6 +110,15 @@ void TStoredValueReport::BitBtn1Click()
 void TStoredValueReport::BitBtn2Click()
 {
     close();
+}
+
+void TStoredValueReport::BtnExportClick()
+{
+    if (!m_counted)
+        return;
+    const auto day = [](const QDate &d) { return d.toString(QStringLiteral("yyyyMMdd")); };
+    exportSheet(this, m_ctx, storedValueSheet(m_ctx.db, m_from, m_to),
+                QStringLiteral("储值报表_%1-%2.xlsx").arg(day(m_from), day(m_to)));
 }
 
 void TStoredValueReport::ShowReport()
@@ -154,6 +164,9 @@ void TStoredValueReport::ShowReport()
                      amount(m.storedValueInLedger), points(m.points), points(m.pointsInLedger) });
         if (!mismatches.isEmpty())
             ui->TabWidget1->setCurrentWidget(ui->TabCheck);
+        m_from = from;
+        m_to = to;
+        m_counted = true;
     });
 }
 

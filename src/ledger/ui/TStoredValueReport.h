@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 #include <memory>
@@ -32,6 +33,7 @@ private:
     void FormShow();
     void BitBtn1Click();
     void BitBtn2Click();
+    void BtnExportClick();
     void ShowReport();
 
     std::unique_ptr<Ui::TStoredValueReport> ui;
@@ -39,6 +41,9 @@ private:
     QStandardItemModel *m_days;
     QStandardItemModel *m_operators;
     QStandardItemModel *m_mismatches;
+    // The range the figures shown were counted for; what 导出 writes.
+    QDate m_from, m_to;
+    bool m_counted = false;
 };
 
 } // namespace vxr

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -26,6 +27,12 @@ public:
     explicit TViewForm(AppContext &ctx, QWidget *parent = nullptr);
     ~TViewForm() override;
 
+    // What 退货 and 重印小票 do with the sale selected in the sales grid; the
+    // buttons are hidden while nobody takes them on.
+    using SaleAction = std::function<void(qint64 saleId)>;
+    void setReturnHandler(SaleAction handler);
+    void setReprintHandler(SaleAction handler);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,6 +45,10 @@ private:
     void BitBtn4Click();
     void DBGrid1OnCellClick();
     void DBGrid3OnCellClick();
+    void BtnReturnClick();
+    void BtnReprintClick();
+    // The sale selected in the sales grid; 0 (and the operator told) when none.
+    qint64 selectedSale();
 
     enum class By { Card, Name, Id };
     void ClearQueryLabels();
@@ -60,6 +71,8 @@ private:
     PagedQueryModel *m_sales;
     PagedQueryModel *m_lines;
     PagedQueryModel *m_ledger;
+    SaleAction m_returnHandler, m_reprintHandler;
+    qint64 m_shownMember = 0; // whose sales and ledger the grids show
 };
 
 } // namespace vxr
