@@ -5,8 +5,7 @@
 
 namespace vxr {
 
-void moveArticleCounters(const Database &db, qint64 barcodeId, qint64 piecesSold,
-                         Money amountSold)
+void moveArticleCounters(const Database &db, qint64 barcodeId, qint64 piecesSold, Money amountSold)
 {
     const Money pieces = Money::fromWhole(piecesSold);
     Query q(db,

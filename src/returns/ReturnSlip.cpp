@@ -65,12 +65,12 @@ ReceiptLayout returnSlip(const Database &db, const ShopSettings &settings, qint6
                               + addKongge(12, negative(price.times(quantity))));
     }
     layout.narrow(next(), ReceiptLayout::DashedRule);
-    layout.narrow(next(),
-                  QStringLiteral("总价格")
-                          + addKongge(50,
-                                      QStringLiteral("RMB ")
-                                              + (-ret.money(QStringLiteral("PriceAll")))
-                                                        .toFixed2()));
+    layout.narrow(
+            next(),
+            QStringLiteral("总价格")
+                    + addKongge(50,
+                                QStringLiteral("RMB ")
+                                        + (-ret.money(QStringLiteral("PriceAll"))).toFixed2()));
     layout.narrow(next(),
                   QStringLiteral("退储值卡")
                           + addKongge(45, negative(ret.money(QStringLiteral("CardRefund")))));
@@ -82,7 +82,8 @@ ReceiptLayout returnSlip(const Database &db, const ShopSettings &settings, qint6
                           + addKongge(53, negative(ret.money(QStringLiteral("JifenAll")))));
     if (!ret.value(QStringLiteral("User_Num")).isNull())
         layout.narrow(next(2),
-                      QStringLiteral("总积分") + addKongge(50, ret.text(QStringLiteral("User_Num"))));
+                      QStringLiteral("总积分")
+                              + addKongge(50, ret.text(QStringLiteral("User_Num"))));
     layout.closing(y, printedAt);
     return layout;
 }

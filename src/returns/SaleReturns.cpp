@@ -12,7 +12,6 @@
 #include <QMap>
 
 #include <algorithm>
-
 #include <limits>
 
 namespace vxr {
@@ -140,10 +139,9 @@ QMap<qint64, qint64> piecesByLine(const ReturnRequest &request)
 
 const ReturnableLine &lineOf(const ReturnableSale &sale, qint64 saleDetailId)
 {
-    const auto line = std::find_if(sale.lines.cbegin(), sale.lines.cend(),
-                                   [&](const ReturnableLine &l) {
-                                       return l.saleDetailId == saleDetailId;
-                                   });
+    const auto line =
+            std::find_if(sale.lines.cbegin(), sale.lines.cend(),
+                         [&](const ReturnableLine &l) { return l.saleDetailId == saleDetailId; });
     if (line == sale.lines.cend())
         throw Refusal(QStringLiteral("要退的商品不是这笔销售的！"));
     return *line;

@@ -27,7 +27,6 @@
 #include <QTest>
 
 #include <atomic>
-
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -129,19 +128,34 @@ void TestLedgerCore::eachChangeWritesOneRow_data()
     QTest::addColumn<QString>("pointsAfter");
     QTest::addColumn<QString>("belongsTo"); // sale, cash or nothing
 
-    QTest::newRow("top-up 50") << int(Change::TopUp) << QStringLiteral("充值") << "50" << "350"
-                               << "0" << "120" << "";
+    QTest::newRow("top-up 50") << int(Change::TopUp) << QStringLiteral("充值") << "50"
+                               << "350"
+                               << "0"
+                               << "120"
+                               << "";
     // Two pieces at 10 with 3 points each, 5 of the 20 from the card.
     QTest::newRow("member sale") << int(Change::MemberSale) << QStringLiteral("消费") << "-5"
-                                 << "295" << "6" << "126" << "sale";
+                                 << "295"
+                                 << "6"
+                                 << "126"
+                                 << "sale";
     // Article 2 at 219, points 219 / 100 × 1 = 2, 20 from the card.
     QTest::newRow("retail sale") << int(Change::RetailSale) << QStringLiteral("零售") << "-20"
-                                 << "280" << "2" << "122" << "sale";
+                                 << "280"
+                                 << "2"
+                                 << "122"
+                                 << "sale";
     QTest::newRow("redemption of 30 points")
-            << int(Change::Redemption) << QStringLiteral("兑分") << "0" << "300" << "-30" << "90"
+            << int(Change::Redemption) << QStringLiteral("兑分") << "0"
+            << "300"
+            << "-30"
+            << "90"
             << "cash";
     QTest::newRow("deletion writes the balances off")
-            << int(Change::Deletion) << QStringLiteral("销户") << "-300" << "0" << "-120" << "0"
+            << int(Change::Deletion) << QStringLiteral("销户") << "-300"
+            << "0"
+            << "-120"
+            << "0"
             << "";
 }
 
@@ -255,8 +269,7 @@ void TestLedgerCore::aFailedPostingLeavesNeitherChangeNorRow()
             break;
         }
         QFAIL("the posting went through");
-    } catch (const DbError &) {
-    }
+    } catch (const DbError &) { }
     s.t.allowInserts(failingTable);
 
     const Balances after = posted.balances(member);
@@ -279,8 +292,8 @@ void TestLedgerCore::ledgerRowsCannotBeChangedOrDeleted()
     ShopFixture s;
     const qint64 rows = ledgerRows(s);
     QVERIFY(rows > 0);
-    for (const char *sql : { "update User_Ledger set ChuZhiChange = 0",
-                             "delete from User_Ledger" }) {
+    for (const char *sql :
+         { "update User_Ledger set ChuZhiChange = 0", "delete from User_Ledger" }) {
         QVERIFY_THROWS_EXCEPTION(DbError, Query(s.db(), QString::fromLatin1(sql)).exec());
     }
     QCOMPARE(ledgerRows(s), rows);
@@ -411,8 +424,8 @@ void TestLedgerCore::liabilityOfAFixedHistory()
     const qint64 member = MemberRegister(s.db()).create(fields);
     posted.topUp(member, "100", 2);
     s.clock.set(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
-    const qint64 sale = posted.memberSale(QStringLiteral("9001"), QStringLiteral("20x1@60;10x1@20"),
-                                          "30", 1);
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("9001"), QStringLiteral("20x1@60;10x1@20"), "30", 1);
     s.clock.set(QDateTime(QDate(2026, 3, 14), QTime(11, 0)));
     // The piece of 10 comes back; the sale took 30 from the card, so all 10 go back to it.
     ReturnRequest refund;
@@ -530,11 +543,12 @@ void TestLedgerCore::shiftReportOfAFixedDay()
 {
     // 03-14, operator 1: a member sale of 50 (20 from the card), a walk-in's
     // retail sale of 219 in cash, 25 of the first refunded in cash, a top-up
-    // of 200 and a redemption of goods worth 40 with 30 points and 10 in cash. Operator 2 sells 10 that day; on
-    // 03-15 operator 1 tops up 5.
+    // of 200 and a redemption of goods worth 40 with 30 points and 10 in cash. Operator 2 sells 10
+    // that day; on 03-15 operator 1 tops up 5.
     ShopFixture s;
     PostedSales posted(s);
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("25x2@0"), "20", 1);
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("25x2@0"), "20", 1);
     posted.retailSale(0, QStringLiteral("2x1@219"), "0", 1);
     // One piece of 25 comes back, refunded in cash.
     ReturnRequest refund;

@@ -167,10 +167,9 @@ void TestLedgerUi::menuCommandsInTheProgram()
     s.messages.clear();
     child<QAction>(reg.mainWindow(), "MnuLocked")->trigger();
     signIn(QStringLiteral("admin"));
-    QVERIFY(withModal([report] { report->trigger(); },
-                      [](QWidget &w) {
-                          QCOMPARE(w.objectName(), QStringLiteral("TStoredValueReport"));
-                      }));
+    QVERIFY(withModal(
+            [report] { report->trigger(); },
+            [](QWidget &w) { QCOMPARE(w.objectName(), QStringLiteral("TStoredValueReport")); }));
     QVERIFY(s.messages.shown().isEmpty());
 }
 

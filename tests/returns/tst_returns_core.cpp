@@ -78,7 +78,8 @@ QList<Money> counters(ShopFixture &s)
     q.exec();
     q.next();
     return { q.money(QStringLiteral("Pro_AllSaleNum")), q.money(QStringLiteral("Pro_AllCunNum")),
-             q.money(QStringLiteral("Pro_AllSaleJinE")), q.money(QStringLiteral("Pro_AllCunJinE")) };
+             q.money(QStringLiteral("Pro_AllSaleJinE")),
+             q.money(QStringLiteral("Pro_AllCunJinE")) };
 }
 
 const QTime kReturnTime(16, 0);
@@ -113,14 +114,14 @@ void TestReturnsCore::wholeSaleReturned()
     ShopFixture s;
     PostedSales posted(s);
     const qint64 member = posted.memberId(QStringLiteral("8001"));
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     const QList<qint64> lines = linesOf(s, sale);
     const qint64 ledgerRows = count(s, "User_Ledger");
     s.clock.set(QDateTime(s.clock.now().date(), kReturnTime));
 
-    const ReturnResult r = SaleReturns(s.db()).post(take(sale, { { lines[0], 1 }, { lines[1], 3 } }),
-                                                   posted.cashier(1));
+    const ReturnResult r = SaleReturns(s.db()).post(
+            take(sale, { { lines[0], 1 }, { lines[1], 3 } }), posted.cashier(1));
     QCOMPARE(r.amount, money("50"));
     QCOMPARE(r.toCard, money("35"));
     QCOMPARE(r.inCash, money("15"));
@@ -171,8 +172,8 @@ void TestReturnsCore::returnedInTwoParts()
     ShopFixture s;
     PostedSales posted(s);
     const qint64 member = posted.memberId(QStringLiteral("8001"));
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     const QList<qint64> lines = linesOf(s, sale);
     const SaleReturns returns(s.db());
 
@@ -200,8 +201,8 @@ void TestReturnsCore::returnedInTwoParts()
     QCOMPARE(count(s, "S_Return"), 2LL);
 
     // Nothing remains: one more piece is refused.
-    QVERIFY_THROWS_EXCEPTION(Refusal, returns.post(take(sale, { { lines[1], 1 } }),
-                                                   posted.cashier(1)));
+    QVERIFY_THROWS_EXCEPTION(Refusal,
+                             returns.post(take(sale, { { lines[1], 1 } }), posted.cashier(1)));
     QCOMPARE(count(s, "S_Return"), 2LL);
     QVERIFY(LiabilityReport(s.db()).mismatches().isEmpty());
 }
@@ -233,8 +234,8 @@ void TestReturnsCore::refusedReturnsWriteNothing()
     PostedSales posted(s);
     const qint64 member = posted.memberId(QStringLiteral("8001"));
     const qint64 other = posted.memberSale(QStringLiteral("8002"), QStringLiteral("5x1@0"), "0");
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     const qint64 lineId = line < 0 ? linesOf(s, other)[0] : linesOf(s, sale)[line];
     const Balances before = posted.balances(member);
     const qint64 ledgerRows = count(s, "User_Ledger");
@@ -258,8 +259,8 @@ void TestReturnsCore::allInCashWhenAsked()
     ShopFixture s;
     PostedSales posted(s);
     const qint64 member = posted.memberId(QStringLiteral("8001"));
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     const QList<qint64> lines = linesOf(s, sale);
     const ReturnResult r = SaleReturns(s.db()).post(
             take(sale, { { lines[0], 1 }, { lines[1], 3 } }, true), posted.cashier(1));
@@ -284,8 +285,8 @@ void TestReturnsCore::pointsNeverBelowZero()
     posted.redeem(member, "15", "15");
     QCOMPARE(posted.balances(member).points, money("5"));
 
-    const ReturnResult r = SaleReturns(s.db()).post(take(sale, { { linesOf(s, sale)[0], 1 } }),
-                                                   posted.cashier(1));
+    const ReturnResult r =
+            SaleReturns(s.db()).post(take(sale, { { linesOf(s, sale)[0], 1 } }), posted.cashier(1));
     QCOMPARE(r.points, money("20"));
     QCOMPARE(r.pointsShortfall, money("15"));
     QCOMPARE(posted.balances(member).points, Money());
@@ -310,8 +311,8 @@ void TestReturnsCore::retailReturnRestoresCounters()
     QCOMPARE(counters(s), QList<Money>({ money("2"), money("38"), money("438"), money("8322") }));
     const qint64 ledgerRows = count(s, "User_Ledger");
 
-    const ReturnResult r = SaleReturns(s.db()).post(take(sale, { { linesOf(s, sale)[0], 1 } }),
-                                                   posted.cashier(1));
+    const ReturnResult r =
+            SaleReturns(s.db()).post(take(sale, { { linesOf(s, sale)[0], 1 } }), posted.cashier(1));
     QCOMPARE(r.amount, money("219"));
     QCOMPARE(r.toCard, Money());
     QCOMPARE(r.inCash, money("219"));
@@ -435,8 +436,8 @@ void TestReturnsCore::statisticsShowReturnsBesideSales()
     // back that day and 20 on 03-15.
     ShopFixture s;
     PostedSales posted(s);
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     posted.retailSale(0, QStringLiteral("2x1@219"), "0");
     const QList<qint64> lines = linesOf(s, sale);
     const SaleReturns returns(s.db());
@@ -468,11 +469,11 @@ void TestReturnsCore::returnSlip()
 {
     ShopFixture s;
     PostedSales posted(s);
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "5");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "5");
     const QList<qint64> lines = linesOf(s, sale);
-    const ReturnResult r = SaleReturns(s.db()).post(take(sale, { { lines[1], 2 } }),
-                                                   posted.cashier(1));
+    const ReturnResult r =
+            SaleReturns(s.db()).post(take(sale, { { lines[1], 2 } }), posted.cashier(1));
     const QDateTime printed(QDate(2026, 3, 14), QTime(16, 30));
     const ReceiptLayout slip = vxr::returnSlip(s.db(), s.settings, r.returnId, printed, false);
     QStringList texts;
@@ -482,8 +483,9 @@ void TestReturnsCore::returnSlip()
     for (const QString &expected :
          { QStringLiteral("流水号：2008%1").arg(sale, 8, 10, QLatin1Char('0')),
            QStringLiteral("退货单号：%1").arg(r.returnId, 8, 10, QLatin1Char('0')),
-           QStringLiteral("会员卡：8001 收银员：001"), QStringLiteral("- - - - - - - - - - - 退 货 单 "
-                                                                  "- - - - - - - - - - - -"),
+           QStringLiteral("会员卡：8001 收银员：001"),
+           QStringLiteral("- - - - - - - - - - - 退 货 单 "
+                          "- - - - - - - - - - - -"),
            QStringLiteral("货品2"),
            QStringLiteral("%1 -2 10 -20").arg(lines[1], 8, 10, QLatin1Char('0')),
            QStringLiteral("总价格 RMB -20.00"), QStringLiteral("退储值卡 -5"),
@@ -500,8 +502,8 @@ void TestReturnsCore::reprintIsMarkedAndOtherwiseEqual()
     // A sale of 50 paid exactly: 35 from the card, 15 in cash, no change.
     ShopFixture s;
     PostedSales posted(s);
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     ReceiptRequest original;
     original.saleId = sale;
     original.cashierId = 1;

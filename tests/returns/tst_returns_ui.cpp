@@ -49,8 +49,8 @@ void TestReturnsUi::returnFoundBySerialInTwoParts()
     s.settings.PrintYesOrNo = 1;
     PostedSales posted(s);
     // 20 (4 points) and 3 × 10 (2 points each); 35 of the 50 from 8001's card.
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"),
-                                          "35");
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
     TReturnForm form(s.ctx);
     QList<ReceiptLayout> slips;
     form.setPrintHook([&slips](const ReceiptLayout &slip) { slips << slip; });
@@ -84,8 +84,9 @@ void TestReturnsUi::returnFoundBySerialInTwoParts()
     grid->setFocus();
     pressEnter(grid);
     QCOMPARE(s.messages.shown(),
-             (QStringList { QStringLiteral("退款10.00元：退回储值卡10.00元，退现金0.00元。确认退货吗？"),
-                            QStringLiteral("退货成功！退回储值卡10.00元，退现金0.00元。") }));
+             (QStringList {
+                     QStringLiteral("退款10.00元：退回储值卡10.00元，退现金0.00元。确认退货吗？"),
+                     QStringLiteral("退货成功！退回储值卡10.00元，退现金0.00元。") }));
     QCOMPARE(slips.size(), 1);
     QCOMPARE(cell(grid, 1, 4), QStringLiteral("1"));
     QCOMPARE(cell(grid, 1, 5), QStringLiteral("2"));

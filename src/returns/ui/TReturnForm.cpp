@@ -40,10 +40,10 @@ TReturnForm::TReturnForm(AppContext &ctx, QWidget *parent)
     // Quantities typed into the grid are work: Esc does not throw them away.
     applyKeyboardRules(this, false);
     ui->DBGrid1->setColumnCount(ColumnCount);
-    ui->DBGrid1->setHorizontalHeaderLabels(
-            { QStringLiteral("序号"), QStringLiteral("产品名"), QStringLiteral("单价"),
-              QStringLiteral("销售数量"), QStringLiteral("已退数量"), QStringLiteral("可退数量"),
-              QStringLiteral("退货数量") });
+    ui->DBGrid1->setHorizontalHeaderLabels({ QStringLiteral("序号"), QStringLiteral("产品名"),
+                                             QStringLiteral("单价"), QStringLiteral("销售数量"),
+                                             QStringLiteral("已退数量"), QStringLiteral("可退数量"),
+                                             QStringLiteral("退货数量") });
     const int widths[] = { 80, 220, 80, 70, 70, 70, 80 };
     for (int c = 0; c < ColumnCount; ++c)
         ui->DBGrid1->setColumnWidth(c, widths[c]);
@@ -112,9 +112,9 @@ void TReturnForm::ShowSale(qint64 saleId)
                                  .arg(saleId)
                                  .arg(sale.saleDate.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
                                  .arg(sale.amount.toFixed2()));
-    ui->lblMember->setText(sale.memberId > 0 ? sale.memberCard + QStringLiteral("  ")
-                                                       + sale.memberName
-                                             : QStringLiteral("（非会员）"));
+    ui->lblMember->setText(sale.memberId > 0
+                                   ? sale.memberCard + QStringLiteral("  ") + sale.memberName
+                                   : QStringLiteral("（非会员）"));
     ui->lblCardRefundable->setText(sale.cardRefundable().toFixed2());
     ui->DBGrid1->setRowCount(int(sale.lines.size()));
     for (int row = 0; row < sale.lines.size(); ++row) {
@@ -174,12 +174,11 @@ void TReturnForm::ShowRefund()
     // Only a preview: what cannot be returned is said when 退货 is pressed.
     try {
         const ReturnResult plan = SaleReturns::plan(m_sale, request());
-        ui->lblRefund->setText(QStringLiteral("%1元（退回储值卡%2元，退现金%3元），%4件")
-                                       .arg(plan.amount.toFixed2(), plan.toCard.toFixed2(),
-                                            plan.inCash.toFixed2())
-                                       .arg(plan.pieces));
-    } catch (const Refusal &) {
-    }
+        ui->lblRefund->setText(
+                QStringLiteral("%1元（退回储值卡%2元，退现金%3元），%4件")
+                        .arg(plan.amount.toFixed2(), plan.toCard.toFixed2(), plan.inCash.toFixed2())
+                        .arg(plan.pieces));
+    } catch (const Refusal &) { }
 }
 
 void TReturnForm::BtnOkClick()
@@ -207,7 +206,8 @@ void TReturnForm::BtnOkClick()
     QString text = QStringLiteral("退货成功！退回储值卡%1元，退现金%2元。")
                            .arg(done.toCard.toFixed2(), done.inCash.toFixed2());
     if (!done.pointsShortfall.isZero())
-        text += QStringLiteral("会员积分不足，少扣%1积分。").arg(done.pointsShortfall.toGeneralText());
+        text += QStringLiteral("会员积分不足，少扣%1积分。")
+                        .arg(done.pointsShortfall.toGeneralText());
     m_ctx.messages.info(text);
     ui->edt_Reason->clear();
     ui->cb_AllCash->setChecked(false);
