@@ -84,6 +84,16 @@ QList<Money> counters(ShopFixture &s)
 
 const QTime kReturnTime(16, 0);
 
+// Member 8001 (300 on the card, 120 points, 1580 spent) has bought 20 (4
+// points) and 3 × 10 (2 points each): 50 and 10 points, 35 of it from the card.
+struct MemberSale : ShopFixture
+{
+    PostedSales posted { *this };
+    qint64 member = posted.memberId(QStringLiteral("8001"));
+    qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
+    QList<qint64> lines = linesOf(*this, sale);
+};
+
 } // namespace
 
 class TestReturnsCore : public QObject
@@ -109,14 +119,10 @@ private Q_SLOTS:
 
 void TestReturnsCore::wholeSaleReturned()
 {
-    // 8001 has 300 on the card, 120 points, 1580 spent. The sale: 20 (4 points)
-    // and 3 × 10 (2 points each) = 50 and 10 points, 35 from the card.
-    ShopFixture s;
-    PostedSales posted(s);
-    const qint64 member = posted.memberId(QStringLiteral("8001"));
-    const qint64 sale =
-            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
-    const QList<qint64> lines = linesOf(s, sale);
+    MemberSale s;
+    PostedSales &posted = s.posted;
+    const qint64 member = s.member, sale = s.sale;
+    const QList<qint64> &lines = s.lines;
     const qint64 ledgerRows = count(s, "User_Ledger");
     s.clock.set(QDateTime(s.clock.now().date(), kReturnTime));
 
@@ -169,12 +175,10 @@ void TestReturnsCore::wholeSaleReturned()
 
 void TestReturnsCore::returnedInTwoParts()
 {
-    ShopFixture s;
-    PostedSales posted(s);
-    const qint64 member = posted.memberId(QStringLiteral("8001"));
-    const qint64 sale =
-            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
-    const QList<qint64> lines = linesOf(s, sale);
+    MemberSale s;
+    PostedSales &posted = s.posted;
+    const qint64 member = s.member, sale = s.sale;
+    const QList<qint64> &lines = s.lines;
     const SaleReturns returns(s.db());
 
     // First one piece of 10, all of it back to the card (35 were paid from it).
@@ -230,13 +234,11 @@ void TestReturnsCore::refusedReturnsWriteNothing()
     QFETCH(bool, knownSale);
     QFETCH(QString, message);
 
-    ShopFixture s;
-    PostedSales posted(s);
-    const qint64 member = posted.memberId(QStringLiteral("8001"));
+    MemberSale s;
+    PostedSales &posted = s.posted;
+    const qint64 member = s.member, sale = s.sale;
     const qint64 other = posted.memberSale(QStringLiteral("8002"), QStringLiteral("5x1@0"), "0");
-    const qint64 sale =
-            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
-    const qint64 lineId = line < 0 ? linesOf(s, other)[0] : linesOf(s, sale)[line];
+    const qint64 lineId = line < 0 ? linesOf(s, other)[0] : s.lines[line];
     const Balances before = posted.balances(member);
     const qint64 ledgerRows = count(s, "User_Ledger");
 
@@ -256,12 +258,10 @@ void TestReturnsCore::refusedReturnsWriteNothing()
 
 void TestReturnsCore::allInCashWhenAsked()
 {
-    ShopFixture s;
-    PostedSales posted(s);
-    const qint64 member = posted.memberId(QStringLiteral("8001"));
-    const qint64 sale =
-            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
-    const QList<qint64> lines = linesOf(s, sale);
+    MemberSale s;
+    PostedSales &posted = s.posted;
+    const qint64 member = s.member, sale = s.sale;
+    const QList<qint64> &lines = s.lines;
     const ReturnResult r = SaleReturns(s.db()).post(
             take(sale, { { lines[0], 1 }, { lines[1], 3 } }, true), posted.cashier(1));
     QCOMPARE(r.toCard, Money());
@@ -434,12 +434,11 @@ void TestReturnsCore::statisticsShowReturnsBesideSales()
 {
     // 03-14: a member sale of 50 and a walk-in's of 219; 10 of the first come
     // back that day and 20 on 03-15.
-    ShopFixture s;
-    PostedSales posted(s);
-    const qint64 sale =
-            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
+    MemberSale s;
+    PostedSales &posted = s.posted;
+    const qint64 sale = s.sale;
+    const QList<qint64> &lines = s.lines;
     posted.retailSale(0, QStringLiteral("2x1@219"), "0");
-    const QList<qint64> lines = linesOf(s, sale);
     const SaleReturns returns(s.db());
     returns.post(take(sale, { { lines[1], 1 } }), posted.cashier(1));
     s.clock.set(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
@@ -500,10 +499,9 @@ void TestReturnsCore::returnSlip()
 void TestReturnsCore::reprintIsMarkedAndOtherwiseEqual()
 {
     // A sale of 50 paid exactly: 35 from the card, 15 in cash, no change.
-    ShopFixture s;
-    PostedSales posted(s);
-    const qint64 sale =
-            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "35");
+    MemberSale s;
+    PostedSales &posted = s.posted;
+    const qint64 sale = s.sale;
     ReceiptRequest original;
     original.saleId = sale;
     original.cashierId = 1;
