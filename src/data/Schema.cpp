@@ -239,8 +239,7 @@ const char *const kVersion3[] = {
 };
 
 // Version 4: the ledger of every change of a member's stored value and points.
-// Rows are only ever added: the triggers of ledgerGuards refuse an update or a
-// delete, whoever tries.
+// Rows are only ever added (createLedger makes it append-only).
 const char *const kVersion4[] = {
     R"(CREATE TABLE IF NOT EXISTS User_Ledger (
         LedgerID {KEY},
@@ -266,7 +265,8 @@ const char *const kVersion4[] = {
 };
 
 // Version 5: returns of sales, a sale taken back in one or several parts. The
-// sale's own rows stay as they were sold; what came back is here.
+// sale's own rows stay as they were sold; what came back is here, for good
+// (createReturns makes both tables append-only).
 const char *const kVersion5[] = {
     R"(CREATE TABLE IF NOT EXISTS S_Return (
         ReturnID {KEY},
@@ -325,36 +325,45 @@ void createIndexes(const Database &db, const char *const (&indexes)[N])
         execute(db, withTypes(db, sql));
 }
 
-// The ledger keeps what happened: an update or a delete of one of its rows is
-// refused by the database itself.
-void ledgerGuards(const Database &db)
+// A record of what happened (the ledger, the returns): an update or a delete
+// of one of its rows is refused by the database itself, whoever tries. The
+// names of the triggers and functions follow the table's.
+void appendOnly(const Database &db, const QString &table, const QString &message)
 {
-    const QString message = QStringLiteral("储值积分明细只能增加，不能修改或删除。");
+    const QString name = QStringLiteral("vxr_") + table.toLower();
     if (db.dialect().isSqlite()) {
         for (const char *event : { "UPDATE", "DELETE" })
             execute(db,
-                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS vxr_user_ledger_no_%1 BEFORE %2 "
-                                   "ON User_Ledger BEGIN SELECT RAISE(ABORT, '%3'); END")
-                            .arg(QString::fromLatin1(event).toLower(), QString::fromLatin1(event),
-                                 message));
+                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_no_%2 BEFORE %3 ON %4 BEGIN "
+                                   "SELECT RAISE(ABORT, '%5'); END")
+                            .arg(name, QString::fromLatin1(event).toLower(),
+                                 QString::fromLatin1(event), table, message));
         return;
     }
     execute(db,
-            QStringLiteral("CREATE OR REPLACE FUNCTION vxr_user_ledger_append_only() RETURNS "
-                           "trigger AS $$ BEGIN RAISE EXCEPTION '%1'; END $$ LANGUAGE plpgsql")
-                    .arg(message));
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1_append_only() RETURNS trigger AS $$ "
+                           "BEGIN RAISE EXCEPTION '%2'; END $$ LANGUAGE plpgsql")
+                    .arg(name, message));
+    execute(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_append_only ON %2").arg(name, table));
     execute(db,
-            QStringLiteral("DROP TRIGGER IF EXISTS vxr_user_ledger_append_only ON User_Ledger"));
-    execute(db,
-            QStringLiteral("CREATE TRIGGER vxr_user_ledger_append_only BEFORE UPDATE OR DELETE ON "
-                           "User_Ledger FOR EACH ROW EXECUTE FUNCTION "
-                           "vxr_user_ledger_append_only()"));
+            QStringLiteral("CREATE TRIGGER %1_append_only BEFORE UPDATE OR DELETE ON %2 FOR EACH "
+                           "ROW EXECUTE FUNCTION %1_append_only()")
+                    .arg(name, table));
 }
 
 void createLedger(const Database &db)
 {
     createIndexes(db, kVersion4);
-    ledgerGuards(db);
+    appendOnly(db, QStringLiteral("User_Ledger"),
+               QStringLiteral("储值积分明细只能增加，不能修改或删除。"));
+}
+
+void createReturns(const Database &db)
+{
+    createIndexes(db, kVersion5);
+    for (const char *table : { "S_Return", "S_ReturnDetail" })
+        appendOnly(db, QString::fromLatin1(table),
+                   QStringLiteral("退货记录只能增加，不能修改或删除。"));
 }
 
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
@@ -427,7 +436,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kIndexesV2);
     createIndexes(db, kVersion3);
     createLedger(db);
-    createIndexes(db, kVersion5);
+    createReturns(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -461,7 +470,7 @@ int upgrade(const Database &db)
         MemberBalances::openLedger(db, QStringLiteral("升级时的余额"));
     }
     if (from < 5)
-        createIndexes(db, kVersion5);
+        createReturns(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -171,6 +171,14 @@ void TestReturnsCore::wholeSaleReturned()
     for (const ReturnableLine &line : after.lines)
         QCOMPARE(line.returnable(), 0LL);
     QCOMPARE(after.cardRefundable(), Money());
+
+    // What came back stays on record: no return row is changed or deleted.
+    for (const char *sql :
+         { "update S_Return set CardRefund = 0", "delete from S_Return",
+           "update S_ReturnDetail set ProShuliang = 0", "delete from S_ReturnDetail" })
+        QVERIFY_THROWS_EXCEPTION(DbError, Query(s.db(), QString::fromLatin1(sql)).exec());
+    QCOMPARE(returnRow(s, r.returnId).card, money("35"));
+    QCOMPARE(count(s, "S_ReturnDetail"), 2LL);
 }
 
 void TestReturnsCore::returnedInTwoParts()
