@@ -56,6 +56,24 @@ SalesTotals Statistics::totals(const QDate &from, const QDate &to) const
     return totals;
 }
 
+ReturnTotals Statistics::returns(const QDate &from, const QDate &to) const
+{
+    Query q(m_db,
+            QStringLiteral("select COUNT(ReturnID) as n, SUM(PriceAll) as v from S_Return "
+                           "where ReturnDate >= :from and ReturnDate < :to"));
+    q.bindDateTime(QStringLiteral(":from"), startOf(from))
+            .bindDateTime(QStringLiteral(":to"), startOf(to.addDays(1)))
+            .exec();
+    ReturnTotals r;
+    if (q.next()) {
+        r.returns = q.integer(QStringLiteral("n"));
+        r.amount = q.money(QStringLiteral("v"));
+    }
+    const QString sold = totals(from, to).amount;
+    r.net = (sold.isEmpty() ? Money() : Money::parseOrRefuse(sold)) - r.amount;
+    return r;
+}
+
 void Statistics::showLines(PagedQueryModel &model, const QDate &from, const QDate &to) const
 {
     // The range is found through the sale dates; the card is joined for the

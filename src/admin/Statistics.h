@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Money.h"
+
 #include <QDate>
 #include <QString>
 
@@ -18,6 +20,15 @@ struct SalesTotals
     QString pieces; // quantity over the lines
 };
 
+// The returns of a range of days, beside the sales: how many, what they
+// refunded, and the sales' amount less that.
+struct ReturnTotals
+{
+    qint64 returns = 0;
+    Money amount;
+    Money net;
+};
+
 // Sales statistics over the paid sales (member and retail alike) of a range of
 // days: from 00:00 of the first day to 00:00 of the day after the last. A first
 // day after the last gives an empty range.
@@ -28,6 +39,8 @@ public:
 
     // Sums the base tables, not the name-joining views. Throws DbError.
     SalesTotals totals(const QDate &from, const QDate &to) const;
+    // Returns dated in the range (of sales of any day). Throws DbError.
+    ReturnTotals returns(const QDate &from, const QDate &to) const;
     // The sale lines of the range into the grid model, oldest first, a page at
     // a time. Throws DbError; the model keeps its rows on failure.
     void showLines(PagedQueryModel &model, const QDate &from, const QDate &to) const;

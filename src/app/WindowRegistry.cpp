@@ -57,6 +57,8 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerAdminWindows(*this);
     registerMemberWindows(*this);
     registerRetailWindows(*this);
+    registerLedgerWindows(*this);
+    registerReturnWindows(*this);
     registerBackupWindows(*this);
 }
 
@@ -88,6 +90,16 @@ void WindowRegistry::CloseWorkWindows()
 void WindowRegistry::setConsumptionWindow(ConsumptionWindow kind, QDialog *window)
 {
     m_consumptionWindows[kind] = window;
+}
+
+QList<QDialog *> WindowRegistry::consumptionWindows() const
+{
+    QList<QDialog *> windows;
+    for (const auto &[kind, window] : m_consumptionWindows) {
+        if (window)
+            windows << window.data();
+    }
+    return windows;
 }
 
 QDialog *WindowRegistry::consumptionWindow() const

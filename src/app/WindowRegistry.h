@@ -94,6 +94,8 @@ public:
 
     // The consumption window built for a sales mode.
     void setConsumptionWindow(ConsumptionWindow kind, QDialog *window);
+    // Every consumption window built, whichever the sales mode picks.
+    QList<QDialog *> consumptionWindows() const;
     // The window the consumption command opens under the current shop settings;
     // nullptr while that window is not part of the program.
     QDialog *consumptionWindow() const;
@@ -127,6 +129,8 @@ void registerSalesWindows(WindowRegistry &registry);
 void registerAdminWindows(WindowRegistry &registry);
 void registerMemberWindows(WindowRegistry &registry);
 void registerRetailWindows(WindowRegistry &registry);
+void registerLedgerWindows(WindowRegistry &registry);
+void registerReturnWindows(WindowRegistry &registry);
 void registerBackupWindows(WindowRegistry &registry);
 
 } // namespace vxr

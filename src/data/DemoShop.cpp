@@ -1,6 +1,7 @@
 #include "DemoShop.h"
 
 #include "Database.h"
+#include "MemberBalances.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -134,6 +135,8 @@ void addDemoShop(const Database &db, const QString &salespersonPasswordHash)
             q.bind(QStringLiteral(":v%1").arg(i), values[i]);
         q.exec();
     }
+    // The sample members' balances are where their ledgers start.
+    MemberBalances::openLedger(db, QStringLiteral("示例会员的余额"));
 
     // Catalogue products for code scanning: code, name, pinyin, purchase, retail,
     // wholesale price, category, brand, unit.

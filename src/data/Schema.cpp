@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DbError.h"
+#include "MemberBalances.h"
 #include "Query.h"
 #include "Transaction.h"
 
@@ -237,6 +238,66 @@ const char *const kVersion3[] = {
     "CREATE INDEX IF NOT EXISTS ix_s_sale_billno ON S_Sale (FBillNo)",
 };
 
+// Version 4: the ledger of every change of a member's stored value and points.
+// Rows are only ever added (createLedger makes it append-only).
+const char *const kVersion4[] = {
+    R"(CREATE TABLE IF NOT EXISTS User_Ledger (
+        LedgerID {KEY},
+        UserID INTEGER NOT NULL,
+        UserCard VARCHAR(18),
+        Kind VARCHAR(10) NOT NULL,
+        ChuZhiChange {NUM} DEFAULT 0,
+        ChuZhiAfter {NUM} DEFAULT 0,
+        JifenChange {NUM} DEFAULT 0,
+        JifenAfter {NUM} DEFAULT 0,
+        JifenShort {NUM} DEFAULT 0,
+        SaleID INTEGER DEFAULT 0,
+        CashID INTEGER DEFAULT 0,
+        ReturnID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        StoreID INTEGER DEFAULT 0,
+        LedgerDate {DT} DEFAULT {NOW},
+        Memo VARCHAR(150)))",
+    "CREATE INDEX IF NOT EXISTS ix_user_ledger_user ON User_Ledger (UserID, LedgerID)",
+    "CREATE INDEX IF NOT EXISTS ix_user_ledger_date ON User_Ledger (LedgerDate)",
+    "CREATE INDEX IF NOT EXISTS ix_user_ledger_sale ON User_Ledger (SaleID)",
+};
+
+// Version 5: returns of sales, a sale taken back in one or several parts. The
+// sale's own rows stay as they were sold; what came back is here, for good
+// (createReturns makes both tables append-only).
+const char *const kVersion5[] = {
+    R"(CREATE TABLE IF NOT EXISTS S_Return (
+        ReturnID {KEY},
+        SaleID INTEGER NOT NULL,
+        UserID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        StoreID INTEGER DEFAULT 0,
+        ReturnDate {DT} DEFAULT {NOW},
+        PriceAll {NUM} DEFAULT 0,
+        CardRefund {NUM} DEFAULT 0,
+        CashRefund {NUM} DEFAULT 0,
+        JifenAll {NUM} DEFAULT 0,
+        NumAll INTEGER DEFAULT 0,
+        Reason VARCHAR(100)))",
+    R"(CREATE TABLE IF NOT EXISTS S_ReturnDetail (
+        ReturnDetailID {KEY},
+        ReturnID INTEGER NOT NULL,
+        SaleID INTEGER NOT NULL,
+        SaleDetailID INTEGER NOT NULL,
+        ProName VARCHAR(100),
+        ProSalePrice {NUM} DEFAULT 0,
+        ProJifen INTEGER DEFAULT 0,
+        ProShuliang INTEGER DEFAULT 0,
+        FTiaoID INTEGER DEFAULT 0))",
+    "CREATE INDEX IF NOT EXISTS ix_s_return_sale ON S_Return (SaleID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_return_date ON S_Return (ReturnDate)",
+    "CREATE INDEX IF NOT EXISTS ix_s_returndetail_return ON S_ReturnDetail (ReturnID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_returndetail_line ON S_ReturnDetail (SaleDetailID)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -261,7 +322,48 @@ template<size_t N>
 void createIndexes(const Database &db, const char *const (&indexes)[N])
 {
     for (const char *sql : indexes)
-        execute(db, QString::fromUtf8(sql));
+        execute(db, withTypes(db, sql));
+}
+
+// A record of what happened (the ledger, the returns): an update or a delete
+// of one of its rows is refused by the database itself, whoever tries. The
+// names of the triggers and functions follow the table's.
+void appendOnly(const Database &db, const QString &table, const QString &message)
+{
+    const QString name = QStringLiteral("vxr_") + table.toLower();
+    if (db.dialect().isSqlite()) {
+        for (const char *event : { "UPDATE", "DELETE" })
+            execute(db,
+                    QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_no_%2 BEFORE %3 ON %4 BEGIN "
+                                   "SELECT RAISE(ABORT, '%5'); END")
+                            .arg(name, QString::fromLatin1(event).toLower(),
+                                 QString::fromLatin1(event), table, message));
+        return;
+    }
+    execute(db,
+            QStringLiteral("CREATE OR REPLACE FUNCTION %1_append_only() RETURNS trigger AS $$ "
+                           "BEGIN RAISE EXCEPTION '%2'; END $$ LANGUAGE plpgsql")
+                    .arg(name, message));
+    execute(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_append_only ON %2").arg(name, table));
+    execute(db,
+            QStringLiteral("CREATE TRIGGER %1_append_only BEFORE UPDATE OR DELETE ON %2 FOR EACH "
+                           "ROW EXECUTE FUNCTION %1_append_only()")
+                    .arg(name, table));
+}
+
+void createLedger(const Database &db)
+{
+    createIndexes(db, kVersion4);
+    appendOnly(db, QStringLiteral("User_Ledger"),
+               QStringLiteral("储值积分明细只能增加，不能修改或删除。"));
+}
+
+void createReturns(const Database &db)
+{
+    createIndexes(db, kVersion5);
+    for (const char *table : { "S_Return", "S_ReturnDetail" })
+        appendOnly(db, QString::fromLatin1(table),
+                   QStringLiteral("退货记录只能增加，不能修改或删除。"));
 }
 
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
@@ -333,6 +435,8 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kIndexesV1);
     createIndexes(db, kIndexesV2);
     createIndexes(db, kVersion3);
+    createLedger(db);
+    createReturns(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -359,6 +463,14 @@ int upgrade(const Database &db)
         createIndexes(db, kIndexesV2);
     if (from < 3)
         createIndexes(db, kVersion3);
+    if (from < 4) {
+        createLedger(db);
+        // The ledger starts from the balances of today, so every member's rows
+        // add up to the member's balances from the first day.
+        MemberBalances::openLedger(db, QStringLiteral("升级时的余额"));
+    }
+    if (from < 5)
+        createReturns(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

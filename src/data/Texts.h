@@ -26,6 +26,9 @@ inline const QString NotAdministrator = QStringLiteral("你不是管理员，无
 inline const QString CardEmpty = QStringLiteral("卡号不能为空！");
 inline const QString MemberNotFound = QStringLiteral("没有找到该用户");
 
+// A posted sale looked up by its number (reprints, returns).
+inline const QString SaleNotFound = QStringLiteral("没有找到这笔销售，请核对流水号！");
+
 // Amounts.
 inline const QString MoneyOutOfRange = QStringLiteral("金额超出范围，请检查数量和价格。");
 // A text that passed the numeric check but is no number (a lone point, two points).

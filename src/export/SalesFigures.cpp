@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/MemberBalances.h"
 #include "data/Query.h"
 
 #include <QDateTime>
@@ -61,8 +62,22 @@ QList<DayTakings> SalesFigures::takingsPerDay(const QDate &from, const QDate &to
     while (q.next())
         byDay[Dialect::toDateTime(q.value(QStringLiteral("SaleDate"))).date()] +=
                 q.money(QStringLiteral("Amount"));
+    // The card part of each sale is in its ledger row; the sale row has none.
+    Query card(m_db,
+               QStringLiteral("select s.SaleDate as SaleDate, SUM(l.ChuZhiChange) as Card from "
+                              "S_Sale s join User_Ledger l on l.SaleID = s.SaleID and l.Kind in "
+                              "(:sale, :retail)")
+                       + kRangeCondition + QStringLiteral("group by s.SaleDate"));
+    card.bind(QStringLiteral(":sale"), ledger::Sale)
+            .bind(QStringLiteral(":retail"), ledger::RetailSale);
+    bindRange(card, from, to);
+    card.exec();
+    QMap<QDate, Money> cardByDay;
+    while (card.next())
+        cardByDay[Dialect::toDateTime(card.value(QStringLiteral("SaleDate"))).date()] -=
+                card.money(QStringLiteral("Card"));
     for (QDate day = from; day <= to; day = day.addDays(1))
-        days.append({ day, byDay.value(day) });
+        days.append({ day, byDay.value(day), cardByDay.value(day) });
     return days;
 }
 
@@ -72,8 +87,9 @@ QList<DayTakings> SalesFigures::perMonth(const QList<DayTakings> &days)
     for (const DayTakings &d : days) {
         const QDate first(d.day.year(), d.day.month(), 1);
         if (months.isEmpty() || months.last().day != first)
-            months.append({ first, Money() });
+            months.append({ first, Money(), Money() });
         months.last().amount += d.amount;
+        months.last().card += d.card;
     }
     return months;
 }

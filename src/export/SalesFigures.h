@@ -15,8 +15,9 @@ struct DayTakings
 {
     QDate day;
     Money amount;
-    // Only the sale lines' amounts are recorded today; once the payments of
-    // each sale are kept apart, cash and card go here and the chart stacks them.
+    Money card; // of it paid from members' cards, as the ledger records
+
+    Money cash() const { return amount - card; }
 };
 
 // One bar of a ranking: a product, brand or shop assistant and its amount.

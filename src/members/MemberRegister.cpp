@@ -3,10 +3,12 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
+#include "data/MemberBalances.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Texts.h"
+#include "data/Transaction.h"
 
 namespace vxr {
 
@@ -154,11 +156,31 @@ void MemberRegister::update(qint64 memberId, const MemberFields &fields) const
         throw Refusal(texts::MemberNotFound);
 }
 
-bool MemberRegister::remove(qint64 memberId) const
+bool MemberRegister::remove(qint64 memberId, const Cashier &by) const
 {
-    Query q(m_db, QStringLiteral("DELETE FROM User_Info WHERE User_ID = :id"));
-    q.bind(QStringLiteral(":id"), memberId).exec();
-    return q.rowsAffected() == 1;
+    Transaction tx(m_db);
+    const MemberBalances balances(m_db);
+    Balances now;
+    try {
+        now = balances.hold(memberId);
+    } catch (const Refusal &) {
+        return false;
+    }
+    // What the card still held is written off in the ledger, so the money owed
+    // to members drops visibly with the member.
+    BalanceChange change;
+    change.memberId = memberId;
+    change.kind = ledger::WriteOff;
+    change.storedValue = -now.storedValue;
+    change.points = -now.points;
+    change.memo = QStringLiteral("删除会员，余额核销");
+    balances.apply(change, by);
+    {
+        Query q(m_db, QStringLiteral("DELETE FROM User_Info WHERE User_ID = :id"));
+        q.bind(QStringLiteral(":id"), memberId).exec();
+    }
+    tx.commit();
+    return true;
 }
 
 QString MemberRegister::listQuery(bool bySpending)
@@ -222,6 +244,21 @@ void MemberRegister::showSaleLines(PagedQueryModel &model, qint64 saleId) const
                                             "导购,OrderOther as 备注 from S_SaleDetail_All where "
                                             "SaleID=:id Order by SaleDetailID DESC"),
                    { { QStringLiteral(":id"), saleId } });
+}
+
+void MemberRegister::showLedger(PagedQueryModel &model, qint64 memberId) const
+{
+    model.setFormatter(1, [](const QVariant &value) -> QVariant {
+        const QDateTime at = Dialect::toDateTime(value);
+        return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    });
+    model.setQuery(m_db,
+                   QStringLiteral("Select LedgerID as 序号, LedgerDate as 时间, Kind as 类别, "
+                                  "ChuZhiChange as 储值变动, ChuZhiAfter as 储值余额, JifenChange "
+                                  "as 积分变动, JifenAfter as 积分余额, SaleID as 消费序号, "
+                                  "AdminName as 操作员, Memo as 备注 from User_Ledger where "
+                                  "UserID=:id Order by LedgerID DESC"),
+                   { { QStringLiteral(":id"), memberId } });
 }
 
 } // namespace vxr

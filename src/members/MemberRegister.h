@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MemberEntry.h"
+#include "data/MemberBalances.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,10 @@ public:
     // stored value and the input date stay. Refuses a card held by another
     // member and a member that no longer exists.
     void update(qint64 memberId, const MemberFields &fields) const;
-    // Deletes the member alone: sales, open order lines and redemptions stay.
-    // False when there was no such member.
-    bool remove(qint64 memberId) const;
+    // Deletes the member alone: sales, open order lines, redemptions and the
+    // ledger stay; the stored value and points left are written off in the
+    // ledger. False when there was no such member.
+    bool remove(qint64 memberId, const Cashier &by = {}) const;
 
     // The member list, newest member first or by total spending.
     static QString listQuery(bool bySpending);
@@ -55,6 +57,9 @@ public:
     // Returns the SaleID of the member's newest sale, 0 when there is none.
     qint64 showSales(PagedQueryModel &model, qint64 memberId) const;
     void showSaleLines(PagedQueryModel &model, qint64 saleId) const;
+    // Every change of the member's stored value and points, newest first, with
+    // the balances after each.
+    void showLedger(PagedQueryModel &model, qint64 memberId) const;
 
     static QString cardExistsMessage();
     static QString cardTakenMessage();

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
+#include "data/MemberBalances.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Texts.h"
@@ -104,7 +105,7 @@ RedemptionRequest checkRedemption(const RedemptionEntry &entry)
     return r;
 }
 
-RedemptionResult Redemption::redeem(const RedemptionRequest &request) const
+RedemptionResult Redemption::redeem(const RedemptionRequest &request, const Cashier &by) const
 {
     if (request.memberId <= 0)
         throw Refusal(texts::MemberNotFound);
@@ -121,33 +122,30 @@ RedemptionResult Redemption::redeem(const RedemptionRequest &request) const
     stored.admin = storableText(request.admin, 50, QStringLiteral("操作员"));
 
     Transaction tx(m_db);
+    const MemberBalances balances(m_db);
     RedemptionResult result;
-    result.pointsBefore = holdPoints(stored.memberId);
+    // The member's row is held until the commit: no other till changes these
+    // points meanwhile, so the balances recorded are the real ones.
+    result.pointsBefore = balances.hold(stored.memberId).points;
     if (stored.points > result.pointsBefore)
         throw Refusal(QStringLiteral("该会员现在只有%1积分（可能刚在别的收银机上用过），所兑积分不"
                                      "能大于当前积分！请重新刷卡。")
                               .arg(result.pointsBefore.toGeneralText()));
     result.pointsAfter = result.pointsBefore - stored.points;
     result.cashId = insertRecord(stored, result);
-    deduct(stored.memberId, stored.points);
+
+    Cashier cashier = by;
+    if (cashier.adminName.isEmpty())
+        cashier.adminName = stored.admin;
+    BalanceChange change;
+    change.memberId = stored.memberId;
+    change.kind = ledger::Redemption;
+    change.points = -stored.points;
+    change.cashId = result.cashId;
+    change.memo = stored.goods;
+    balances.apply(change, cashier);
     tx.commit();
     return result;
-}
-
-Money Redemption::holdPoints(qint64 memberId) const
-{
-    // Take the member's row first: until the commit no other till changes these
-    // points, so the balances recorded are the real ones.
-    Query hold(m_db,
-               QStringLiteral("UPDATE User_Info SET User_Num = User_Num WHERE User_ID = :id"));
-    hold.bind(QStringLiteral(":id"), memberId).exec();
-    if (hold.rowsAffected() != 1)
-        throw Refusal(texts::MemberNotFound);
-    Query now(m_db, QStringLiteral("select User_Num from User_Info where User_ID = :id"));
-    now.bind(QStringLiteral(":id"), memberId).exec();
-    if (!now.next())
-        throw Refusal(texts::MemberNotFound);
-    return now.money(QStringLiteral("User_Num"));
 }
 
 qint64 Redemption::insertRecord(const RedemptionRequest &r, const RedemptionResult &points) const
@@ -173,20 +171,6 @@ qint64 Redemption::insertRecord(const RedemptionRequest &r, const RedemptionResu
     if (!record.next())
         throw DbError(QStringLiteral("没有得到新的兑分序号。"));
     return record.integer(QStringLiteral("CashID"));
-}
-
-void Redemption::deduct(qint64 memberId, Money points) const
-{
-    // A conditional statement: the points never go below what is there.
-    Query q(m_db,
-            QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) - :points, "
-                           "4) WHERE User_ID = :id AND COALESCE(User_Num, 0) >= :atLeast"));
-    q.bindMoney(QStringLiteral(":points"), points)
-            .bind(QStringLiteral(":id"), memberId)
-            .bindMoney(QStringLiteral(":atLeast"), points)
-            .exec();
-    if (q.rowsAffected() != 1)
-        throw Refusal(QStringLiteral("所兑积分不能大于当前积分！"));
 }
 
 void Redemption::showHistory(PagedQueryModel &model, qint64 memberId) const

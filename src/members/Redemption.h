@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FieldRefusal.h"
+#include "data/MemberBalances.h"
 #include "data/Money.h"
 
 #include <QString>
@@ -60,21 +61,18 @@ public:
     explicit Redemption(const Database &db) : m_db(db) { }
 
     // In one transaction: the User_Cash record with the member's points before
-    // and after, then the points deducted. Refuses (writing nothing) a member
-    // that is gone, amounts that do not add up, over-long texts, and more points
-    // than the member has now — another till may have used some since the
-    // member was looked up.
-    RedemptionResult redeem(const RedemptionRequest &request) const;
+    // and after, then the points deducted with their ledger row. Refuses
+    // (writing nothing) a member that is gone, amounts that do not add up,
+    // over-long texts, and more points than the member has now — another till
+    // may have used some since the member was looked up.
+    RedemptionResult redeem(const RedemptionRequest &request, const Cashier &by = {}) const;
 
     // The redemption history, newest first: every member's (0) or one member's.
     void showHistory(PagedQueryModel &model, qint64 memberId) const;
 
 private:
-    // One statement each, finished before the commit: SQLite will not commit
-    // past a statement still open.
-    Money holdPoints(qint64 memberId) const;
+    // Finished before the commit: SQLite will not commit past a statement still open.
     qint64 insertRecord(const RedemptionRequest &request, const RedemptionResult &points) const;
-    void deduct(qint64 memberId, Money points) const;
 
     const Database &m_db;
 };

@@ -1,10 +1,9 @@
 #include "TopUp.h"
 
 #include "data/Database.h"
+#include "data/MemberBalances.h"
 #include "data/PagedQueryModel.h"
-#include "data/Query.h"
 #include "data/Refusal.h"
-#include "data/Texts.h"
 
 namespace vxr {
 
@@ -18,27 +17,15 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
-void TopUp::add(qint64 memberId, Money amount) const
+void TopUp::add(qint64 memberId, Money amount, const Cashier &by) const
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
-    // The addition is the database's, in the statement itself: a balance read
-    // earlier is never written back.
-    Query q(m_db,
-            QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(COALESCE(User_ChuZhi, 0) + "
-                           ":amount, 4) WHERE User_ID = :id AND COALESCE(User_ChuZhi, 0) <= "
-                           ":room"));
-    q.bindMoney(QStringLiteral(":amount"), amount)
-            .bind(QStringLiteral(":id"), memberId)
-            .bindMoney(QStringLiteral(":room"), Money::fromUnits(Money::MaxUnits) - amount)
-            .exec();
-    if (q.rowsAffected() == 1)
-        return;
-    Query member(m_db, QStringLiteral("select User_ID from User_Info where User_ID = :id"));
-    member.bind(QStringLiteral(":id"), memberId).exec();
-    if (!member.next())
-        throw Refusal(texts::MemberNotFound);
-    throw Refusal(Money::rangeMessage());
+    BalanceChange change;
+    change.memberId = memberId;
+    change.kind = ledger::TopUp;
+    change.storedValue = amount;
+    MemberBalances(m_db).apply(change, by);
 }
 
 void TopUp::showMembers(PagedQueryModel &model) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MemberBalances.h"
 #include "data/Money.h"
 
 #include <QString>
@@ -15,10 +16,10 @@ class TopUp
 public:
     explicit TopUp(const Database &db) : m_db(db) { }
 
-    // Adds the amount to the member's stored value in one statement, so two
+    // Adds the amount to the member's stored value, with its ledger row; two
     // tills topping up the same card both count. Refuses a negative amount, a
     // member that no longer exists and a balance beyond what money can hold.
-    void add(qint64 memberId, Money amount) const;
+    void add(qint64 memberId, Money amount, const Cashier &by = {}) const;
 
     // The browse grid: every member, or the member of one card.
     void showMembers(PagedQueryModel &model) const;

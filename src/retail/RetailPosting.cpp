@@ -1,9 +1,11 @@
 #include "RetailPosting.h"
 
+#include "ArticleCounters.h"
 #include "RetailBills.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/MemberBalances.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Texts.h"
@@ -17,26 +19,6 @@ namespace vxr {
 namespace {
 
 const QString kSaleBillPrefix = QStringLiteral("零售");
-
-void countSale(const Database &db, const BillLine &line)
-{
-    // The article behind the line's barcode: barcode -> style -> article.
-    const Money amount = line.salePrice.times(line.quantity);
-    const Money pieces = Money::fromWhole(line.quantity);
-    Query q(db,
-            QStringLiteral("UPDATE Pro_Huo SET Pro_AllSaleNum = COALESCE(Pro_AllSaleNum, 0) + :q1, "
-                           "Pro_AllCunNum = COALESCE(Pro_AllCunNum, 0) - :q2, "
-                           "Pro_AllSaleJinE = ROUND(COALESCE(Pro_AllSaleJinE, 0) + :a1, 4), "
-                           "Pro_AllCunJinE = ROUND(COALESCE(Pro_AllCunJinE, 0) - :a2, 4) "
-                           "WHERE Pro_HuoID = (SELECT k.Pro_HuoID FROM Pro_Tiao t JOIN Pro_Kuan k "
-                           "ON k.Pro_KuanID = t.Pro_KuanID WHERE t.Pro_TiaoID = :tiao)"));
-    q.bindMoney(QStringLiteral(":q1"), pieces)
-            .bindMoney(QStringLiteral(":q2"), pieces)
-            .bindMoney(QStringLiteral(":a1"), amount)
-            .bindMoney(QStringLiteral(":a2"), amount)
-            .bind(QStringLiteral(":tiao"), line.barcodeId)
-            .exec();
-}
 
 void insertDetail(const Database &db, qint64 saleId, qint64 memberId, const BillLine &line)
 {
@@ -92,29 +74,37 @@ qint64 RetailPosting::post(const RetailPaymentRequest &payment, int adminId) con
     if (totals.pieces > std::numeric_limits<qint32>::max())
         throw Refusal(texts::MoneyOutOfRange);
 
+    const MemberBalances balances(m_db);
+    if (payment.memberBill) {
+        // The member's row is held until the commit: whichever till pays first,
+        // the card never goes below zero.
+        const Balances now = balances.hold(payment.memberId);
+        if (payment.cardAmount > now.storedValue)
+            throw Refusal(PaymentAmounts::storedValueMessage(payment.cardAmount.toGeneralText(),
+                                                             now.storedValue.toGeneralText(),
+                                                             payment.amountDue.toGeneralText()));
+    }
+
     const qint64 saleId = insertSale(payment, totals, adminId);
 
     for (const BillLine &line : lines)
-        countSale(m_db, line);
+        moveArticleCounters(m_db, line.barcodeId, line.quantity,
+                            line.salePrice.times(line.quantity));
 
-    if (payment.memberBill)
-        lowerStoredValue(payment);
+    if (payment.memberBill) {
+        // The ledger row records what the card paid: the sale row has no column for it.
+        BalanceChange change;
+        change.memberId = payment.memberId;
+        change.kind = ledger::RetailSale;
+        change.storedValue = -payment.cardAmount;
+        change.points = totals.points;
+        change.spending = totals.amount;
+        change.saleId = saleId;
+        balances.apply(change, { adminId, {}, payment.storeId, m_clock.now() });
+    }
 
     for (const BillLine &line : lines)
         insertDetail(m_db, saleId, payment.memberId, line);
-
-    if (payment.memberBill) {
-        Query member(m_db,
-                     QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) "
-                                    "+ :points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, "
-                                    "0) + :due, 4) WHERE User_ID = :id"));
-        member.bindMoney(QStringLiteral(":points"), totals.points)
-                .bindMoney(QStringLiteral(":due"), totals.amount)
-                .bind(QStringLiteral(":id"), payment.memberId)
-                .exec();
-        if (member.rowsAffected() != 1)
-            throw Refusal(texts::MemberNotFound);
-    }
 
     tx.commit();
     return saleId;
@@ -139,31 +129,6 @@ qint64 RetailPosting::insertSale(const RetailPaymentRequest &payment, const Bill
     if (!sale.next())
         throw DbError(QStringLiteral("没有得到新的销售单号。"));
     return sale.integer(QStringLiteral("SaleID"));
-}
-
-void RetailPosting::lowerStoredValue(const RetailPaymentRequest &payment) const
-{
-    if (payment.cardAmount.isZero())
-        return;
-    // One conditional statement: whichever till pays first, the card never goes
-    // below zero.
-    Query q(m_db,
-            QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
-                           "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
-    q.bindMoney(QStringLiteral(":amount"), payment.cardAmount)
-            .bind(QStringLiteral(":id"), payment.memberId)
-            .bindMoney(QStringLiteral(":atLeast"), payment.cardAmount)
-            .exec();
-    if (q.rowsAffected() == 1)
-        return;
-    Query balance(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
-    balance.bind(QStringLiteral(":id"), payment.memberId).exec();
-    if (!balance.next())
-        throw Refusal(texts::MemberNotFound);
-    throw Refusal(PaymentAmounts::storedValueMessage(
-            payment.cardAmount.toGeneralText(),
-            balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
-            payment.amountDue.toGeneralText()));
 }
 
 bool RetailPosting::paidAlready(const QString &billNo) const

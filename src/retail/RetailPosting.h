@@ -9,11 +9,11 @@ class Database;
 struct BillTotals;
 
 // Turns a retail bill into a sale, all in one transaction: the S_Sale row, the
-// stock counters of each line's article, the member's stored value lowered by
-// one conditional update (so two tills cannot overdraw a card), one
-// S_SaleDetail per line, the member's points and spending. The bill's lines stay
-// under their bill number. A refusal raises Refusal, a database failure DbError;
-// either leaves nothing written.
+// stock counters of each line's article, the member's stored value lowered
+// (never below zero, whichever till pays first) and points and spending added
+// with the ledger row that records the card amount, one S_SaleDetail per line. The bill's lines
+// stay under their bill number. A refusal raises Refusal, a database failure DbError; either leaves
+// nothing written.
 class RetailPosting
 {
 public:
@@ -33,7 +33,6 @@ private:
     bool paidAlready(const QString &billNo) const;
     qint64 insertSale(const RetailPaymentRequest &payment, const BillTotals &totals,
                       int adminId) const;
-    void lowerStoredValue(const RetailPaymentRequest &payment) const;
 
     const Database &m_db;
     const Clock &m_clock;

@@ -1,9 +1,14 @@
 #include "ReceiptLayout.h"
 
 #include "data/Database.h"
+#include "data/MemberBalances.h"
 #include "data/NumberText.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
+
+#include <algorithm>
 
 namespace vxr {
 
@@ -11,9 +16,6 @@ namespace {
 
 const QString Asterisks = QString(32, QLatin1Char('*'));
 const QString SaleRule = QStringLiteral("- - - - - - - - - - -  销   售  - - - - - - - - - - - -");
-const QString ColumnHeading = QStringLiteral("编码/名称      数量    单  价    金  额");
-const QString DashedRule =
-        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
 const QString SupportLine58 = QStringLiteral("Vexaro会员管理软件提供技术支持");
 const QString SupportLine80 = QStringLiteral("技术支持:Vexaro会员管理软件 ");
 // The blanks and the full stop give the feed line something to print; the
@@ -25,24 +27,115 @@ QString blanks(int count)
     return QString(count, QLatin1Char(' '));
 }
 
+// Where the second row of asterisks of the header sits.
+constexpr int kHeaderRule = 68;
+
 } // namespace
+
+const QString ReceiptLayout::ColumnHeading =
+        QStringLiteral("编码/名称      数量    单  价    金  额");
+
+const QString ReceiptLayout::DashedRule =
+        QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
+
+void ReceiptLayout::kai(int y, const QString &text, int pointSize, bool bold)
+{
+    m_lines.append({ y, KaiFont, pointSize, bold, text });
+}
+
+void ReceiptLayout::narrow(int y, const QString &text)
+{
+    m_lines.append({ y, NarrowFont, 9, false, text });
+}
+
+int ReceiptLayout::header(const QString &title)
+{
+    kai(0, Asterisks);
+    kai(30, title, 12, true);
+    kai(kHeaderRule, Asterisks);
+    return kHeaderRule + LineStep;
+}
+
+void ReceiptLayout::closing(int y, const QDateTime &printedAt)
+{
+    narrow(y, QStringLiteral("时间：") + printedAt.toString(TimeFormat));
+    narrow(y + 30, m_wide ? SupportLine80 : SupportLine58);
+    narrow(y + 330, FeedLine);
+}
+
+ReceiptLayout ReceiptLayout::markedUnderTitle(const QList<ReceiptLine> &mark) const
+{
+    ReceiptLayout marked(m_wide);
+    const int room = int(mark.size()) * LineStep;
+    for (ReceiptLine line : m_lines) {
+        if (line.y >= kHeaderRule)
+            line.y += room;
+        marked.m_lines.append(line);
+    }
+    int y = kHeaderRule;
+    for (ReceiptLine line : mark) {
+        line.y = y;
+        y += LineStep;
+        marked.m_lines.append(line);
+    }
+    std::stable_sort(marked.m_lines.begin(), marked.m_lines.end(),
+                     [](const ReceiptLine &a, const ReceiptLine &b) { return a.y < b.y; });
+    return marked;
+}
+
+ReceiptLayout ReceiptLayout::reprinted(const QDateTime &at) const
+{
+    return markedUnderTitle(
+            { { 0, NarrowFont, 9, true, QStringLiteral("重印  ") + at.toString(TimeFormat) } });
+}
+
+ReceiptRequest ReceiptLayout::requestOfSale(const Database &db, qint64 saleId, bool wide)
+{
+    Query sale(db,
+               QStringLiteral("select s.AdminID, s.PriceAll, u.User_Card from S_Sale s left join "
+                              "User_Info u on u.User_ID = s.UserID where s.SaleID = :sale"));
+    sale.bind(QStringLiteral(":sale"), saleId).exec();
+    if (!sale.next())
+        throw Refusal(texts::SaleNotFound);
+    ReceiptRequest request;
+    request.saleId = saleId;
+    request.cashierId = int(sale.integer(QStringLiteral("AdminID")));
+    request.memberCard = sale.text(QStringLiteral("User_Card"));
+    const Money due = sale.money(QStringLiteral("PriceAll"));
+    request.amountDueText = due.toFixed2();
+    request.wide = wide;
+    // The card part of the sale and the card as it was are in the sale's ledger row.
+    const MemberBalances::CardPayment paid = MemberBalances::cardPaymentOf(db, saleId);
+    if (!paid.card.isEmpty())
+        request.memberCard = paid.card;
+    request.cash = due - paid.amount;
+    return request;
+}
+
+ReceiptLayout ReceiptLayout::reprintOfSale(const Database &db, const ShopSettings &settings,
+                                           qint64 saleId, bool wide, const QDateTime &now)
+{
+    const ReceiptRequest request = requestOfSale(db, saleId, wide);
+    Query sale(db, QStringLiteral("select SaleDate from S_Sale where SaleID = :sale"));
+    sale.bind(QStringLiteral(":sale"), saleId).exec();
+    const QDateTime soldAt = sale.next() ? sale.dateTime(QStringLiteral("SaleDate")) : now;
+    return build(db, settings, request, soldAt).reprinted(now);
+}
+
+qint64 ReceiptLayout::lastSaleOf(const Database &db, int adminId)
+{
+    Query q(db, QStringLiteral("select MAX(SaleID) as n from S_Sale where AdminID = :admin"));
+    q.bind(QStringLiteral(":admin"), adminId).exec();
+    return q.next() ? q.integer(QStringLiteral("n")) : 0;
+}
 
 ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &settings,
                                    const ReceiptRequest &request, const QDateTime &printedAt)
 {
-    ReceiptLayout layout;
-    layout.m_wide = request.wide;
-    QList<ReceiptLine> &out = layout.m_lines;
-    auto kai = [&out](int y, const QString &text, int size = 9, bool bold = false) {
-        out.append({ y, KaiFont, size, bold, text });
-    };
-    auto narrow = [&out](int y, const QString &text) {
-        out.append({ y, NarrowFont, 9, false, text });
-    };
+    ReceiptLayout layout(request.wide);
+    auto narrow = [&layout](int y, const QString &text) { layout.narrow(y, text); };
 
-    kai(0, Asterisks);
-    kai(30, settings.Biaoti, 12, true);
-    kai(68, Asterisks);
+    layout.header(settings.Biaoti);
     narrow(98, QStringLiteral("流水号：2008") + add0(8, request.saleId));
     narrow(128,
            QStringLiteral("会员卡：") + request.memberCard + blanks(8) + QStringLiteral("收银员：")
@@ -107,9 +200,7 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
         y += LineStep;
     }
 
-    narrow(y, QStringLiteral("时间：") + printedAt.toString(TimeFormat));
-    narrow(y + 30, request.wide ? SupportLine80 : SupportLine58);
-    narrow(y + 330, FeedLine);
+    layout.closing(y, printedAt);
     return layout;
 }
 

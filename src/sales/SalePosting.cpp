@@ -4,6 +4,7 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/MemberBalances.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Texts.h"
@@ -97,14 +98,28 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
     amounts.checkAmounts();
 
     Transaction tx(m_db);
-    // Two tills paying for the same member wait for each other here.
-    lockMember(payment.memberId);
+    const MemberBalances balances(m_db);
+    // Two tills paying for the same member wait for each other here; whichever
+    // pays first, the card never goes below zero.
+    const Balances now = balances.hold(payment.memberId);
     const QList<OpenLine> lines = takeLines(m_db, payment.memberId);
     if (!sameOrder(lines, payment))
         throw Refusal(orderChangedMessage());
+    if (payment.cardAmount > now.storedValue)
+        throw Refusal(PaymentAmounts::storedValueMessage(payment.cardAmount.toGeneralText(),
+                                                         now.storedValue.toGeneralText(),
+                                                         payment.amountDue.toFixed2()));
 
     const qint64 saleId = insertSale(payment, adminId);
-    lowerStoredValue(payment);
+    // The ledger row records what the card paid: the sale row has no column for it.
+    BalanceChange change;
+    change.memberId = payment.memberId;
+    change.kind = ledger::Sale;
+    change.storedValue = -payment.cardAmount;
+    change.points = payment.points;
+    change.spending = payment.amountDue;
+    change.saleId = saleId;
+    balances.apply(change, { adminId, {}, payment.storeId, m_clock.now() });
 
     for (const OpenLine &l : lines) {
         Query detail(
@@ -129,27 +144,8 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
                 .exec();
     }
 
-    Query member(m_db,
-                 QStringLiteral("UPDATE User_Info SET User_Num = ROUND(COALESCE(User_Num, 0) + "
-                                ":points, 4), User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + "
-                                ":due, 4) WHERE User_ID = :id"));
-    member.bindMoney(QStringLiteral(":points"), payment.points)
-            .bindMoney(QStringLiteral(":due"), payment.amountDue)
-            .bind(QStringLiteral(":id"), payment.memberId)
-            .exec();
-
     tx.commit();
     return saleId;
-}
-
-void SalePosting::lockMember(qint64 memberId) const
-{
-    Query q(m_db,
-            QStringLiteral("SELECT User_ID FROM User_Info WHERE User_ID = :id")
-                    + m_db.dialect().forUpdate());
-    q.bind(QStringLiteral(":id"), memberId).exec();
-    if (!q.next())
-        throw Refusal(texts::MemberNotFound);
 }
 
 qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const
@@ -168,31 +164,6 @@ qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const
     if (!sale.next())
         throw DbError(QStringLiteral("没有得到新的销售单号。"));
     return sale.integer(QStringLiteral("SaleID"));
-}
-
-void SalePosting::lowerStoredValue(const PaymentRequest &payment) const
-{
-    if (payment.cardAmount.isZero())
-        return;
-    // One conditional statement: two tills paying from the same card at once can
-    // never take it below zero.
-    Query q(m_db,
-            QStringLiteral("UPDATE User_Info SET User_ChuZhi = ROUND(User_ChuZhi - :amount, 4) "
-                           "WHERE User_ID = :id AND User_ChuZhi >= :atLeast"));
-    q.bindMoney(QStringLiteral(":amount"), payment.cardAmount)
-            .bind(QStringLiteral(":id"), payment.memberId)
-            .bindMoney(QStringLiteral(":atLeast"), payment.cardAmount)
-            .exec();
-    if (q.rowsAffected() == 1)
-        return;
-    Query balance(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
-    balance.bind(QStringLiteral(":id"), payment.memberId).exec();
-    if (!balance.next())
-        throw Refusal(texts::MemberNotFound);
-    throw Refusal(PaymentAmounts::storedValueMessage(
-            payment.cardAmount.toGeneralText(),
-            balance.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
-            payment.amountDue.toFixed2()));
 }
 
 } // namespace vxr

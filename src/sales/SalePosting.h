@@ -11,7 +11,8 @@ class Database;
 
 // Turns a member's open order into a sale, all in one transaction: the S_Sale
 // row, the stored value lowered (never below zero, whichever till pays first),
-// one S_SaleDetail per open line, points and spending added, the lines removed.
+// points and spending added with the ledger row that records the card amount,
+// one S_SaleDetail per open line, the lines removed.
 // A refusal raises Refusal, a database failure DbError; either leaves nothing
 // written.
 class SalePosting
@@ -30,9 +31,7 @@ public:
     static QString orderChangedMessage();
 
 private:
-    void lockMember(qint64 memberId) const;
     qint64 insertSale(const PaymentRequest &payment, int adminId) const;
-    void lowerStoredValue(const PaymentRequest &payment) const;
 
     const Database &m_db;
     const Clock &m_clock;

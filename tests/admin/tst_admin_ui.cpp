@@ -56,13 +56,6 @@ void enter(QLineEdit *edit, const QString &text)
     edit->insert(text);
 }
 
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
-
 QStringList columnTitles(const QTableView *grid)
 {
     QStringList titles;

@@ -344,20 +344,23 @@ void TestShell::mainWindowLayout()
         if (action->isVisible())
             menu << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(menu,
-             (QStringList {
-                      QStringLiteral("MnuCreateMemCard=【建卡】"),
-                      QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
-                      QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
-                      QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
-                      QStringLiteral("MnuStatistics=【统计】"),
-                      QStringLiteral("MnuSetting=【设置】"),
-                      QStringLiteral("MnuModiPwd=【修改密码】"),
-                      QStringLiteral("MnuLocked=【锁定】"),
-                      QStringLiteral("MnuPublish=【发布信息】"),
-                      QStringLiteral("MnuUpgrade=【升级信息】"),
-                      QStringLiteral("MnuAbout=【关于】") }
-              + backupMenu + QStringList { QStringLiteral("MnuExit=【退出】") }));
+    QCOMPARE(
+            menu,
+            (QStringList {
+                     QStringLiteral("MnuCreateMemCard=【建卡】"),
+                     QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
+                     QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
+                     QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
+                     QStringLiteral("MnuStatistics=【统计】"),
+                     QStringLiteral("MnuSetting=【设置】"),
+                     QStringLiteral("MnuModiPwd=【修改密码】"),
+                     QStringLiteral("MnuLocked=【锁定】"),
+                     QStringLiteral("MnuPublish=【发布信息】"),
+                     QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
+                     QStringLiteral("MnuStoredValueReport=【储值报表】"),
+                     QStringLiteral("MnuShiftReport=【交班报表】"),
+                     QStringLiteral("MnuReturn=【退货】") }
+             + backupMenu + QStringList { QStringLiteral("MnuExit=【退出】") }));
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.

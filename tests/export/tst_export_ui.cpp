@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,13 +29,6 @@ using namespace vxr;
 using namespace vxr::test;
 
 namespace {
-
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    return QTest::qWaitForWindowActive(&w);
-}
 
 // Clicks the button and answers the save dialog with path ("" cancels it).
 bool saveThrough(QPushButton *button, const QString &path)
@@ -63,11 +57,16 @@ QList<double> barValues(QChartView *view)
     if (series.size() != 1)
         return values;
     const auto *bars = qobject_cast<QAbstractBarSeries *>(series.first());
-    if (!bars || bars->barSets().size() != 1)
+    // Takings stack the cash and the card part: together they are the bar.
+    const bool stacked = qobject_cast<const QStackedBarSeries *>(bars);
+    if (!bars || bars->barSets().isEmpty() || (!stacked && bars->barSets().size() != 1))
         return values;
-    const QBarSet *set = bars->barSets().first();
-    for (int i = 0; i < set->count(); ++i)
-        values << set->at(i);
+    for (int i = 0; i < bars->barSets().first()->count(); ++i) {
+        double value = 0;
+        for (const QBarSet *set : bars->barSets())
+            value += set->at(i);
+        values << value;
+    }
     return values;
 }
 
@@ -182,6 +181,11 @@ void TestExportUi::chartFollowsRange()
     s.showChart();
     QCOMPARE(barValues(s.chart()), QList<double> { 266 });
     QCOMPARE(s.chart()->chart()->title(), QStringLiteral("每日销售额  2026-03-14"));
+    const auto *stack = qobject_cast<QStackedBarSeries *>(s.chart()->chart()->series().value(0));
+    QVERIFY(stack);
+    QCOMPARE(stack->barSets().size(), 2);
+    QCOMPARE(stack->barSets()[0]->label(), QStringLiteral("现金"));
+    QCOMPARE(stack->barSets()[1]->label(), QStringLiteral("储值卡"));
 
     // The month, one bar a day; the day's bar is the day's statistics.
     s.count(kMarch1, kMarch31);

@@ -7,6 +7,13 @@
 
 namespace vxr::test {
 
+bool showActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 QString focusName(const QWidget &window)
 {
     const QWidget *focused = window.focusWidget();

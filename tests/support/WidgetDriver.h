@@ -21,6 +21,9 @@ T *child(const QObject &parent, const char *name)
     return found;
 }
 
+// Shows the window and waits until it is the active one (typing reaches it then).
+bool showActive(QWidget &window);
+
 // The object name of the window's focused control ("" when none).
 QString focusName(const QWidget &window);
 

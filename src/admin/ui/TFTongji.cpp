@@ -95,11 +95,16 @@ void TFTongji::MyTongji()
     guarded(m_ctx.messages, [&] {
         const Statistics statistics(m_ctx.db);
         const SalesTotals totals = statistics.totals(from, to);
+        const ReturnTotals returns = statistics.returns(from, to);
         statistics.showLines(*m_lines, from, to);
         ui->Label5->setText(totals.amount);
         ui->Label6->setText(totals.points);
         ui->Label9->setText(totals.sales);
         ui->Label10->setText(totals.pieces);
+        // Returns are shown beside the sales; the totals above stay those of the sales.
+        ui->lblReturns->setText(QString::number(returns.returns));
+        ui->lblReturnAmount->setText(returns.amount.toFixed2());
+        ui->lblNetAmount->setText(returns.net.toFixed2());
         for (int c = 0; c < int(std::size(kColumnWidths)); ++c)
             ui->DBGrid1->setColumnWidth(c, kColumnWidths[c]);
         m_from = from;

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QCursor>
 #include <QHorizontalBarSeries>
+#include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -19,6 +20,9 @@ struct Bars
 {
     QStringList labels;
     QList<Money> amounts;
+    // When set: the part of each amount paid from members' cards, stacked on
+    // the cash part.
+    QList<Money> card;
 };
 
 QString rangeText(const QDate &from, const QDate &to)
@@ -46,24 +50,37 @@ QChart *barChart(const QString &title, const Bars &bars, bool horizontal)
 {
     auto *chart = new QChart;
     chart->setTitle(title);
-    chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
 
-    auto *set = new QBarSet(QStringLiteral("金额"));
     double highest = 0;
-    for (const Money &amount : bars.amounts) {
-        set->append(amount.toDouble());
+    for (const Money &amount : bars.amounts)
         highest = qMax(highest, amount.toDouble());
-    }
-    set->setColor(QColor(0xC0, 0x39, 0x2B));
-    showAmounts(set, bars.labels, bars.amounts);
+    const auto barSet = [&bars](const QString &name, const QList<Money> &amounts, QColor color) {
+        auto *set = new QBarSet(name);
+        for (const Money &amount : amounts)
+            set->append(amount.toDouble());
+        set->setColor(color);
+        showAmounts(set, bars.labels, amounts);
+        return set;
+    };
 
     QAbstractBarSeries *series = nullptr;
-    if (horizontal)
-        series = new QHorizontalBarSeries;
-    else
-        series = new QBarSeries;
-    series->append(set);
+    if (!bars.card.isEmpty()) {
+        series = new QStackedBarSeries;
+        QList<Money> cash;
+        for (int i = 0; i < bars.amounts.size(); ++i)
+            cash << bars.amounts[i] - bars.card.value(i);
+        series->append(barSet(QStringLiteral("现金"), cash, QColor(0xC0, 0x39, 0x2B)));
+        series->append(barSet(QStringLiteral("储值卡"), bars.card, QColor(0x29, 0x80, 0xB9)));
+        chart->legend()->setAlignment(Qt::AlignBottom);
+    } else {
+        chart->legend()->hide();
+        if (horizontal)
+            series = new QHorizontalBarSeries;
+        else
+            series = new QBarSeries;
+        series->append(barSet(QStringLiteral("金额"), bars.amounts, QColor(0xC0, 0x39, 0x2B)));
+    }
     series->setLabelsVisible(bars.amounts.size() <= 12);
     series->setLabelsFormat(QStringLiteral("@value"));
     series->setLabelsPrecision(12);
@@ -97,6 +114,7 @@ Bars takings(const SalesFigures &figures, const QDate &from, const QDate &to, QS
                                 : oneMonth ? QString::number(d.day.day())
                                            : d.day.toString(QStringLiteral("M-d")));
         bars.amounts << d.amount;
+        bars.card << d.card;
     }
     *title = (byMonth ? QStringLiteral("每月销售额") : QStringLiteral("每日销售额"))
             + QStringLiteral("  ") + rangeText(from, to);

@@ -199,7 +199,8 @@ void TAddMoney_Frm::BtnOkClick()
         return;
     }
     const bool added = guarded(m_ctx.messages, [&] {
-        m_topUp.add(m_memberId, Money::parseOrRefuse(amountText));
+        m_topUp.add(m_memberId, Money::parseOrRefuse(amountText),
+                    Cashier::signedIn(m_ctx.login, m_ctx.clock));
         m_grid->refresh();
     });
     if (!added)

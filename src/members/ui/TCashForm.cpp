@@ -208,7 +208,7 @@ void TCashForm::BtnOkClick()
                 request.card = ui->UserCard->text();
                 request.name = ui->UserName->text();
                 request.admin = m_ctx.login.MyAdminName;
-                result = m_redemption.redeem(request);
+                result = m_redemption.redeem(request, Cashier::signedIn(m_ctx.login, m_ctx.clock));
             },
             [this](RedemptionField field) { focusOn(field); });
     if (!redeemed)

@@ -156,7 +156,8 @@ void TMemberForm::BtnDeleteClick()
     }
     const int row = ui->DBGrid1->currentIndex().row();
     guarded(m_ctx.messages, [&] {
-        const bool deleted = m_register.remove(id.toLongLong());
+        const bool deleted =
+                m_register.remove(id.toLongLong(), Cashier::signedIn(m_ctx.login, m_ctx.clock));
         loadList();
         for (int c = 0; c < int(std::size(kWidthsAfterDelete)); ++c)
             ui->DBGrid1->setColumnWidth(c, kWidthsAfterDelete[c]);

@@ -34,7 +34,8 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
       m_register(ctx.db),
       m_members(new PagedQueryModel(this)),
       m_sales(new PagedQueryModel(this)),
-      m_lines(new PagedQueryModel(this))
+      m_lines(new PagedQueryModel(this)),
+      m_ledger(new PagedQueryModel(this))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TViewForm"));
@@ -44,6 +45,7 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
     ui->DBGrid3->setModel(m_members);
     ui->DBGrid1->setModel(m_sales);
     ui->DBGrid2->setModel(m_lines);
+    ui->DBGrid4->setModel(m_ledger);
 
     ui->Edit1->installEventFilter(this);
     ui->Edit2->installEventFilter(this);
@@ -51,6 +53,10 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
     ui->DBGrid3->viewport()->installEventFilter(this);
     connect(ui->BitBtn3, &QPushButton::clicked, this, &TViewForm::BitBtn3Click);
     connect(ui->BitBtn4, &QPushButton::clicked, this, &TViewForm::BitBtn4Click);
+    connect(ui->BtnReturn, &QPushButton::clicked, this, &TViewForm::BtnReturnClick);
+    connect(ui->BtnReprint, &QPushButton::clicked, this, &TViewForm::BtnReprintClick);
+    ui->BtnReturn->hide();
+    ui->BtnReprint->hide();
 }
 
 TViewForm::~TViewForm() = default;
@@ -169,7 +175,16 @@ qint64 TViewForm::ShowMemberSales(qint64 memberId)
 {
     const qint64 newest = m_register.showSales(*m_sales, memberId);
     setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70 });
+    // The ledger beside the sales always belongs to the same member.
+    ShowMemberLedger(memberId);
     return newest;
+}
+
+void TViewForm::ShowMemberLedger(qint64 memberId)
+{
+    m_shownMember = memberId;
+    m_register.showLedger(*m_ledger, memberId);
+    setWidths(ui->DBGrid4, { 50, 120, 40, 60, 70, 60, 70, 60, 60, 120 });
 }
 
 void TViewForm::ShowSaleLines(qint64 saleId)
@@ -242,6 +257,48 @@ void TViewForm::DBGrid1OnCellClick()
 {
     const qint64 saleId = currentNumber(*m_sales, ui->DBGrid1->currentIndex());
     guarded(m_ctx.messages, [&] { ShowSaleLines(saleId); });
+}
+
+void TViewForm::setReturnHandler(SaleAction handler)
+{
+    m_returnHandler = std::move(handler);
+    ui->BtnReturn->setVisible(bool(m_returnHandler));
+}
+
+void TViewForm::setReprintHandler(SaleAction handler)
+{
+    m_reprintHandler = std::move(handler);
+    ui->BtnReprint->setVisible(bool(m_reprintHandler));
+}
+
+qint64 TViewForm::selectedSale()
+{
+    const qint64 saleId = currentNumber(*m_sales, ui->DBGrid1->currentIndex());
+    if (saleId == 0)
+        m_ctx.messages.info(QStringLiteral("请先选择一笔销售！"));
+    return saleId;
+}
+
+void TViewForm::BtnReturnClick()
+{
+    const qint64 saleId = selectedSale();
+    if (saleId == 0 || !m_returnHandler)
+        return;
+    m_returnHandler(saleId);
+    // What came back shows in the ledger beside the sales.
+    guarded(m_ctx.messages, [&] {
+        if (m_shownMember > 0) {
+            ShowMember(By::Id, m_shownMember);
+            ShowMemberLedger(m_shownMember);
+        }
+    });
+}
+
+void TViewForm::BtnReprintClick()
+{
+    const qint64 saleId = selectedSale();
+    if (saleId != 0 && m_reprintHandler)
+        m_reprintHandler(saleId);
 }
 
 } // namespace vxr

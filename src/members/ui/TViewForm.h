@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -17,13 +18,20 @@ struct MemberCard;
 class PagedQueryModel;
 
 // The member query: members found by card or by part of the name, with the
-// member's data, sales (newest first) and the lines of one sale. Only reads.
+// member's data, sales (newest first), the ledger of the member's stored value
+// and points beside them, and the lines of one sale. Only reads.
 class TViewForm final : public QDialog
 {
     Q_OBJECT
 public:
     explicit TViewForm(AppContext &ctx, QWidget *parent = nullptr);
     ~TViewForm() override;
+
+    // What 退货 and 重印小票 do with the sale selected in the sales grid; the
+    // buttons are hidden while nobody takes them on.
+    using SaleAction = std::function<void(qint64 saleId)>;
+    void setReturnHandler(SaleAction handler);
+    void setReprintHandler(SaleAction handler);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -37,6 +45,10 @@ private:
     void BitBtn4Click();
     void DBGrid1OnCellClick();
     void DBGrid3OnCellClick();
+    void BtnReturnClick();
+    void BtnReprintClick();
+    // The sale selected in the sales grid; 0 (and the operator told) when none.
+    qint64 selectedSale();
 
     enum class By { Card, Name, Id };
     void ClearQueryLabels();
@@ -46,6 +58,7 @@ private:
     void ShowMemberList(By by, const QVariant &value);
     qint64 ShowMemberSales(qint64 memberId);
     void ShowSaleLines(qint64 saleId);
+    void ShowMemberLedger(qint64 memberId);
 
     void showLabels(const MemberCard &member);
     // The 序号 of a grid's current row, 0 when the grid is empty.
@@ -57,6 +70,9 @@ private:
     PagedQueryModel *m_members;
     PagedQueryModel *m_sales;
     PagedQueryModel *m_lines;
+    PagedQueryModel *m_ledger;
+    SaleAction m_returnHandler, m_reprintHandler;
+    qint64 m_shownMember = 0; // whose sales and ledger the grids show
 };
 
 } // namespace vxr

@@ -1,0 +1,200 @@
+#include "MemberBalances.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "DbError.h"
+#include "InputChecks.h"
+#include "LoginContext.h"
+#include "Query.h"
+#include "Refusal.h"
+#include "Texts.h"
+#include "Transaction.h"
+
+#include <QStringList>
+
+namespace vxr {
+
+namespace {
+
+QString operatorName(const Database &db, const Cashier &by)
+{
+    if (!by.adminName.isEmpty())
+        return storableText(by.adminName, 20, QStringLiteral("操作员"));
+    Query q(db, QStringLiteral("select Admin_Name from Admin where Admin_ID = :id"));
+    q.bind(QStringLiteral(":id"), by.adminId).exec();
+    return q.next() ? q.text(QStringLiteral("Admin_Name")).left(20) : QString();
+}
+
+// Only the columns that change are written: a balance nobody touched keeps its
+// stored form.
+void update(const Database &db, qint64 memberId, Money storedValue, Money points, Money spending)
+{
+    QStringList sets;
+    if (!storedValue.isZero())
+        sets << QStringLiteral("User_ChuZhi = ROUND(COALESCE(User_ChuZhi, 0) + :dv, 4)");
+    if (!points.isZero())
+        sets << QStringLiteral("User_Num = ROUND(COALESCE(User_Num, 0) + :dp, 4)");
+    if (!spending.isZero())
+        sets << QStringLiteral("User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + :dm, 4)");
+    if (sets.isEmpty())
+        return;
+    // The addition is the database's, in the statement itself: a balance read
+    // earlier is never written back.
+    Query q(db,
+            QStringLiteral("UPDATE User_Info SET ") + sets.join(QStringLiteral(", "))
+                    + QStringLiteral(" WHERE User_ID = :id"));
+    if (!storedValue.isZero())
+        q.bindMoney(QStringLiteral(":dv"), storedValue);
+    if (!points.isZero())
+        q.bindMoney(QStringLiteral(":dp"), points);
+    if (!spending.isZero())
+        q.bindMoney(QStringLiteral(":dm"), spending);
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    if (q.rowsAffected() != 1)
+        throw Refusal(texts::MemberNotFound);
+}
+
+// The ledger row; its statement is finished on return, as SQLite will not
+// commit past a statement still open.
+qint64 insertRow(const Database &db, const BalanceChange &change, const LedgerEntry &entry,
+                 Money points, const QString &admin, const QString &memo, const Cashier &by)
+{
+    const bool stamped = by.at.isValid();
+    Query q(db,
+            QStringLiteral("INSERT INTO User_Ledger (UserID, UserCard, Kind, ChuZhiChange, "
+                           "ChuZhiAfter, JifenChange, JifenAfter, JifenShort, SaleID, CashID, "
+                           "ReturnID, AdminID, AdminName, StoreID, Memo")
+                    + (stamped ? QStringLiteral(", LedgerDate") : QString())
+                    + QStringLiteral(") VALUES (:user, :card, :kind, :dv, :v, :dp, :p, :short, "
+                                     ":sale, :cash, :ret, :admin, :adminName, :store, :memo")
+                    + (stamped ? QStringLiteral(", :at") : QString())
+                    + QStringLiteral(") RETURNING LedgerID"));
+    q.bind(QStringLiteral(":user"), change.memberId)
+            .bind(QStringLiteral(":card"), entry.before.card)
+            .bind(QStringLiteral(":kind"), change.kind)
+            .bindMoney(QStringLiteral(":dv"), change.storedValue)
+            .bindMoney(QStringLiteral(":v"), entry.after.storedValue)
+            .bindMoney(QStringLiteral(":dp"), points)
+            .bindMoney(QStringLiteral(":p"), entry.after.points)
+            .bindMoney(QStringLiteral(":short"), entry.pointsShortfall)
+            .bind(QStringLiteral(":sale"), change.saleId)
+            .bind(QStringLiteral(":cash"), change.cashId)
+            .bind(QStringLiteral(":ret"), change.returnId)
+            .bind(QStringLiteral(":admin"), by.adminId)
+            .bind(QStringLiteral(":adminName"), admin)
+            .bind(QStringLiteral(":store"), by.storeId)
+            .bind(QStringLiteral(":memo"), memo);
+    if (stamped)
+        q.bindDateTime(QStringLiteral(":at"), by.at);
+    q.exec();
+    if (!q.next())
+        throw DbError(QStringLiteral("没有得到新的明细序号。"));
+    return q.integer(QStringLiteral("LedgerID"));
+}
+
+} // namespace
+
+Cashier Cashier::signedIn(const LoginContext &login, const Clock &clock)
+{
+    Cashier c;
+    c.adminId = login.adminId();
+    c.adminName = login.MyAdminName.trimmed();
+    c.storeId = login.MyDianMianID.trimmed().toLongLong();
+    c.at = clock.now();
+    return c;
+}
+
+QString MemberBalances::notEnoughStoredValueMessage()
+{
+    return QStringLiteral("储值金额不足，不能扣款！");
+}
+
+QString MemberBalances::notEnoughPointsMessage()
+{
+    return QStringLiteral("积分不足，不能扣减！");
+}
+
+Balances MemberBalances::hold(qint64 memberId) const
+{
+    Query q(m_db,
+            QStringLiteral("select User_Card, User_ChuZhi, User_Num, User_MoneyAll from User_Info "
+                           "where User_ID = :id")
+                    + m_db.dialect().forUpdate());
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    if (!q.next())
+        throw Refusal(texts::MemberNotFound);
+    Balances b;
+    b.card = q.text(QStringLiteral("User_Card"));
+    b.storedValue = q.money(QStringLiteral("User_ChuZhi"));
+    b.points = q.money(QStringLiteral("User_Num"));
+    b.spending = q.money(QStringLiteral("User_MoneyAll"));
+    return b;
+}
+
+LedgerEntry MemberBalances::apply(const BalanceChange &change, const Cashier &by) const
+{
+    const QString memo = storableText(change.memo, 150, QStringLiteral("备注"));
+    const QString admin = operatorName(m_db, by);
+
+    Transaction tx(m_db);
+    LedgerEntry entry;
+    entry.before = hold(change.memberId);
+    const Balances &before = entry.before;
+
+    Money points = change.points;
+    if (change.pointsFloorAtZero && points.isNegative()) {
+        const Money available = before.points.isNegative() ? Money() : before.points;
+        const Money wanted = -points;
+        const Money taken = wanted > available ? available : wanted;
+        entry.pointsShortfall = wanted - taken;
+        points = -taken;
+    }
+
+    // Sums beyond what money can hold raise MoneyError with its message.
+    entry.after.card = before.card;
+    entry.after.storedValue = before.storedValue + change.storedValue;
+    entry.after.points = before.points + points;
+    entry.after.spending = before.spending + change.spending;
+    if (change.storedValue.isNegative() && entry.after.storedValue.isNegative())
+        throw Refusal(notEnoughStoredValueMessage());
+    if (points.isNegative() && entry.after.points.isNegative())
+        throw Refusal(notEnoughPointsMessage());
+
+    update(m_db, change.memberId, change.storedValue, points, change.spending);
+
+    entry.ledgerId = insertRow(m_db, change, entry, points, admin, memo, by);
+
+    tx.commit();
+    return entry;
+}
+
+MemberBalances::CardPayment MemberBalances::cardPaymentOf(const Database &db, qint64 saleId)
+{
+    Query q(db,
+            QStringLiteral("select ChuZhiChange, UserCard from User_Ledger where SaleID = :sale "
+                           "and Kind in (:member, :retail) order by LedgerID"));
+    q.bind(QStringLiteral(":sale"), saleId)
+            .bind(QStringLiteral(":member"), ledger::Sale)
+            .bind(QStringLiteral(":retail"), ledger::RetailSale)
+            .exec();
+    CardPayment paid;
+    if (q.next()) {
+        paid.amount = -q.money(QStringLiteral("ChuZhiChange"));
+        paid.card = q.text(QStringLiteral("UserCard"));
+    }
+    return paid;
+}
+
+void MemberBalances::openLedger(const Database &db, const QString &memo)
+{
+    Query q(db,
+            QStringLiteral("INSERT INTO User_Ledger (UserID, UserCard, Kind, ChuZhiChange, "
+                           "ChuZhiAfter, JifenChange, JifenAfter, Memo) SELECT u.User_ID, "
+                           "u.User_Card, :kind, ROUND(COALESCE(u.User_ChuZhi, 0), 4), "
+                           "ROUND(COALESCE(u.User_ChuZhi, 0), 4), ROUND(COALESCE(u.User_Num, 0), "
+                           "4), ROUND(COALESCE(u.User_Num, 0), 4), :memo FROM User_Info u WHERE "
+                           "NOT EXISTS (SELECT 1 FROM User_Ledger l WHERE l.UserID = u.User_ID)"));
+    q.bind(QStringLiteral(":kind"), ledger::Opening).bind(QStringLiteral(":memo"), memo).exec();
+}
+
+} // namespace vxr

@@ -1,0 +1,137 @@
+#include "ShiftReport.h"
+
+#include "data/Database.h"
+#include "data/MemberBalances.h"
+#include "data/NumberText.h"
+#include "data/Query.h"
+#include "data/ShopSettings.h"
+#include "sales/ReceiptLayout.h"
+
+#include <utility>
+
+namespace vxr {
+
+namespace {
+
+QDateTime startOf(const QDate &day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+// One sum over the day's rows of the operator; 0 when there are none.
+Money sumOf(const Database &db, const QString &sql, int adminId, const QDate &day,
+            const QList<std::pair<QString, QString>> &texts = {})
+{
+    Query q(db, sql);
+    q.bind(QStringLiteral(":admin"), adminId)
+            .bindDateTime(QStringLiteral(":from"), startOf(day))
+            .bindDateTime(QStringLiteral(":to"), startOf(day.addDays(1)));
+    for (const auto &[placeholder, value] : texts)
+        q.bind(placeholder, value);
+    q.exec();
+    return q.next() ? q.money(QStringLiteral("v")) : Money();
+}
+
+// A caption on the left and its amount after it, the amounts of a slip ending
+// near one column (a Chinese character counts two).
+QString slipRow(const QString &caption, const QString &value)
+{
+    const int width = 34;
+    const int blanks = qMax(2, width - codePageLength(caption) - codePageLength(value));
+    return caption + QString(blanks, QLatin1Char(' ')) + value;
+}
+
+} // namespace
+
+ShiftFigures ShiftReport::figures(int adminId, const QDate &day) const
+{
+    ShiftFigures f;
+    {
+        Query sales(m_db,
+                    QStringLiteral("select COUNT(SaleID) as n, SUM(PriceAll) as v from S_Sale "
+                                   "where AdminID = :admin and SaleDate >= :from and SaleDate < "
+                                   ":to"));
+        sales.bind(QStringLiteral(":admin"), adminId)
+                .bindDateTime(QStringLiteral(":from"), startOf(day))
+                .bindDateTime(QStringLiteral(":to"), startOf(day.addDays(1)))
+                .exec();
+        if (sales.next()) {
+            f.sales = sales.integer(QStringLiteral("n"));
+            f.salesAmount = sales.money(QStringLiteral("v"));
+        }
+    }
+    // The card part of each sale is in its ledger row; a walk-in paid in cash.
+    f.card = -sumOf(m_db,
+                    QStringLiteral("select SUM(l.ChuZhiChange) as v from User_Ledger l join S_Sale "
+                                   "s on s.SaleID = l.SaleID where l.Kind in (:sale, :retail) and "
+                                   "s.AdminID = :admin and s.SaleDate >= :from and s.SaleDate < "
+                                   ":to"),
+                    adminId, day,
+                    { { QStringLiteral(":sale"), ledger::Sale },
+                      { QStringLiteral(":retail"), ledger::RetailSale } });
+    f.cash = f.salesAmount - f.card;
+    f.topUps = sumOf(m_db,
+                     QStringLiteral("select SUM(ChuZhiChange) as v from User_Ledger where Kind = "
+                                    ":kind and AdminID = :admin and LedgerDate >= :from and "
+                                    "LedgerDate < :to"),
+                     adminId, day, { { QStringLiteral(":kind"), ledger::TopUp } });
+    f.redemptionCash =
+            sumOf(m_db,
+                  QStringLiteral("select SUM(c.CashAddMoney) as v from User_Ledger l join "
+                                 "User_Cash c on c.CashID = l.CashID where l.Kind = :kind and "
+                                 "l.AdminID = :admin and l.LedgerDate >= :from and l.LedgerDate "
+                                 "< :to"),
+                  adminId, day, { { QStringLiteral(":kind"), ledger::Redemption } });
+    f.refundsCash =
+            sumOf(m_db,
+                  QStringLiteral("select SUM(CashRefund) as v from S_Return where AdminID = "
+                                 ":admin and ReturnDate >= :from and ReturnDate < :to"),
+                  adminId, day);
+    return f;
+}
+
+QList<OperatorChoice> ShiftReport::operators() const
+{
+    Query q(m_db, QStringLiteral("select Admin_ID, Admin_Name from Admin order by Admin_ID"));
+    q.exec();
+    QList<OperatorChoice> list;
+    while (q.next())
+        list.append({ int(q.integer(QStringLiteral("Admin_ID"))),
+                      q.text(QStringLiteral("Admin_Name")) });
+    return list;
+}
+
+ReceiptLayout ShiftReport::slip(const ShopSettings &settings, const OperatorChoice &who,
+                                const QDate &day, const ShiftFigures &f, const QDateTime &printedAt,
+                                bool wide)
+{
+    ReceiptLayout layout(wide);
+    int y = layout.header(settings.Biaoti);
+    const auto next = [&y](int lines = 1) {
+        const int at = y;
+        y += lines * ReceiptLayout::LineStep;
+        return at;
+    };
+    layout.narrow(next(), QStringLiteral("- - - - - - - - -  交 班 报 表  - - - - - - - - -"));
+    layout.narrow(next(),
+                  QStringLiteral("收银员：") + add0(3, who.id) + QStringLiteral("  ") + who.name);
+    layout.narrow(next(), QStringLiteral("日期：") + day.toString(QStringLiteral("yyyy-MM-dd")));
+    layout.narrow(next(), ReceiptLayout::DashedRule);
+    const QList<std::pair<QString, QString>> rows = {
+        { QStringLiteral("销售笔数"), QString::number(f.sales) },
+        { QStringLiteral("销售金额"), f.salesAmount.toFixed2() },
+        { QStringLiteral("储值卡收款"), f.card.toFixed2() },
+        { QStringLiteral("现金收款"), f.cash.toFixed2() },
+        { QStringLiteral("充值收现金"), f.topUps.toFixed2() },
+        { QStringLiteral("兑分加现金"), f.redemptionCash.toFixed2() },
+        { QStringLiteral("退货退现金"), f.refundsCash.toFixed2() },
+    };
+    for (const auto &[caption, value] : rows)
+        layout.narrow(next(), slipRow(caption, value));
+    layout.narrow(next(), ReceiptLayout::DashedRule);
+    layout.narrow(next(2), slipRow(QStringLiteral("应有现金"), f.drawer().toFixed2()));
+    layout.closing(y, printedAt);
+    return layout;
+}
+
+} // namespace vxr

@@ -1,0 +1,250 @@
+#include "SaleReturns.h"
+
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/InputChecks.h"
+#include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/Texts.h"
+#include "data/Transaction.h"
+#include "retail/ArticleCounters.h"
+
+#include <QMap>
+
+#include <algorithm>
+#include <limits>
+
+namespace vxr {
+
+namespace {
+
+// The serial printed on a receipt: this prefix, then the sale number in eight digits.
+const QString kSerialPrefix = QStringLiteral("2008");
+constexpr int kSerialDigits = 8;
+
+} // namespace
+
+Money ReturnableSale::cardRefundable() const
+{
+    const Money left = cardPaid - cardRefunded;
+    return left.isNegative() ? Money() : left;
+}
+
+QString SaleReturns::nothingToReturnMessage()
+{
+    return QStringLiteral("请输入退货数量！");
+}
+
+QString SaleReturns::tooManyMessage(const QString &line, qint64 returnable)
+{
+    return QStringLiteral("【%1】最多还能退%2件，不能多退！").arg(line).arg(returnable);
+}
+
+std::optional<qint64> SaleReturns::saleIdOf(const QString &serialOrNumber)
+{
+    const QString text = serialOrNumber.trimmed();
+    if (text.isEmpty() || !isDigitsText(text) || text.size() > 18)
+        return std::nullopt;
+    if (text.size() == kSerialPrefix.size() + kSerialDigits && text.startsWith(kSerialPrefix))
+        return text.mid(kSerialPrefix.size()).toLongLong();
+    return text.toLongLong();
+}
+
+ReturnableSale SaleReturns::load(qint64 saleId) const
+{
+    return read(saleId, false);
+}
+
+ReturnableSale SaleReturns::read(qint64 saleId, bool hold) const
+{
+    ReturnableSale sale;
+    {
+        // Held, the sale's row makes a second till returning from the same sale
+        // wait until this return is committed, and then count it.
+        Query q(m_db,
+                QStringLiteral("select SaleID, UserID, PriceAll, SaleDate from S_Sale where "
+                               "SaleID = :id")
+                        + (hold ? m_db.dialect().forUpdate() : QString()));
+        q.bind(QStringLiteral(":id"), saleId).exec();
+        if (!q.next())
+            throw Refusal(texts::SaleNotFound);
+        sale.saleId = saleId;
+        sale.memberId = q.integer(QStringLiteral("UserID"));
+        sale.amount = q.money(QStringLiteral("PriceAll"));
+        sale.saleDate = q.dateTime(QStringLiteral("SaleDate"));
+    }
+    if (sale.memberId > 0) {
+        Query q(m_db,
+                QStringLiteral("select User_Card, User_Name from User_Info where User_ID = :id"));
+        q.bind(QStringLiteral(":id"), sale.memberId).exec();
+        if (q.next()) {
+            sale.memberCard = q.text(QStringLiteral("User_Card"));
+            sale.memberName = q.text(QStringLiteral("User_Name"));
+        } else {
+            // A member deleted since: there is no card to refund to.
+            sale.memberId = 0;
+        }
+    }
+    sale.cardPaid = MemberBalances::cardPaymentOf(m_db, saleId).amount;
+    {
+        Query q(m_db,
+                QStringLiteral("select SUM(CardRefund) as c, SUM(CashRefund) as m from S_Return "
+                               "where SaleID = :id"));
+        q.bind(QStringLiteral(":id"), saleId).exec();
+        if (q.next()) {
+            sale.cardRefunded = q.money(QStringLiteral("c"));
+            sale.cashRefunded = q.money(QStringLiteral("m"));
+        }
+    }
+    Query lines(m_db,
+                QStringLiteral("select d.SaleDetailID, d.ProName, d.ProSalePrice, d.ProJifen, "
+                               "d.ProShuliang, d.FTiaoID, (select SUM(r.ProShuliang) from "
+                               "S_ReturnDetail r where r.SaleDetailID = d.SaleDetailID) as "
+                               "Returned from S_SaleDetail d where d.SaleID = :id order by "
+                               "d.SaleDetailID"));
+    lines.bind(QStringLiteral(":id"), saleId).exec();
+    while (lines.next()) {
+        ReturnableLine line;
+        line.saleDetailId = lines.integer(QStringLiteral("SaleDetailID"));
+        line.name = lines.text(QStringLiteral("ProName"));
+        line.salePrice = lines.money(QStringLiteral("ProSalePrice"));
+        line.points = lines.integer(QStringLiteral("ProJifen"));
+        line.sold = lines.integer(QStringLiteral("ProShuliang"));
+        line.returned = lines.integer(QStringLiteral("Returned"));
+        line.barcodeId = lines.integer(QStringLiteral("FTiaoID"));
+        sale.lines.append(line);
+    }
+    return sale;
+}
+
+namespace {
+
+// The pieces of each line, however the request lists them.
+QMap<qint64, qint64> piecesByLine(const ReturnRequest &request)
+{
+    QMap<qint64, qint64> pieces;
+    for (const auto &[line, count] : request.pieces) {
+        if (count < 0)
+            throw Refusal(QStringLiteral("退货数量不能是负数！"));
+        if (count > std::numeric_limits<qint32>::max()
+            || pieces.value(line) > std::numeric_limits<qint32>::max() - count)
+            throw Refusal(QStringLiteral("退货数量太大！"));
+        if (count > 0)
+            pieces[line] += count;
+    }
+    if (pieces.isEmpty())
+        throw Refusal(SaleReturns::nothingToReturnMessage());
+    return pieces;
+}
+
+const ReturnableLine &lineOf(const ReturnableSale &sale, qint64 saleDetailId)
+{
+    const auto line =
+            std::find_if(sale.lines.cbegin(), sale.lines.cend(),
+                         [&](const ReturnableLine &l) { return l.saleDetailId == saleDetailId; });
+    if (line == sale.lines.cend())
+        throw Refusal(QStringLiteral("要退的商品不是这笔销售的！"));
+    return *line;
+}
+
+} // namespace
+
+ReturnResult SaleReturns::plan(const ReturnableSale &sale, const ReturnRequest &request)
+{
+    const QMap<qint64, qint64> pieces = piecesByLine(request);
+    ReturnResult result;
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
+        const ReturnableLine &line = lineOf(sale, it.key());
+        if (it.value() > line.returnable())
+            throw Refusal(tooManyMessage(line.name, line.returnable()));
+        result.amount += line.salePrice.times(it.value());
+        result.points += Money::fromWhole(line.points).times(it.value());
+        result.pieces += it.value();
+    }
+    // Back to the card what the sale took from it, at most; the rest in cash.
+    if (sale.memberId > 0 && !request.allCash)
+        result.toCard = qMin(result.amount, sale.cardRefundable());
+    result.inCash = result.amount - result.toCard;
+    return result;
+}
+
+ReturnResult SaleReturns::post(const ReturnRequest &request, const Cashier &by) const
+{
+    const QString reason = storableText(request.reason, 100, QStringLiteral("退货原因"));
+    Transaction tx(m_db);
+    // Planned on the sale as it is now, held: what another till returned
+    // meanwhile is counted.
+    const ReturnableSale sale = read(request.saleId, true);
+    ReturnResult result = plan(sale, request);
+    result.returnId = insertReturn(sale, result, reason, by);
+    const QMap<qint64, qint64> pieces = piecesByLine(request);
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
+        const ReturnableLine &line = lineOf(sale, it.key());
+        const qint64 count = it.value();
+        Query q(m_db,
+                QStringLiteral("INSERT INTO S_ReturnDetail (ReturnID, SaleID, SaleDetailID, "
+                               "ProName, ProSalePrice, ProJifen, ProShuliang, FTiaoID) VALUES "
+                               "(:ret, :sale, :line, :name, :price, :points, :qty, :tiao)"));
+        q.bind(QStringLiteral(":ret"), result.returnId)
+                .bind(QStringLiteral(":sale"), sale.saleId)
+                .bind(QStringLiteral(":line"), line.saleDetailId)
+                .bind(QStringLiteral(":name"), line.name)
+                .bindMoney(QStringLiteral(":price"), line.salePrice)
+                .bind(QStringLiteral(":points"), line.points)
+                .bind(QStringLiteral(":qty"), count)
+                .bind(QStringLiteral(":tiao"), line.barcodeId)
+                .exec();
+        if (line.barcodeId > 0)
+            moveArticleCounters(m_db, line.barcodeId, -count, -line.salePrice.times(count));
+    }
+
+    if (sale.memberId > 0) {
+        BalanceChange change;
+        change.memberId = sale.memberId;
+        change.kind = ledger::Return;
+        change.storedValue = result.toCard;
+        change.points = -result.points;
+        change.pointsFloorAtZero = true;
+        change.spending = -result.amount;
+        change.saleId = sale.saleId;
+        change.returnId = result.returnId;
+        change.memo = reason;
+        result.pointsShortfall = MemberBalances(m_db).apply(change, by).pointsShortfall;
+    }
+    tx.commit();
+    return result;
+}
+
+qint64 SaleReturns::insertReturn(const ReturnableSale &sale, const ReturnResult &result,
+                                 const QString &reason, const Cashier &by) const
+{
+    const bool stamped = by.at.isValid();
+    Query q(m_db,
+            QStringLiteral("INSERT INTO S_Return (SaleID, UserID, AdminID, AdminName, StoreID, "
+                           "PriceAll, CardRefund, CashRefund, JifenAll, NumAll, Reason")
+                    + (stamped ? QStringLiteral(", ReturnDate") : QString())
+                    + QStringLiteral(") VALUES (:sale, :user, :admin, :adminName, :store, "
+                                     ":amount, :card, :cash, :points, :pieces, :reason")
+                    + (stamped ? QStringLiteral(", :at") : QString())
+                    + QStringLiteral(") RETURNING ReturnID"));
+    q.bind(QStringLiteral(":sale"), sale.saleId)
+            .bind(QStringLiteral(":user"), sale.memberId)
+            .bind(QStringLiteral(":admin"), by.adminId)
+            .bind(QStringLiteral(":adminName"),
+                  storableText(by.adminName, 20, QStringLiteral("操作员")))
+            .bind(QStringLiteral(":store"), by.storeId)
+            .bindMoney(QStringLiteral(":amount"), result.amount)
+            .bindMoney(QStringLiteral(":card"), result.toCard)
+            .bindMoney(QStringLiteral(":cash"), result.inCash)
+            .bindMoney(QStringLiteral(":points"), result.points)
+            .bind(QStringLiteral(":pieces"), result.pieces)
+            .bind(QStringLiteral(":reason"), reason);
+    if (stamped)
+        q.bindDateTime(QStringLiteral(":at"), by.at);
+    q.exec();
+    if (!q.next())
+        throw DbError(QStringLiteral("没有得到新的退货单号。"));
+    return q.integer(QStringLiteral("ReturnID"));
+}
+
+} // namespace vxr

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ShopFixture.h"
+#include "data/MemberBalances.h"
+
+#include <QString>
+
+namespace vxr::test {
+
+// Sales, top-ups and redemptions of the sample shop posted through the
+// program's own services, at the fixture's clock, so the rows, balances and
+// ledger are the ones the till would write. Operators: 1 admin, 2 sales.
+class PostedSales
+{
+public:
+    explicit PostedSales(ShopFixture &shop) : m_shop(shop) { }
+
+    // A member sale of lines "price x quantity @ points;…" (points of one
+    // piece), paid with that much from the card and the rest in cash. Returns
+    // the SaleID.
+    qint64 memberSale(const QString &card, const QString &lines, const char *fromCard,
+                      int adminId = 1);
+    // A retail bill of the sample articles "article x quantity @ sale price;…"
+    // (article 1 to 4). A member bill when memberId is not 0, paid with that much
+    // from the card and the rest in cash; a walk-in's otherwise. Returns the SaleID.
+    qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard, int adminId = 1);
+    void topUp(qint64 memberId, const char *amount, int adminId = 1);
+    // Points redeemed for goods of that value; the member adds the difference
+    // in cash. Returns the CashID.
+    qint64 redeem(qint64 memberId, const char *value, const char *points, int adminId = 1);
+
+    // The operator at this till, at the clock's now.
+    Cashier cashier(int adminId) const;
+    qint64 memberId(const QString &card) const;
+    Balances balances(qint64 memberId) const;
+
+private:
+    ShopFixture &m_shop;
+};
+
+Money money(const char *text);
+
+} // namespace vxr::test
