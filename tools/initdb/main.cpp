@@ -5,17 +5,16 @@
 //   vxr-initdb --upgrade [--server | FILE]
 
 #include "data/Database.h"
-#include "data/DbError.h"
-#include "data/DemoShop.h"
 #include "data/InputChecks.h"
-#include "data/PasswordHash.h"
+#include "data/NewShop.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 #include "data/Schema.h"
+#include "data/UserError.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -61,55 +60,16 @@ int upgradeDatabase(const ConnectionSettings &settings)
     return 0;
 }
 
-void fill(const Database &db, const QString &adminName, const QString &adminPassword, bool demo)
+int createFile(const QString &path, const NewShop &shop)
 {
-    schema::create(db, { adminName, hashPassword(adminPassword) });
-    if (demo)
-        addDemoShop(db, hashPassword(QStringLiteral("sales")));
-}
-
-int createFile(const QString &path, const QString &adminName, const QString &adminPassword,
-               bool demo)
-{
-    if (QFileInfo::exists(path)) {
-        err() << QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(path) << Qt::endl;
-        return 1;
-    }
-    // Build beside the target and move it into place only when complete, so a
-    // failure never leaves a half-made shop database behind.
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    {
-        ConnectionSettings settings;
-        settings.filePath = partial;
-        settings.createFile = true;
-        Database db(settings, QStringLiteral("initdb"));
-        try {
-            db.open();
-            fill(db, adminName, adminPassword, demo);
-            execute(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-            execute(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
-            db.close();
-        } catch (...) {
-            db.close();
-            QFile::remove(partial);
-            QFile::remove(partial + QStringLiteral("-wal"));
-            QFile::remove(partial + QStringLiteral("-shm"));
-            throw;
-        }
-    }
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        err() << QStringLiteral("无法创建数据库文件：%1").arg(path) << Qt::endl;
-        return 1;
-    }
+    createShopFile(path, shop);
     out() << QStringLiteral("已创建数据库：%1")
                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
           << Qt::endl;
     return 0;
 }
 
-int createServer(const QString &adminName, const QString &adminPassword, bool demo)
+int createServer(const NewShop &shop)
 {
     ConnectionSettings settings;
     settings.kind = DatabaseKind::Server;
@@ -119,7 +79,7 @@ int createServer(const QString &adminName, const QString &adminPassword, bool de
         err() << QStringLiteral("服务器数据库中已有数据表，不会覆盖。") << Qt::endl;
         return 1;
     }
-    fill(db, adminName, adminPassword, demo);
+    fillNewShop(db, shop);
     out() << QStringLiteral("已在服务器上创建数据库。") << Qt::endl;
     return 0;
 }
@@ -159,10 +119,12 @@ int main(int argc, char *argv[])
     }
     const QString path = files.isEmpty() ? QStringLiteral("VXR_Member.vxr") : files.first();
     // Stored in the form the sign-in compares: trimmed, apostrophes replaced.
-    const QString name = cleanTyped(parser.value(adminName));
-    const QString password = cleanTyped(parser.value(adminPassword));
-    if (name.isEmpty() || password.isEmpty() || name.size() > 20 || password.size() > 20) {
-        err() << QStringLiteral("管理员名称和密码不能为空，且不能超过20个字符。") << Qt::endl;
+    const NewShop shop { cleanTyped(parser.value(adminName)),
+                         cleanTyped(parser.value(adminPassword)), parser.isSet(demo) };
+    try {
+        checkFirstOperator(shop);
+    } catch (const Refusal &e) {
+        err() << e.message() << Qt::endl;
         return 2;
     }
 
@@ -176,9 +138,9 @@ int main(int argc, char *argv[])
             return upgradeDatabase(settings);
         }
         if (parser.isSet(server))
-            return createServer(name, password, parser.isSet(demo));
-        return createFile(path, name, password, parser.isSet(demo));
-    } catch (const DbError &e) {
+            return createServer(shop);
+        return createFile(path, shop);
+    } catch (const UserError &e) {
         err() << e.message() << Qt::endl;
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "TAboutUS.h"
 
+#include "VxrVersion.h"
 #include "data/Texts.h"
 #include "ui_TAboutUS.h"
 #include "widgets/Pictures.h"
@@ -25,6 +26,8 @@ void TAboutUS::showEvent(QShowEvent *event)
 void TAboutUS::FormShow()
 {
     ui->Label1->setText(texts::ProductTitle);
+    // The same version as vxr-member --version.
+    ui->Label2->setText(QStringLiteral("单机版  V") + ProgramVersion);
 }
 
 } // namespace vxr

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace vxr {
+
+struct NewShop;
+
+// What the command line asks of vxr-member.
+struct CommandLine
+{
+    enum class Action {
+        Start, // start the program
+        ShowVersion, // print text and end
+        ShowHelp, // print text and end
+        Refuse, // print text on the error stream and end
+    };
+    Action action = Action::Start;
+    // The folder of --data, absolute, with a leading "~" read as the home folder
+    // (a desktop entry passes it unexpanded). Empty: the working folder, as ever.
+    QString dataFolder;
+    QString text;
+};
+
+// Reads the arguments as QCoreApplication::arguments() gives them, the
+// program's own path first.
+CommandLine readCommandLine(const QStringList &arguments);
+
+// The version line of --version.
+QString versionText();
+
+// Asked when the data folder holds no shop database: lets the operator create
+// one at filePath. True when it was created, false when the operator declined.
+using NewShopOffer = std::function<bool(const QString &filePath)>;
+
+// The database to start with. Without a data folder it is the one the
+// environment names (VXR_Member.vxr in the working folder unless VXR_DB_KIND or
+// VXR_DB_FILE say otherwise), exactly as the program has always run: a missing
+// file is for the login window to report. With a data folder, VXR_Member.vxr in
+// that folder; when nothing is there the offer is made, and nothing is returned
+// when it is declined, so the program ends. A server database from the
+// environment is used as it is, folder or not. Creates nothing itself.
+std::optional<ConnectionSettings> chooseDatabase(const QString &dataFolder,
+                                                 const ConnectionSettings &fromEnvironment,
+                                                 const NewShopOffer &offerNewShop);
+
+// Creates the file's folder when it is missing, then the new shop in it. Raises
+// Refusal or DbError; a refused name or password creates nothing at all.
+void createShopInDataFolder(const QString &filePath, const NewShop &shop);
+
+} // namespace vxr

@@ -1,0 +1,76 @@
+#include "NewShop.h"
+
+#include "Database.h"
+#include "DemoShop.h"
+#include "InputChecks.h"
+#include "PasswordHash.h"
+#include "Query.h"
+#include "Refusal.h"
+#include "Schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace vxr {
+
+void checkFirstOperator(const NewShop &shop)
+{
+    const auto fits = [](const QString &text) {
+        return !text.isEmpty() && characterCount(text) <= FirstOperatorMaxCharacters;
+    };
+    if (!fits(shop.adminName) || !fits(shop.adminPassword))
+        throw Refusal(QStringLiteral("管理员名称和密码不能为空，且不能超过20个字符。"));
+}
+
+namespace {
+
+void removeSqliteFiles(const QString &path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+} // namespace
+
+void fillNewShop(const Database &db, const NewShop &shop)
+{
+    checkFirstOperator(shop);
+    schema::create(db, { shop.adminName, hashPassword(shop.adminPassword) });
+    if (shop.sample)
+        addDemoShop(db, hashPassword(QStringLiteral("sales")));
+}
+
+void createShopFile(const QString &path, const NewShop &shop)
+{
+    // Before anything touches the disk: a refused name leaves no trace.
+    checkFirstOperator(shop);
+    if (QFileInfo::exists(path))
+        throw Refusal(QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(path));
+    const QString partial = path + QStringLiteral(".part");
+    removeSqliteFiles(partial);
+    {
+        ConnectionSettings settings;
+        settings.filePath = partial;
+        settings.createFile = true;
+        Database db(settings, QStringLiteral("newshop"));
+        try {
+            db.open();
+            fillNewShop(db, shop);
+            // One self-contained file: the journal folded in before it moves.
+            execute(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            execute(db, QStringLiteral("PRAGMA journal_mode=DELETE"));
+            db.close();
+        } catch (...) {
+            db.close();
+            removeSqliteFiles(partial);
+            throw;
+        }
+    }
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw Refusal(QStringLiteral("无法创建数据库文件：%1").arg(path));
+    }
+}
+
+} // namespace vxr

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace vxr {
+
+class Database;
+
+// A new shop database as vxr-initdb and the program's first start in a data
+// folder make it: every table, the first administrator and, when asked, the
+// sample shop (with its salesperson sales / sales).
+struct NewShop
+{
+    // Cleaned as sign-in cleans what is typed (trimmed, apostrophes replaced),
+    // so the administrator signs in with what was typed here.
+    QString adminName;
+    QString adminPassword;
+    bool sample = false;
+};
+
+// Longest operator name or password the first administrator may have.
+inline constexpr int FirstOperatorMaxCharacters = 20;
+
+// Raises Refusal when the name or password is empty or too long.
+void checkFirstOperator(const NewShop &shop);
+
+// Fills an empty database. Raises Refusal (nothing written) when the name or
+// password is empty or too long, DbError when the database refuses.
+void fillNewShop(const Database &db, const NewShop &shop);
+
+// Makes a new SQLite shop database at path. It is built beside the target and
+// moved into place only when complete, so a failure never leaves a half-made
+// database behind. Raises Refusal when the file exists already (it is never
+// overwritten) or cannot be put in place, DbError when the database refuses.
+void createShopFile(const QString &path, const NewShop &shop);
+
+} // namespace vxr
