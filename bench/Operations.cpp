@@ -28,7 +28,8 @@ const char *const kStatsDay = "statistics of one day";
 const char *const kStatsMonth = "statistics of one month";
 const char *const kStatsYear = "statistics of one year";
 const char *const kMemberList = "member list, first screen";
-const char *const kNameSearch = "member query by part of a name";
+const char *const kNameSearch = "member query by a whole name";
+const char *const kShortNameSearch = "member query by two characters";
 const char *const kBarcode = "retail barcode lookup";
 const char *const kRetailLine = "retail: add a line, re-read the bill";
 const char *const kBillNo = "retail: new bill number";
@@ -74,8 +75,8 @@ NewOrderLine memberLine(const QString &card)
 std::vector<std::string> Operations::names()
 {
     return { kMemberByCard, kProductByCode, kAddLine,    kPostSale,   kStatsDay,
-             kStatsMonth,   kStatsYear,     kMemberList, kNameSearch, kBarcode,
-             kRetailLine,   kBillNo,        kRetailPost };
+             kStatsMonth,   kStatsYear,     kMemberList, kNameSearch, kShortNameSearch,
+             kBarcode,      kRetailLine,    kBillNo,     kRetailPost };
 }
 
 Operations::~Operations() = default;
@@ -153,10 +154,21 @@ Operations::Operations(Database &db) : m_db(db)
         MemberRegister(db).showList(*list, false);
         benchmark::DoNotOptimize(list->rowCount());
     });
-    // A whole name, which a member in a thousand has: the search reads far into
-    // the register before its first screen is full.
-    add(kNameSearch, {}, [&db, members, list](int i) {
-        MemberRegister(db).showMembersNamed(*list, generatedNameOf(nth(members, i)));
+    // A member's whole name of three characters, which goes through the name index;
+    // and its last two characters, which no trigram index serves: that search reads
+    // the register newest first until its first screen is full.
+    auto wholeName = [members](int i) {
+        QString name;
+        for (int k = 0; name.size() < 3; ++k)
+            name = generatedNameOf(nth(members, i + k));
+        return name;
+    };
+    add(kNameSearch, {}, [&db, list, wholeName](int i) {
+        MemberRegister(db).showMembersNamed(*list, wholeName(i));
+        benchmark::DoNotOptimize(list->rowCount());
+    });
+    add(kShortNameSearch, {}, [&db, list, wholeName](int i) {
+        MemberRegister(db).showMembersNamed(*list, wholeName(i).right(2));
         benchmark::DoNotOptimize(list->rowCount());
     });
 

@@ -20,7 +20,8 @@ QString series(const Database &db, qint64 count)
         return QStringLiteral("(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                               "WHERE i < %1) SELECT i FROM n) g")
                 .arg(count);
-    return QStringLiteral("generate_series(1, %1) AS g(i)").arg(count);
+    // bigint, so that the spreading products (i * 7919) do not overflow.
+    return QStringLiteral("generate_series(1::bigint, %1) AS g(i)").arg(count);
 }
 
 // A date-time some seconds after a fixed start, in the engine's own terms.

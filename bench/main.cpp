@@ -126,8 +126,15 @@ double find(const MedianReporter &r, const std::string &name)
     return it == r.medians.end() ? -1 : it->second;
 }
 
-void printTable(const MedianReporter &r)
+void printTable(const MedianReporter &r, bool server = false)
 {
+    if (server) {
+        // The floor is SQLite's C API; a server has none to compare with here.
+        std::printf("\n| operation | PostgreSQL |\n|---|---:|\n");
+        for (const std::string &name : Operations::names())
+            std::printf("| %s | %s |\n", name.c_str(), qPrintable(time(find(r, name + "/ours"))));
+        return;
+    }
     std::printf("\n| operation | ours | SQLite C API | ratio |\n|---|---:|---:|---:|\n");
     for (const std::string &name : Operations::names()) {
         const double ours = find(r, name + "/ours");
@@ -202,7 +209,7 @@ int main(int argc, char **argv)
             return generate(parser.value(generateOption), server,
                             parser.value(membersOption).toInt());
         if (parser.isSet(runOption)) {
-            printTable(measure(parser.value(runOption), server, repetitions, 0.5));
+            printTable(measure(parser.value(runOption), server, repetitions, 0.5), server);
             return 0;
         }
         if (parser.isSet(growthOption)) {

@@ -133,6 +133,10 @@ QString inUseMessage()
 Snapshot copy(const Database &db, const QString &target, const std::function<void(int)> &progress)
 {
     sqlite3 *source = handleOf(db);
+    // The copy reads every page once: the memory map and the large page cache of
+    // a till's connection would only hold the whole file in the till's memory
+    // while the shop sells. This connection is the backup's own.
+    sqlite3_exec(source, "PRAGMA mmap_size=0; PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
     ReadTransaction read(db);
     Snapshot snapshot = snapshotOf(db);
     {

@@ -235,16 +235,25 @@ void restore(const Database &db, const QString &file, const BackupRecord &record
                        QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.schemata "
                                       "WHERE schema_name = :s"));
     schemaExists.bind(QStringLiteral(":s"), record.schemaName).exec();
+    const bool schemaThere = schemaExists.next() && schemaExists.integer(QStringLiteral("n")) > 0;
+    // The dump does not carry the trigram extension its name index is built with.
+    // Where the server refuses it, the shop is restored without that index.
+    const bool trigrams = !schema::addTrigramExtension(db).isEmpty();
     QTemporaryFile entries;
-    if (schemaExists.next() && schemaExists.integer(QStringLiteral("n")) > 0) {
+    if (schemaThere || !trigrams) {
         const QByteArray schema = record.schemaName.toUtf8();
         const QByteArray create = " SCHEMA - " + schema + ' ';
         const QByteArray comment = " COMMENT - SCHEMA " + schema + ' ';
+        const QByteArray nameIndex =
+                QByteArray(" INDEX ") + schema + ' ' + schema::NameTrigramIndex + ' ';
         QByteArray kept;
         const Finished list =
                 runTool(QStringLiteral("pg_restore"), { QStringLiteral("--list"), file },
                         [&](const QByteArray &line) {
-                            if (!line.contains(create) && !line.contains(comment))
+                            const bool left = (schemaThere
+                                               && (line.contains(create) || line.contains(comment)))
+                                    || (!trigrams && line.contains(nameIndex));
+                            if (!left)
                                 kept += line;
                         });
         if (list.exitCode != 0 || !entries.open() || entries.write(kept) != kept.size()

@@ -6,8 +6,9 @@
 
 namespace vxr {
 
-std::optional<MemberCard> Members::first(const QString &where, const QString &name,
-                                         const QVariant &value, const QString &order) const
+std::optional<MemberCard> Members::first(const QString &where,
+                                         const QList<std::pair<QString, QVariant>> &bindings,
+                                         const QString &order) const
 {
     Query q(m_db,
             QStringLiteral("select User_ID, User_Card, User_Name, User_Sex, User_Brithday, "
@@ -15,7 +16,9 @@ std::optional<MemberCard> Members::first(const QString &where, const QString &na
                            "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other, "
                            "User_Wenhua, User_InputDate from User_Info where ")
                     + where + QStringLiteral(" order by ") + order + m_db.dialect().limit(1));
-    q.bind(name, value).exec();
+    for (const auto &[name, value] : bindings)
+        q.bind(name, value);
+    q.exec();
     if (!q.next())
         return std::nullopt;
     MemberCard m;
@@ -44,25 +47,56 @@ std::optional<MemberCard> Members::first(const QString &where, const QString &na
 
 std::optional<MemberCard> Members::byCard(const QString &card) const
 {
-    return first(QStringLiteral("User_Card = :card"), QStringLiteral(":card"), card);
+    return first(QStringLiteral("User_Card = :card"), { { QStringLiteral(":card"), card } });
 }
 
 std::optional<MemberCard> Members::byId(qint64 id) const
 {
-    return first(QStringLiteral("User_ID = :id"), QStringLiteral(":id"), id);
+    return first(QStringLiteral("User_ID = :id"), { { QStringLiteral(":id"), id } });
 }
 
 std::optional<MemberCard> Members::newestNamed(const QString &fragment) const
 {
-    return first(QStringLiteral("User_Name ") + m_db.dialect().containsOperator()
-                         + QStringLiteral(" :name"),
-                 QStringLiteral(":name"), m_db.dialect().containsPattern(fragment),
-                 QStringLiteral("User_ID DESC"));
+    const NameCondition condition = nameContains(m_db, fragment);
+    return first(condition.sql, condition.bindings, QStringLiteral("User_ID DESC"));
 }
 
 qint64 Members::idOfCard(const QString &card) const
 {
     return Lookups(m_db).id(LookupKey::MemberByCard, card);
+}
+
+namespace {
+
+// Whether the trigram index can narrow a contains-search: it needs a run of three
+// characters that are not wildcards.
+bool hasTrigram(const QString &fragment)
+{
+    int run = 0;
+    for (const QChar c : fragment) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_')) {
+            run = 0;
+        } else if (!c.isLowSurrogate() && ++run >= 3) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+NameCondition Members::nameContains(const Database &db, const QString &fragment)
+{
+    const Dialect &d = db.dialect();
+    NameCondition condition;
+    condition.sql = QStringLiteral("User_Name ") + d.containsOperator() + QStringLiteral(" :name");
+    condition.bindings.append({ QStringLiteral(":name"), d.containsPattern(fragment) });
+    if (d.isSqlite() && hasTrigram(fragment)) {
+        condition.sql += QStringLiteral(" AND User_ID IN (SELECT rowid FROM VxrMemberName "
+                                        "WHERE User_Name LIKE :nameIndexed)");
+        condition.bindings.append({ QStringLiteral(":nameIndexed"), d.containsPattern(fragment) });
+    }
+    return condition;
 }
 
 } // namespace vxr

@@ -2,9 +2,12 @@
 
 #include "Money.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
 
 namespace vxr {
 
@@ -19,6 +22,17 @@ struct MemberCard
             size, tel, mobile, address, other, wenhua, inputDate;
     Money storedValue;
     Money pointsValue;
+};
+
+// "The member's name contains this fragment" as a condition on User_Info with its
+// bound values. On a large register a plain contains-comparison reads every row;
+// a fragment with three characters in a row between its wildcards is first looked
+// up in the names' trigram index (SQLite FTS5; pg_trgm serves ILIKE by itself),
+// and the comparison itself still decides, so the rows are the same either way.
+struct NameCondition
+{
+    QString sql;
+    QList<std::pair<QString, QVariant>> bindings;
 };
 
 // Reading members: the lookups every window that loads a member by card shares.
@@ -37,9 +51,11 @@ public:
     // The User_ID of the card, 0 when no member has it.
     qint64 idOfCard(const QString &card) const;
 
+    static NameCondition nameContains(const Database &db, const QString &fragment);
+
 private:
-    std::optional<MemberCard> first(const QString &where, const QString &name,
-                                    const QVariant &value,
+    std::optional<MemberCard> first(const QString &where,
+                                    const QList<std::pair<QString, QVariant>> &bindings,
                                     const QString &order = QStringLiteral("User_ID")) const;
 
     const Database &m_db;

@@ -298,6 +298,26 @@ const char *const kVersion5[] = {
     "CREATE INDEX IF NOT EXISTS ix_s_returndetail_line ON S_ReturnDetail (SaleDetailID)",
 };
 
+// Version 6: member names searched by a fragment without reading the whole
+// register. SQLite keeps a trigram index of the names beside User_Info (an index
+// over the table's own rows, kept by triggers, so every program writing members
+// keeps it right); PostgreSQL's pg_trgm index serves ILIKE directly.
+const char *const kNameIndexSqlite[] = {
+    "CREATE VIRTUAL TABLE IF NOT EXISTS VxrMemberName USING fts5(User_Name, "
+    "content='User_Info', content_rowid='User_ID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS VxrMemberName_ai AFTER INSERT ON User_Info BEGIN "
+    "INSERT INTO VxrMemberName(rowid, User_Name) VALUES (new.User_ID, new.User_Name); END",
+    "CREATE TRIGGER IF NOT EXISTS VxrMemberName_ad AFTER DELETE ON User_Info BEGIN "
+    "INSERT INTO VxrMemberName(VxrMemberName, rowid, User_Name) "
+    "VALUES ('delete', old.User_ID, old.User_Name); END",
+    "CREATE TRIGGER IF NOT EXISTS VxrMemberName_au AFTER UPDATE OF User_ID, User_Name "
+    "ON User_Info BEGIN "
+    "INSERT INTO VxrMemberName(VxrMemberName, rowid, User_Name) "
+    "VALUES ('delete', old.User_ID, old.User_Name); "
+    "INSERT INTO VxrMemberName(rowid, User_Name) VALUES (new.User_ID, new.User_Name); END",
+    "INSERT INTO VxrMemberName(VxrMemberName) VALUES ('rebuild')",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -366,6 +386,19 @@ void createReturns(const Database &db)
                    QStringLiteral("退货记录只能增加，不能修改或删除。"));
 }
 
+void createNameIndex(const Database &db)
+{
+    if (db.dialect().isSqlite()) {
+        createIndexes(db, kNameIndexSqlite);
+        return;
+    }
+    const QString where = addTrigramExtension(db);
+    if (!where.isEmpty())
+        execute(db,
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON User_Info "
+                               "USING gin (User_Name %2.gin_trgm_ops)")
+                        .arg(QLatin1String(NameTrigramIndex), where));
+}
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
@@ -437,9 +470,32 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kVersion3);
     createLedger(db);
     createReturns(db);
+    createNameIndex(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
+}
+
+QString addTrigramExtension(const Database &db)
+{
+    // The extension is trusted, so the database's owner may add it. It goes into
+    // the public schema, not the shop's own, so that a dump of the shop's schema
+    // restores wherever the database has the extension.
+    try {
+        Transaction inner(db);
+        execute(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public"));
+        // Named with the schema it lives in, which need not be on the search path.
+        Query where(db,
+                    QStringLiteral("SELECT quote_ident(n.nspname) AS s FROM pg_extension e "
+                                   "JOIN pg_namespace n ON n.oid = e.extnamespace "
+                                   "WHERE e.extname = 'pg_trgm'"));
+        where.exec();
+        const QString schemaName = where.next() ? where.text(QStringLiteral("s")) : QString();
+        inner.commit();
+        return schemaName;
+    } catch (const DbError &) {
+        return {};
+    }
 }
 
 int version(const Database &db)
@@ -471,6 +527,8 @@ int upgrade(const Database &db)
     }
     if (from < 5)
         createReturns(db);
+    if (from < 6)
+        createNameIndex(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

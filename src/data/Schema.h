@@ -12,7 +12,7 @@ class Database;
 // it; the program itself never creates or alters a table.
 namespace schema {
 
-inline constexpr int CurrentVersion = 5;
+inline constexpr int CurrentVersion = 6;
 
 struct FirstOperator
 {
@@ -31,6 +31,12 @@ int version(const Database &db);
 // Brings an older schema up to date inside one transaction. Returns the version
 // it started from. Throws DbError, also for a schema newer than this program.
 int upgrade(const Database &db);
+
+// PostgreSQL only: adds the trigram extension the member-name index uses, where
+// the server allows it. Returns the quoted schema the extension lives in, empty
+// when the server refused it (the name search then reads the whole register).
+QString addTrigramExtension(const Database &db);
+inline constexpr const char *NameTrigramIndex = "ix_user_info_name_trgm";
 
 // Every table and view of the program, and the columns the program reads of each.
 struct Relation

@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 #include "data/InputChecks.h"
 #include "data/MemberBalances.h"
+#include "data/Members.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
@@ -214,12 +215,12 @@ void MemberRegister::showMemberById(PagedQueryModel &model, qint64 memberId) con
 
 void MemberRegister::showMembersNamed(PagedQueryModel &model, const QString &fragment) const
 {
+    const NameCondition condition = Members::nameContains(m_db, fragment);
     model.setQuery(m_db,
                    QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
-                                  "User_Sex as 性别 from User_Info where User_Name ")
-                           + m_db.dialect().containsOperator()
-                           + QStringLiteral(" :name Order by User_ID DESC"),
-                   { { QStringLiteral(":name"), m_db.dialect().containsPattern(fragment) } });
+                                  "User_Sex as 性别 from User_Info where ")
+                           + condition.sql + QStringLiteral(" Order by User_ID DESC"),
+                   condition.bindings);
 }
 
 qint64 MemberRegister::showSales(PagedQueryModel &model, qint64 memberId) const

@@ -67,7 +67,9 @@ void TestInitdbServer::serverAndFileHaveTheSameRelations()
             file,
             QStringLiteral("select m.name as t, p.name as c from sqlite_master m, "
                            "pragma_table_info(m.name) p "
-                           "where m.type in ('table', 'view') and m.name not like 'sqlite%'"));
+                           "where m.type in ('table', 'view') and m.name not like 'sqlite%' "
+                           // The file's own index of member names, kept in tables.
+                           "and m.name not like 'VxrMemberName%'"));
     QVERIFY(onServer.size() > 150);
     QCOMPARE(onServer, inFile);
 

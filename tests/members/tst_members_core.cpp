@@ -164,6 +164,7 @@ private Q_SLOTS:
     void apostrophesAreStoredCurlyAndFoundAgain();
     void nameContains_data();
     void nameContains();
+    void nameSearchFollowsChanges();
     void birthdays_data();
     void birthdays();
     void overLongTextsAreRefused();
@@ -321,6 +322,53 @@ void TestMembersCore::nameContains_data()
     QTest::newRow("backslash is itself") << "\\" << words("N8");
     QTest::newRow("apostrophe is a value") << "x' or '1'='1" << QStringList();
     QTest::newRow("nobody") << "赵" << QStringList();
+    // Three characters in a row go through the name index first; the rows found
+    // must be the same as by the comparison alone.
+    QTest::newRow("whole name") << "张小丽" << words("N2");
+    QTest::newRow("three in a row, any case") << "LEE" << words("N4");
+    QTest::newRow("three in a row then a wildcard") << "ann%e" << words("N4");
+    QTest::newRow("three in a row across a space") << "n l" << words("N4");
+    QTest::newRow("three in a row, nobody") << "张大丽" << QStringList();
+}
+
+void TestMembersCore::nameSearchFollowsChanges()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    const qint64 first = reg.create(person(QStringLiteral("C1"), QStringLiteral("欧阳明月")));
+    const qint64 second = reg.create(person(QStringLiteral("C2"), QStringLiteral("司马光明")));
+
+    auto found = [&](const char *fragment) {
+        PagedQueryModel model;
+        reg.showMembersNamed(model, QString::fromUtf8(fragment));
+        return columnOf(model, QStringLiteral("卡号"));
+    };
+    MemberFields renamed = person(QStringLiteral("C1"), QStringLiteral("诸葛明月"));
+    reg.update(first, renamed);
+    QCOMPARE(found("欧阳明"), QStringList());
+    QCOMPARE(found("诸葛明"), words("C1"));
+    QVERIFY(reg.remove(second));
+    QCOMPARE(found("司马光"), QStringList());
+
+    // A register written before the index existed: the upgrade indexes every name,
+    // and members written behind the program's back are found as well.
+    if (t.db().dialect().isSqlite()) {
+        for (const char *sql : { "drop trigger VxrMemberName_ai", "drop trigger VxrMemberName_ad",
+                                 "drop trigger VxrMemberName_au", "drop table VxrMemberName" })
+            t.exec(QString::fromUtf8(sql));
+    } else {
+        // Tests share one server database, where another test may be adding the
+        // extension at this moment; the index is then left out, which only slows.
+        t.exec(QStringLiteral("drop index if exists ix_user_info_name_trgm"));
+    }
+    t.exec(QStringLiteral("update VxrSchema set Version = 5"));
+    t.exec(QStringLiteral(
+            "insert into User_Info (User_Card, User_Name) values ('C3', '上官明月')"));
+    QCOMPARE(schema::upgrade(t.db()), 5);
+    QCOMPARE(found("明月"), words("C3 C1"));
+    QCOMPARE(found("上官明"), words("C3"));
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('C4', '上官明')"));
+    QCOMPARE(found("上官明"), words("C4 C3"));
 }
 
 void TestMembersCore::nameContains()
