@@ -339,28 +339,37 @@ void TestShell::mainWindowLayout()
             ? QStringList { QStringLiteral("MnuBackup=【备份】"),
                             QStringLiteral("MnuRestore=【恢复】") }
             : QStringList { QStringLiteral("MnuBackup=【备份】") };
-    QStringList menu;
-    for (const QAction *action : child<QMenuBar>(main, "MainMenu1")->actions()) {
-        if (action->isVisible())
-            menu << action->objectName() + QLatin1Char('=') + action->text();
-    }
+    auto visibleActions = [](const QList<QAction *> &actions) {
+        QStringList shown;
+        for (const QAction *action : actions) {
+            if (action->isVisible())
+                shown << action->objectName() + QLatin1Char('=') + action->text();
+        }
+        return shown;
+    };
+    auto *bar = child<QMenuBar>(main, "MainMenu1");
     QCOMPARE(
-            menu,
+            visibleActions(bar->actions()),
             (QStringList {
-                     QStringLiteral("MnuCreateMemCard=【建卡】"),
-                     QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
-                     QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
-                     QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
-                     QStringLiteral("MnuStatistics=【统计】"),
-                     QStringLiteral("MnuSetting=【设置】"),
-                     QStringLiteral("MnuModiPwd=【修改密码】"),
-                     QStringLiteral("MnuLocked=【锁定】"),
-                     QStringLiteral("MnuPublish=【发布信息】"),
-                     QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
-                     QStringLiteral("MnuStoredValueReport=【储值报表】"),
-                     QStringLiteral("MnuShiftReport=【交班报表】"),
-                     QStringLiteral("MnuReturn=【退货】") }
-             + backupMenu + QStringList { QStringLiteral("MnuExit=【退出】") }));
+                    QStringLiteral("MnuCreateMemCard=【建卡】"),
+                    QStringLiteral("MnuConsume=【消费】"), QStringLiteral("MnuQuery=【查询】"),
+                    QStringLiteral("MnuMember=【会员】"), QStringLiteral("N1=【充值】"),
+                    QStringLiteral("MnuDuiFen=【兑分】"), QStringLiteral("MnuProducts=【产品】"),
+                    QStringLiteral("MnuStatistics=【统计】"), QStringLiteral("MnuSetting=【设置】"),
+                    QStringLiteral("MnuModiPwd=【修改密码】"), QStringLiteral("MnuLocked=【锁定】"),
+                    QStringLiteral("MnuPublish=【发布信息】"),
+                    QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
+                    QStringLiteral("MnuTools=【工具】"), QStringLiteral("MnuExit=【退出】") }));
+    // Our own commands wait in one drop-down menu, so the whole bar, 【退出】
+    // included, fits the screen instead of hiding behind an overflow arrow.
+    QCOMPARE(visibleActions(child<QMenu>(main, "MnuToolsMenu")->actions()),
+             (QStringList { QStringLiteral("MnuStoredValueReport=【储值报表】"),
+                            QStringLiteral("MnuShiftReport=【交班报表】"),
+                            QStringLiteral("MnuReturn=【退货】") }
+              + backupMenu));
+    const QRect exitItem = bar->actionGeometry(child<QAction>(main, "MnuExit"));
+    QVERIFY(!exitItem.isEmpty());
+    QVERIFY(exitItem.right() < bar->width());
     QVERIFY(child<QAction>(main, "MnuPublish")->isVisible());
 
     // Moved and locked, it comes back filling the screen at the top left.

@@ -175,7 +175,13 @@ QAction *TMain::addMenuCommand(const QString &objectName, const QString &caption
     auto *action = new QAction(caption, this);
     action->setObjectName(objectName);
     connect(action, &QAction::triggered, this, std::move(handler));
-    ui->MainMenu1->insertAction(ui->MnuExit, action);
+    if (!m_tools) {
+        m_tools = new QMenu(QStringLiteral("【工具】"), this);
+        m_tools->setObjectName(QStringLiteral("MnuToolsMenu"));
+        m_tools->menuAction()->setObjectName(QStringLiteral("MnuTools"));
+        ui->MainMenu1->insertMenu(ui->MnuExit, m_tools);
+    }
+    m_tools->addAction(action);
     return action;
 }
 

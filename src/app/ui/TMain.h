@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMenu>
 #include <QUrl>
 
 #include <array>
@@ -59,7 +60,8 @@ public:
     void setCloseWorkWindows(std::function<void()> closeWorkWindows);
     // Runs when the window is closed (close box, system menu, 退出): ends the program.
     void setCloseHandler(std::function<void()> handler);
-    // A command of the menu alone, after the described ones and before 【退出】.
+    // A command of the menu alone. The described commands fill the menu bar, so
+    // ours go into one drop-down menu, 【工具】, before 【退出】.
     QAction *addMenuCommand(const QString &objectName, const QString &caption,
                             std::function<void()> handler);
 
@@ -104,6 +106,7 @@ private:
     std::function<void()> m_closeWorkWindows;
     std::function<void()> m_closeHandler;
     bool m_placeWhenActive = false;
+    QMenu *m_tools = nullptr;
     // The four panels of StatusBar1, left to right.
     std::array<QLabel *, 4> m_panels {};
 };
