@@ -494,7 +494,8 @@ void TestReturnsCore::returnSlip()
            QStringLiteral("- - - - - - - - - - - 退 货 单 "
                           "- - - - - - - - - - - -"),
            QStringLiteral("货品2"),
-           QStringLiteral("%1 -2 10 -20").arg(lines[1], 8, 10, QLatin1Char('0')),
+           // The code as the receipt prints it: category 裤子 (2), then the line.
+           QStringLiteral("2%1 -2 10 -20").arg(lines[1], 8, 10, QLatin1Char('0')),
            QStringLiteral("总价格 RMB -20.00"), QStringLiteral("退储值卡 -5"),
            QStringLiteral("退现金 -15"), QStringLiteral("积分 -4"), QStringLiteral("总积分 126"),
            QStringLiteral("时间：2026-03-14 16:30:00") })
