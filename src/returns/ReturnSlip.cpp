@@ -50,16 +50,21 @@ ReceiptLayout returnSlip(const Database &db, const ShopSettings &settings, qint6
     layout.narrow(next(), kReturnRule);
     layout.narrow(next(), ReceiptLayout::ColumnHeading);
 
+    // The line's code as the sale's receipt prints it (category, then the sale
+    // line's number), so the slip can be matched with the receipt.
     Query items(db,
-                QStringLiteral("select * from S_ReturnDetail where ReturnID = :id order by "
-                               "ReturnDetailID"));
+                QStringLiteral("select r.ProName, r.ProSalePrice, r.ProShuliang, r.SaleDetailID, "
+                               "d.ProSortID from S_ReturnDetail r left join S_SaleDetail d on "
+                               "d.SaleDetailID = r.SaleDetailID where r.ReturnID = :id order by "
+                               "r.ReturnDetailID"));
     items.bind(QStringLiteral(":id"), returnId).exec();
     while (items.next()) {
         layout.narrow(next(), items.text(QStringLiteral("ProName")));
         const Money price = items.money(QStringLiteral("ProSalePrice"));
         const qint64 quantity = items.integer(QStringLiteral("ProShuliang"));
         layout.narrow(next(),
-                      add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
+                      items.text(QStringLiteral("ProSortID"))
+                              + add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
                               + addKongge(5, QString::number(-quantity)) + blanks(4)
                               + addKongge(12, price.toGeneralText()) + blanks(5)
                               + addKongge(12, negative(price.times(quantity))));

@@ -187,8 +187,21 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
     Query member(db, QStringLiteral("select User_Num from User_Info where User_ID = :member"));
     member.bind(QStringLiteral(":member"), memberId).exec();
     if (member.next()) {
-        narrow(y,
-               QStringLiteral("总积分") + addKongge(50, member.text(QStringLiteral("User_Num"))));
+        // The points the sale left, as its ledger row keeps them: a copy printed
+        // after a return or a redemption still says what the original said.
+        // A sale from before the ledger has no row: the points as they are now.
+        Query after(db,
+                    QStringLiteral("select JifenAfter from User_Ledger where SaleID = :sale and "
+                                   "UserID = :member and Kind in (:sold, :retail) order by "
+                                   "LedgerID"));
+        after.bind(QStringLiteral(":sale"), request.saleId)
+                .bind(QStringLiteral(":member"), memberId)
+                .bind(QStringLiteral(":sold"), ledger::Sale)
+                .bind(QStringLiteral(":retail"), ledger::RetailSale)
+                .exec();
+        const QString points = after.next() ? after.text(QStringLiteral("JifenAfter"))
+                                            : member.text(QStringLiteral("User_Num"));
+        narrow(y, QStringLiteral("总积分") + addKongge(50, points));
         y += 2 * LineStep;
     }
 

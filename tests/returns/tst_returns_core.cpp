@@ -115,6 +115,7 @@ private Q_SLOTS:
     void statisticsShowReturnsBesideSales();
     void returnSlip();
     void reprintIsMarkedAndOtherwiseEqual();
+    void reprintAfterAReturnKeepsThePointsOfTheSale();
 };
 
 void TestReturnsCore::wholeSaleReturned()
@@ -494,7 +495,8 @@ void TestReturnsCore::returnSlip()
            QStringLiteral("- - - - - - - - - - - 退 货 单 "
                           "- - - - - - - - - - - -"),
            QStringLiteral("货品2"),
-           QStringLiteral("%1 -2 10 -20").arg(lines[1], 8, 10, QLatin1Char('0')),
+           // The code as the receipt prints it: category 裤子 (2), then the line.
+           QStringLiteral("2%1 -2 10 -20").arg(lines[1], 8, 10, QLatin1Char('0')),
            QStringLiteral("总价格 RMB -20.00"), QStringLiteral("退储值卡 -5"),
            QStringLiteral("退现金 -15"), QStringLiteral("积分 -4"), QStringLiteral("总积分 126"),
            QStringLiteral("时间：2026-03-14 16:30:00") })
@@ -557,6 +559,29 @@ void TestReturnsCore::reprintIsMarkedAndOtherwiseEqual()
     QCOMPARE(ReceiptLayout::lastSaleOf(s.db(), 1), sale);
     QCOMPARE(ReceiptLayout::lastSaleOf(s.db(), 2), later);
     QCOMPARE(ReceiptLayout::lastSaleOf(s.db(), 3), 0LL);
+}
+
+void TestReturnsCore::reprintAfterAReturnKeepsThePointsOfTheSale()
+{
+    // 120 points before the sale, 10 earned by it: the receipt says 130.
+    MemberSale s;
+    const auto totalPoints = [](const ReceiptLayout &layout) {
+        for (const ReceiptLine &line : layout.lines())
+            if (line.text.startsWith(QStringLiteral("总积分")))
+                return line.text.simplified();
+        return QString();
+    };
+    const ReceiptLayout first = ReceiptLayout::reprintOfSale(
+            s.db(), s.settings, s.sale, false, QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
+    QCOMPARE(totalPoints(first), QStringLiteral("总积分 130"));
+
+    // One piece of the second line back (2 points): the member now has 128, the
+    // copy of the receipt still tells what the sale left.
+    SaleReturns(s.db()).post(take(s.sale, { { s.lines[1], 1 } }), s.posted.cashier(1));
+    QCOMPARE(s.posted.balances(s.member).points, money("128"));
+    const ReceiptLayout copy = ReceiptLayout::reprintOfSale(
+            s.db(), s.settings, s.sale, false, QDateTime(QDate(2026, 3, 20), QTime(9, 5)));
+    QCOMPARE(totalPoints(copy), QStringLiteral("总积分 130"));
 }
 
 QTEST_GUILESS_MAIN(TestReturnsCore)

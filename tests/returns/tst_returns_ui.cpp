@@ -128,7 +128,8 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
 {
     ShopFixture s;
     PostedSales posted(s);
-    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4"), "0");
+    // 20, 5 of it from the card: 300 − 5 = 295 left on it.
+    const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4"), "5");
     s.login = LoginContext();
     WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) {} };
     TLoginForm &login = reg.login();
@@ -163,6 +164,19 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
                                    QString::number(sale));
                           QCOMPARE(child<QTableWidget>(w, "DBGrid1")->rowCount(), 1);
                       }));
+
+    // A return from here: the member's row in the list shows the card as it is
+    // afterwards, as the labels and the ledger do.
+    auto *members = child<QTableView>(*query, "DBGrid3");
+    QCOMPARE(members->model()->index(0, 3).data().toString(), QStringLiteral("295"));
+    QVERIFY(withModal(
+            [query] { child<QPushButton>(*query, "BtnReturn")->click(); },
+            [](QWidget &w) {
+                child<QTableWidget>(w, "DBGrid1")->item(0, 6)->setText(QStringLiteral("1"));
+                child<QPushButton>(w, "BtnOk")->click();
+            }));
+    QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Return")), 1LL);
+    QCOMPARE(members->model()->index(0, 3).data().toString(), QStringLiteral("300"));
 }
 
 QTEST_MAIN(TestReturnsUi)

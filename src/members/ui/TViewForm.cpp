@@ -285,11 +285,13 @@ void TViewForm::BtnReturnClick()
     if (saleId == 0 || !m_returnHandler)
         return;
     m_returnHandler(saleId);
-    // What came back shows in the ledger beside the sales.
+    // What came back shows in the ledger beside the sales, and the card's new
+    // balance in the list of members found.
     guarded(m_ctx.messages, [&] {
         if (m_shownMember > 0) {
             ShowMember(By::Id, m_shownMember);
             ShowMemberLedger(m_shownMember);
+            m_members->refresh();
         }
     });
 }
