@@ -33,16 +33,16 @@ struct ListColumn
     int maxChars; // the column's width in characters; 0 for none
 };
 
-struct ListSpec
+struct ListLayout
 {
     const char *table;
     const char16_t *query; // the grid's query; its aliases are the titles
     QList<ListColumn> columns;
 };
 
-const ListSpec &specOf(ShopList list)
+const ListLayout &layoutOf(ShopList list)
 {
-    static const ListSpec operators {
+    static const ListLayout operators {
         "Admin",
         u"Select Admin_ID as 序号,Admin_Name as 操作员, Admin_Pwd as 密码, Admin_Group as 权限 "
         u"from Admin Order by Admin_ID",
@@ -51,30 +51,30 @@ const ListSpec &specOf(ShopList list)
           { "Admin_Pwd", u"密码", 120, Cell::Password, 20 },
           { "Admin_Group", u"权限", 80, Cell::Group, 2 } }
     };
-    static const ListSpec assistants {
+    static const ListLayout assistants {
         "SL_Daogou",
         u"Select DaogouID as 序号,DaogouName as 姓名 from SL_Daogou Order by DaogouID",
         { { "DaogouID", u"序号", 100, Cell::Key, 0 },
           { "DaogouName", u"姓名", 280, Cell::Text, 50 } }
     };
-    static const ListSpec stores {
+    static const ListLayout stores {
         "SL_Store",
         u"Select StoreID as 序号,StoreName as 店名 from SL_Store Order by StoreID",
         { { "StoreID", u"序号", 120, Cell::Key, 0 }, { "StoreName", u"店名", 280, Cell::Text, 50 } }
     };
-    static const ListSpec brands {
+    static const ListLayout brands {
         "SL_Brand",
         u"Select BrandID as 序号,BrandName as 品牌 from SL_Brand Order by BrandID",
         { { "BrandID", u"序号", 120, Cell::Key, 0 }, { "BrandName", u"品牌", 260, Cell::Text, 50 } }
     };
-    static const ListSpec categories {
+    static const ListLayout categories {
         "SL_ProSort",
         u"Select ProSortID as 序号,ProSortName as 分类 from SL_ProSort Order by ProSortID",
         { { "ProSortID", u"序号", 120, Cell::Key, 0 },
           { "ProSortName", u"分类", 280, Cell::Text, 50 } }
     };
     // Discounts of equal order keep the order they were added in.
-    static const ListSpec discounts {
+    static const ListLayout discounts {
         "SL_Zhekou",
         u"Select ZhekouID as 序号,ZhekouValue as 折扣,zhekouSelected as 默认折扣 from SL_Zhekou "
         u"Order by zhekouOrder, ZhekouID",
@@ -141,23 +141,23 @@ ListTableModel::ListTableModel(const Database &db, ShopList list, QObject *paren
 QList<int> ListTableModel::columnWidths() const
 {
     QList<int> widths;
-    for (const ListColumn &c : specOf(m_list).columns)
+    for (const ListColumn &c : layoutOf(m_list).columns)
         widths << c.width;
     return widths;
 }
 
 void ListTableModel::load()
 {
-    const ListSpec &spec = specOf(m_list);
-    Query q(m_db, QString::fromUtf16(spec.query));
+    const ListLayout &layout = layoutOf(m_list);
+    Query q(m_db, QString::fromUtf16(layout.query));
     q.exec();
     QList<Row> rows;
     while (q.next()) {
         Row row;
-        for (int c = 0; c < spec.columns.size(); ++c) {
+        for (int c = 0; c < layout.columns.size(); ++c) {
             QVariant value = q.value(c);
             // The stored hash never leaves here: only whether there is one.
-            if (spec.columns[c].cell == Cell::Password)
+            if (layout.columns[c].cell == Cell::Password)
                 value = !value.toString().trimmed().isEmpty();
             row << value;
         }
@@ -262,17 +262,17 @@ void ListTableModel::postOperator(Row &row)
 
 void ListTableModel::postListRow(Row &row)
 {
-    const ListSpec &spec = specOf(m_list);
+    const ListLayout &layout = layoutOf(m_list);
     QStringList columns;
     QList<QVariant> values;
-    for (int c = 1; c < spec.columns.size(); ++c) {
+    for (int c = 1; c < layout.columns.size(); ++c) {
         if (!m_edit.typed.contains(c))
             continue;
-        columns << QLatin1String(spec.columns[c].column);
-        values << storedValue(spec.columns[c], c, row[c].toString());
+        columns << QLatin1String(layout.columns[c].column);
+        values << storedValue(layout.columns[c], c, row[c].toString());
     }
-    const QString table = QLatin1String(spec.table);
-    const QString key = QLatin1String(spec.columns[0].column);
+    const QString table = QLatin1String(layout.table);
+    const QString key = QLatin1String(layout.columns[0].column);
     if (m_edit.isNew) {
         QStringList placeholders;
         for (int i = 0; i < columns.size(); ++i)
@@ -309,14 +309,14 @@ int ListTableModel::rowCount(const QModelIndex &parent) const
 
 int ListTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(specOf(m_list).columns.size());
+    return parent.isValid() ? 0 : int(layoutOf(m_list).columns.size());
 }
 
 QVariant ListTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= columnCount())
         return {};
-    const ListColumn &c = specOf(m_list).columns[index.column()];
+    const ListColumn &c = layoutOf(m_list).columns[index.column()];
     switch (role) {
     case SecretRole:
         return c.cell == Cell::Password;
@@ -344,7 +344,7 @@ QVariant ListTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
         || section >= columnCount())
         return {};
-    return titleOf(specOf(m_list).columns[section]);
+    return titleOf(layoutOf(m_list).columns[section]);
 }
 
 Qt::ItemFlags ListTableModel::flags(const QModelIndex &index) const
@@ -368,7 +368,7 @@ bool ListTableModel::setData(const QModelIndex &index, const QVariant &value, in
         m_edit.original = m_rows[index.row()];
     }
     const QString text = value.toString();
-    if (specOf(m_list).columns[index.column()].cell == Cell::Password) {
+    if (layoutOf(m_list).columns[index.column()].cell == Cell::Password) {
         // An empty cell keeps the password as it is.
         if (!text.isEmpty()) {
             m_edit.password = text;

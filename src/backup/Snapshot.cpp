@@ -1,10 +1,9 @@
 #include "Snapshot.h"
 
 #include "data/Database.h"
+#include "data/DbError.h"
 #include "data/Query.h"
 #include "data/Schema.h"
-
-#include <QSqlQuery>
 
 namespace vxr {
 
@@ -50,8 +49,13 @@ ReadTransaction::ReadTransaction(const Database &db) : m_db(db)
 
 ReadTransaction::~ReadTransaction()
 {
-    if (m_open)
-        QSqlQuery(m_db.connection()).exec(QStringLiteral("ROLLBACK"));
+    if (!m_open)
+        return;
+    // Nothing may be thrown from here; a connection that is gone has ended the
+    // read by itself.
+    try {
+        execute(m_db, QStringLiteral("ROLLBACK"));
+    } catch (const DbError &) { }
 }
 
 void ReadTransaction::end()
