@@ -8,7 +8,7 @@
 #include "data/Texts.h"
 #include "ledger/ui/TShiftReport.h"
 #include "ledger/ui/TStoredValueReport.h"
-#include "sales/ui/ReceiptPrinter.h"
+#include "till/ui/ReceiptPrinter.h"
 #include "ui/TMain.h"
 
 namespace vxr {

@@ -6,8 +6,8 @@
 #include "retail/ui/TFrmGoodsQuery.h"
 #include "retail/ui/TFrmPayType.h"
 #include "retail/ui/TFrmRetailInputBill.h"
-#include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TSale3Form.h"
+#include "till/ui/ReceiptPrinter.h"
 
 namespace vxr {
 

@@ -11,8 +11,8 @@
 #include "data/Texts.h"
 #include "members/ui/TViewForm.h"
 #include "returns/ui/TReturnForm.h"
-#include "sales/ReceiptLayout.h"
-#include "sales/ui/ReceiptPrinter.h"
+#include "till/ReceiptLayout.h"
+#include "till/ui/ReceiptPrinter.h"
 #include "ui/TMain.h"
 #include "widgets/HandlerGuard.h"
 

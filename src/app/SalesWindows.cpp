@@ -3,10 +3,10 @@
 
 #include "WindowRegistry.h"
 #include "data/AppContext.h"
-#include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSale3Form.h"
 #include "sales/ui/TSaleForm.h"
+#include "till/ui/ReceiptPrinter.h"
 
 namespace vxr {
 

@@ -5,7 +5,7 @@
 #include "data/NumberText.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldRefusal.h"
+#include "data/FieldRefusal.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,5 @@
 #include "RetailPosting.h"
 
-#include "ArticleCounters.h"
 #include "RetailBills.h"
 #include "data/Clock.h"
 #include "data/Database.h"
@@ -10,7 +9,8 @@
 #include "data/Refusal.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
-#include "sales/PaymentAmounts.h"
+#include "till/ArticleCounters.h"
+#include "till/PaymentAmounts.h"
 
 #include <limits>
 

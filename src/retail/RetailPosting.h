@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RetailPaymentRequest.h"
+#include "till/RetailPaymentRequest.h"
 
 namespace vxr {
 

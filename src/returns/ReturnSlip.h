@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <QDateTime>
 

@@ -7,7 +7,7 @@
 #include "data/Refusal.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
-#include "retail/ArticleCounters.h"
+#include "till/ArticleCounters.h"
 
 #include <QMap>
 

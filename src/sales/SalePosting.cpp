@@ -1,6 +1,5 @@
 #include "SalePosting.h"
 
-#include "PaymentAmounts.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -9,6 +8,7 @@
 #include "data/Refusal.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
+#include "till/PaymentAmounts.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PaymentRequest.h"
+#include "till/PaymentRequest.h"
 
 #include <QString>
 

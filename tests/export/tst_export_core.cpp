@@ -3,14 +3,15 @@
 
 #include "ExportShop.h"
 #include "ReadBack.h"
+#include "admin/SalesFigures.h"
 #include "admin/Statistics.h"
+#include "admin/StatisticsSheet.h"
 #include "data/DbError.h"
 #include "data/PagedQueryModel.h"
 #include "export/CellValue.h"
 #include "export/CsvWriter.h"
 #include "export/ExportTask.h"
-#include "export/SalesFigures.h"
-#include "export/Sheets.h"
+#include "members/MemberListSheet.h"
 #include "members/MemberRegister.h"
 
 #include <QFile>

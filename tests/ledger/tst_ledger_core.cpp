@@ -5,6 +5,7 @@
 #include "PostedSales.h"
 #include "ReadBack.h"
 #include "ShopFixture.h"
+#include "admin/SalesFigures.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
 #include "data/Members.h"
@@ -12,15 +13,14 @@
 #include "data/Schema.h"
 #include "data/UserError.h"
 #include "export/ExportTask.h"
-#include "export/SalesFigures.h"
-#include "export/Sheets.h"
 #include "ledger/LiabilityReport.h"
 #include "ledger/ShiftReport.h"
+#include "ledger/StoredValueSheet.h"
 #include "members/MemberRegister.h"
 #include "members/Redemption.h"
 #include "members/TopUp.h"
 #include "returns/SaleReturns.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "ledger/ui/TShiftReport.h"
 #include "ledger/ui/TStoredValueReport.h"
 #include "members/MemberRegister.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <QAction>
 #include <QComboBox>

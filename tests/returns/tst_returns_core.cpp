@@ -13,7 +13,7 @@
 #include "ledger/LiabilityReport.h"
 #include "returns/ReturnSlip.h"
 #include "returns/SaleReturns.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <QTest>
 

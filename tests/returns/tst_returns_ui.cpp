@@ -11,7 +11,7 @@
 #include "data/Query.h"
 #include "members/ui/TViewForm.h"
 #include "returns/ui/TReturnForm.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 
 #include "TestDatabase.h"
 #include "data/ShopSettings.h"
-#include "sales/ReceiptRequest.h"
+#include "till/ReceiptRequest.h"
 
 #include <QDateTime>
 

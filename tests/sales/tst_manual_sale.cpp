@@ -7,9 +7,9 @@
 #include "app/ui/TMain.h"
 #include "data/Query.h"
 #include "data/Texts.h"
-#include "sales/ReceiptLayout.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSaleForm.h"
+#include "till/ReceiptLayout.h"
 
 #include <QComboBox>
 #include <QLabel>

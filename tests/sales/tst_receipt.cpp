@@ -4,7 +4,7 @@
 #include "ReceiptExample.h"
 #include "data/DbError.h"
 #include "data/NumberText.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 
 #include <QTest>
 

@@ -6,8 +6,8 @@
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/LoginContext.h"
-#include "sales/ReceiptLayout.h"
-#include "sales/ui/ReceiptPrinter.h"
+#include "till/ReceiptLayout.h"
+#include "till/ui/ReceiptPrinter.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -11,8 +11,8 @@
 #include "data/Transaction.h"
 #include "data/UserError.h"
 #include "sales/OrderBook.h"
-#include "sales/PaymentAmounts.h"
 #include "sales/SalePosting.h"
+#include "till/PaymentAmounts.h"
 
 #include <QTest>
 

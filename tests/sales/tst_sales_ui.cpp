@@ -9,9 +9,9 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
-#include "sales/ui/ReceiptPrinter.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSale3Form.h"
+#include "till/ui/ReceiptPrinter.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>

@@ -6,7 +6,7 @@
 #include "data/Messages.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
-#include "sales/ReceiptLayout.h"
+#include "till/ReceiptLayout.h"
 #include "ui_TShiftReport.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"

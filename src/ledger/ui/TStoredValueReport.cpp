@@ -2,9 +2,9 @@
 
 #include "data/AppContext.h"
 #include "data/Clock.h"
-#include "export/Sheets.h"
 #include "export/ui/ExportRun.h"
 #include "ledger/LiabilityReport.h"
+#include "ledger/StoredValueSheet.h"
 #include "ui_TStoredValueReport.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"

@@ -1,6 +1,5 @@
 #include "TCashForm.h"
 
-#include "FieldFocus.h"
 #include "data/AppContext.h"
 #include "data/InputChecks.h"
 #include "data/LoginContext.h"
@@ -11,6 +10,7 @@
 #include "data/Texts.h"
 #include "ui_TCashForm.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/WindowFrames.h"
 

@@ -1,11 +1,11 @@
 #include "TCreateCard.h"
 
-#include "FieldFocus.h"
 #include "data/AppContext.h"
 #include "data/Messages.h"
 #include "data/Texts.h"
 #include "ui_TCreateCard.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/MemoLimit.h"
 #include "widgets/WindowFrames.h"
 

@@ -1,6 +1,5 @@
 #include "TModiMemberInfo.h"
 
-#include "FieldFocus.h"
 #include "data/AppContext.h"
 #include "data/Dialect.h"
 #include "data/LoginContext.h"
@@ -10,6 +9,7 @@
 #include "data/Texts.h"
 #include "ui_TModiMemberInfo.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/MemoLimit.h"
 #include "widgets/WindowFrames.h"
 

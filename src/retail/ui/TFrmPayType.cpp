@@ -6,7 +6,7 @@
 #include "data/Refusal.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
-#include "sales/PaymentAmounts.h"
+#include "till/PaymentAmounts.h"
 #include "ui_TFrmPayType.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "retail/RetailPaymentRequest.h"
 #include "retail/RetailPosting.h"
-#include "sales/ReceiptRequest.h"
+#include "till/ReceiptRequest.h"
+#include "till/RetailPaymentRequest.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "data/Members.h"
 #include "retail/RetailBills.h"
-#include "retail/RetailPaymentRequest.h"
+#include "till/RetailPaymentRequest.h"
 
 #include <QDate>
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "data/Members.h"
 #include "sales/OrderBook.h"
-#include "sales/PaymentRequest.h"
+#include "till/PaymentRequest.h"
 
 #include <QString>
 

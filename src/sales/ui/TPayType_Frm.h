@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sales/PaymentAmounts.h"
-#include "sales/PaymentRequest.h"
-#include "sales/ReceiptRequest.h"
 #include "sales/SalePosting.h"
+#include "till/PaymentAmounts.h"
+#include "till/PaymentRequest.h"
+#include "till/ReceiptRequest.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/ReceiptRequest.h"
+#include "till/ReceiptRequest.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "SalesCharts.h"
 
-#include "export/SalesFigures.h"
+#include "admin/SalesFigures.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,49 +1,14 @@
-#include "Sheets.h"
+#include "StoredValueSheet.h"
 
-#include "admin/Statistics.h"
+#include "LiabilityReport.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Money.h"
-#include "ledger/LiabilityReport.h"
+#include "export/TableSource.h"
 
 #include <QDateTime>
 
 namespace vxr {
-
-namespace {
-
-// A total as the window shows it (plain text, empty for a sum over no lines)
-// back to the number it is.
-QVariant totalValue(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    return Money::parseOrRefuse(text).toText();
-}
-
-} // namespace
-
-ExportSheet salesStatisticsSheet(const PagedQueryModel &lines, const QDate &from, const QDate &to)
-{
-    // 序号 卡号 产品名 销售价 数量 金额 积分 时间
-    using K = ColumnKind;
-    ExportSheet sheet;
-    sheet.name = QStringLiteral("销售统计");
-    sheet.rows = TableSource::ofGrid(
-            lines,
-            { K::Whole, K::Text, K::Text, K::Money, K::Whole, K::Money, K::Whole, K::DateTime });
-    sheet.notes = [from, to](const Database &db) {
-        const SalesTotals totals = Statistics(db).totals(from, to);
-        return QList<ExportNote> {
-            { QStringLiteral("从："), from, K::Date },
-            { QStringLiteral("到："), to, K::Date },
-            { QStringLiteral("总金额："), totalValue(totals.amount), K::Money },
-            { QStringLiteral("总积分："), totalValue(totals.points), K::Whole },
-            { QStringLiteral("总次数："), totalValue(totals.sales), K::Whole },
-            { QStringLiteral("总件数："), totalValue(totals.pieces), K::Whole },
-        };
-    };
-    return sheet;
-}
 
 ExportSheet storedValueSheet(const Database &db, const QDate &from, const QDate &to)
 {
@@ -87,20 +52,6 @@ ExportSheet storedValueSheet(const Database &db, const QDate &from, const QDate 
               K::Whole },
         };
     };
-    return sheet;
-}
-
-ExportSheet memberListSheet(const PagedQueryModel &list)
-{
-    // 序号 卡号 姓名 性别 积分 消费金额 储值金额 出生日期 职业 文化程度 爱好颜色 码号 腰围 电话
-    // 手机 时间
-    using K = ColumnKind;
-    ExportSheet sheet;
-    sheet.name = QStringLiteral("会员");
-    sheet.rows = TableSource::ofGrid(list,
-                                     { K::Whole, K::Text, K::Text, K::Text, K::Whole, K::Money,
-                                       K::Money, K::Date, K::Text, K::Text, K::Text, K::Text,
-                                       K::Text, K::Text, K::Text, K::DateTime });
     return sheet;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "members/FieldRefusal.h"
+#include "data/FieldRefusal.h"
 #include "widgets/HandlerGuard.h"
 
 #include <optional>
