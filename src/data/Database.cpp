@@ -91,6 +91,9 @@ void Database::open()
         if (!db.open())
             throw DbError(db.lastError().text());
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // The server's notices ("… does not exist, skipping") are not for the
+        // shop; warnings and errors still come through.
+        run(db, QStringLiteral("SET client_min_messages = warning"));
         // A row another till holds is waited for as long as SQLite would wait.
         run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(0, m_settings.busyTimeoutMs)));
         // LOCALTIMESTAMP defaults should read the till's clock, not the server's zone.
