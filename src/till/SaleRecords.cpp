@@ -192,19 +192,6 @@ SalesTaken SaleRecords::taken(int adminId, const QDateTime &from, const QDateTim
         t.sales = sales.integer(QStringLiteral("n"));
         t.amount = sales.money(QStringLiteral("v"));
     }
-    // The card part of each sale is in its ledger row; a walk-in paid in cash.
-    Query card(m_db,
-               QStringLiteral("select SUM(l.ChuZhiChange) as v from User_Ledger l join S_Sale s "
-                              "on s.SaleID = l.SaleID where l.Kind in (:sale, :retail) and "
-                              "s.AdminID = :admin and s.SaleDate >= :from and s.SaleDate < :to"));
-    card.bind(QStringLiteral(":sale"), ledger::Sale)
-            .bind(QStringLiteral(":retail"), ledger::RetailSale)
-            .bind(QStringLiteral(":admin"), adminId)
-            .bindDateTime(QStringLiteral(":from"), from)
-            .bindDateTime(QStringLiteral(":to"), to)
-            .exec();
-    if (card.next())
-        t.card = -card.money(QStringLiteral("v"));
     return t;
 }
 

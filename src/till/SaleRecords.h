@@ -90,7 +90,6 @@ struct SalesTaken
 {
     qint64 sales = 0;
     Money amount;
-    Money card; // paid from members' cards
 };
 
 // The one writer and the one reader of posted sales (S_Sale, S_SaleDetail and

@@ -431,7 +431,8 @@ void TestAdminUi::settingsPagesAndGrids()
     for (int i = 0; i < d.pages()->count(); ++i)
         titles << d.pages()->tabText(i);
     QCOMPARE(titles,
-             words("操作员管理 导购管理 店名管理 品牌管理 分类管理 基本设置 折扣管理 打印设置"));
+             words("操作员管理 导购管理 店名管理 品牌管理 分类管理 基本设置 折扣管理 打印设置 "
+                   "支付方式"));
     QCOMPARE(d.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet6"));
 
     const std::tuple<const char *, const char *, QList<int>> grids[] = {
@@ -441,6 +442,7 @@ void TestAdminUi::settingsPagesAndGrids()
         { "DBGrid4", "序号 品牌", { 120, 260 } },
         { "DBGrid5", "序号 分类", { 120, 280 } },
         { "DBGrid6", "序号 折扣 默认折扣", { 120, 120, 120 } },
+        { "DBGrid7", "序号 支付方式 显示 顺序", { 100, 200, 100, 100 } },
     };
     for (const auto &[name, titleText, widths] : grids) {
         QCOMPARE(columnTitles(d.grid(name)), words(titleText));
@@ -448,8 +450,11 @@ void TestAdminUi::settingsPagesAndGrids()
     }
     QCOMPARE(d.grid("DBGrid4")->model()->rowCount(), 3);
     QCOMPARE(cellText(d.grid("DBGrid6"), 2, 1), QStringLiteral("0.9"));
+    // Cash and the card are not the shop's to list.
+    QCOMPARE(d.grid("DBGrid7")->model()->rowCount(), 3);
+    QCOMPARE(cellText(d.grid("DBGrid7"), 1, 1), QStringLiteral("微信"));
     // Each navigator: nine buttons, none that deletes.
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= 7; ++n) {
         QWidget *navigator = child(d.form, qPrintable(QStringLiteral("DBNavigator%1").arg(n)));
         QStringList names;
         for (const QToolButton *b : navigator->findChildren<QToolButton *>())

@@ -495,10 +495,14 @@ void TestLedgerCore::liabilityOfAFixedHistory()
     bool ok = false;
     const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll().mid(3)), &ok);
     QVERIFY(ok);
-    QCOMPARE(records.size(), 1 + 4 + 1 + 2 + 15);
+    QCOMPARE(records.size(), 1 + 4 + 1 + 2 + 15 + 1);
     QCOMPARE(records[0].mid(0, 8),
              strs({ "序号", "时间", "卡号", "类别", "储值变动", "储值余额", "积分变动",
                     "积分余额" }));
+    QCOMPARE(records[0].mid(9, 2), strs({ "支付方式", "参考号" }));
+    // The top-up was paid in cash; the other rows have no tender of their own.
+    QCOMPARE(records[1].mid(9, 2), strs({ "现金", "" }));
+    QCOMPARE(records[2].mid(9, 2), strs({ "", "" }));
     QCOMPARE(records[1].mid(2, 6), strs({ "9001", "充值", "100.00", "100.00", "0", "0" }));
     QCOMPARE(records[2].mid(2, 6), strs({ "9001", "消费", "-30.00", "70.00", "80", "80" }));
     QCOMPARE(records[3].mid(2, 6), strs({ "9001", "退货", "10.00", "80.00", "-20", "60" }));
@@ -507,6 +511,7 @@ void TestLedgerCore::liabilityOfAFixedHistory()
     QCOMPARE(records[14], strs({ "期末储值：", "80.00" }));
     QCOMPARE(records[21], strs({ "期末积分：", "10" }));
     QCOMPARE(records[22], strs({ "余额与明细不符的会员：", "0" }));
+    QCOMPARE(records[23], strs({ "充值（现金）：", "100.00" }));
 
     // A range that ends before it starts has nothing in it.
     const Liability none = report.liability(QDate(2026, 3, 15), QDate(2026, 3, 13));
