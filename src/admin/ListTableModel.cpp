@@ -22,6 +22,9 @@ enum class Cell {
     Password, // operators: replaced by what is typed, kept as a hash
     Group, // operators: 99 or 1
     Discount, // a factor from 0 to 1, stored as typed
+    Name, // a text that may not stay empty
+    Flag, // 1 or 0
+    Whole, // a whole number, not negative
 };
 
 struct ListColumn
@@ -82,6 +85,18 @@ const ListLayout &layoutOf(ShopList list)
           { "ZhekouValue", u"折扣", 120, Cell::Discount, 10 },
           { "zhekouSelected", u"默认折扣", 120, Cell::Text, 1 } }
     };
+    // The shop's other tenders; cash and the card are the program's own and not
+    // listed here. A tender no longer taken is hidden, never deleted: its rows
+    // of earlier payments keep their name.
+    static const ListLayout tenders {
+        "SL_PayType",
+        u"Select PayTypeID as 序号,PayTypeName as 支付方式,PayTypeShow as 显示,PayTypeOrder as 顺序 "
+        u"from SL_PayType where PayTypeKind = 3 Order by PayTypeOrder, PayTypeID",
+        { { "PayTypeID", u"序号", 100, Cell::Key, 0 },
+          { "PayTypeName", u"支付方式", 200, Cell::Name, 20 },
+          { "PayTypeShow", u"显示", 100, Cell::Flag, 1 },
+          { "PayTypeOrder", u"顺序", 100, Cell::Whole, 5 } }
+    };
     switch (list) {
     case ShopList::Operators:
         return operators;
@@ -95,6 +110,8 @@ const ListLayout &layoutOf(ShopList list)
         return categories;
     case ShopList::Discounts:
         return discounts;
+    case ShopList::Tenders:
+        return tenders;
     }
     Q_UNREACHABLE();
 }
@@ -113,6 +130,22 @@ QVariant storedValue(const ListColumn &c, int column, const QString &typed)
             if (!factor || factor->isNegative() || *factor > Money::fromWhole(1))
                 throw Refusal(QStringLiteral("折扣只能是0到1之间的数字！"));
         }
+        if (c.cell == Cell::Flag) {
+            const QString flag = typed.trimmed();
+            if (flag != QLatin1String("0") && flag != QLatin1String("1"))
+                throw Refusal(QStringLiteral("%1只能是1（显示）或0（不显示）！").arg(titleOf(c)));
+            return flag.toInt();
+        }
+        if (c.cell == Cell::Whole) {
+            const QString whole = typed.trimmed();
+            if (whole.isEmpty() || !isDigitsText(whole) || whole.size() > c.maxChars)
+                throw Refusal(QStringLiteral("%1只能是不超过%2位的整数！")
+                                      .arg(titleOf(c))
+                                      .arg(c.maxChars));
+            return whole.toInt();
+        }
+        if (c.cell == Cell::Name && typed.trimmed().isEmpty())
+            throw Refusal(QStringLiteral("%1不能为空！").arg(titleOf(c)));
         return storableText(typed, c.maxChars, titleOf(c));
     } catch (const Refusal &refusal) {
         throw ListRefusal(refusal.message(), { column });
@@ -266,6 +299,10 @@ void ListTableModel::postListRow(Row &row)
     QStringList columns;
     QList<QVariant> values;
     for (int c = 1; c < layout.columns.size(); ++c) {
+        // A new row is not written without its name.
+        if (m_edit.isNew && layout.columns[c].cell == Cell::Name && !m_edit.typed.contains(c))
+            throw ListRefusal(QStringLiteral("%1不能为空！").arg(titleOf(layout.columns[c])),
+                              { c });
         if (!m_edit.typed.contains(c))
             continue;
         columns << QLatin1String(layout.columns[c].column);

@@ -12,8 +12,9 @@ namespace vxr {
 
 class Database;
 
-// The six lists the settings window keeps.
-enum class ShopList { Operators, Assistants, Stores, Brands, Categories, Discounts };
+// The lists the settings window keeps: the six of the shop, and the tenders it
+// takes beside cash and the card.
+enum class ShopList { Operators, Assistants, Stores, Brands, Categories, Discounts, Tenders };
 
 // The column of a row that the operator corrects when the list would not write it.
 struct GridColumn

@@ -2,11 +2,12 @@
 
 #include "data/Database.h"
 #include "data/Dialect.h"
-#include "data/MemberBalances.h"
 #include "data/Query.h"
 
 #include <QDateTime>
 #include <QMap>
+
+#include <utility>
 
 namespace vxr {
 
@@ -29,6 +30,14 @@ const QString kLinesInRange =
 const QString kRangeCondition = QStringLiteral(" where s.SaleDate >= :from and s.SaleDate < :to ");
 
 } // namespace
+
+Money DayTakings::cash() const
+{
+    Money rest = amount - card;
+    for (const TenderAmount &other : others)
+        rest -= other.amount;
+    return rest;
+}
 
 QString SalesFigures::noName()
 {
@@ -62,22 +71,44 @@ QList<DayTakings> SalesFigures::takingsPerDay(const QDate &from, const QDate &to
     while (q.next())
         byDay[Dialect::toDateTime(q.value(QStringLiteral("SaleDate"))).date()] +=
                 q.money(QStringLiteral("Amount"));
-    // The card part of each sale is in its ledger row; the sale row has none.
-    Query card(m_db,
-               QStringLiteral("select s.SaleDate as SaleDate, SUM(l.ChuZhiChange) as Card from "
-                              "S_Sale s join User_Ledger l on l.SaleID = s.SaleID and l.Kind in "
-                              "(:sale, :retail)")
-                       + kRangeCondition + QStringLiteral("group by s.SaleDate"));
-    card.bind(QStringLiteral(":sale"), ledger::Sale)
-            .bind(QStringLiteral(":retail"), ledger::RetailSale);
-    bindRange(card, from, to);
-    card.exec();
-    QMap<QDate, Money> cardByDay;
-    while (card.next())
-        cardByDay[Dialect::toDateTime(card.value(QStringLiteral("SaleDate"))).date()] -=
-                card.money(QStringLiteral("Card"));
-    for (QDate day = from; day <= to; day = day.addDays(1))
-        days.append({ day, byDay.value(day), cardByDay.value(day) });
+    // What the card and the other tenders took of each day's sales; the rest
+    // is cash.
+    Query paid(m_db,
+               QStringLiteral("select v.PayDate as SaleDate, v.PayTypeID as PayTypeID, "
+                              "SUM(v.Amount) as Amount from ")
+                       + Tenders::rowsSql()
+                       + QStringLiteral(" v where v.Kind = :sale and v.PayDate >= :from and "
+                                        "v.PayDate < :to group by v.PayDate, v.PayTypeID"));
+    paid.bind(QStringLiteral(":sale"), payment::Sale);
+    bindRange(paid, from, to);
+    paid.exec();
+    QMap<QDate, QMap<qint64, Money>> paidByDay;
+    while (paid.next())
+        paidByDay[Dialect::toDateTime(paid.value(QStringLiteral("SaleDate"))).date()]
+                 [paid.integer(QStringLiteral("PayTypeID"))] +=
+                paid.money(QStringLiteral("Amount"));
+
+    const QList<Tender> tenders = Tenders(m_db).all();
+    QList<Tender> used;
+    for (const Tender &t : tenders) {
+        if (t.kind != TenderKind::Other)
+            continue;
+        for (const QMap<qint64, Money> &day : std::as_const(paidByDay))
+            if (!day.value(t.id).isZero()) {
+                used.append(t);
+                break;
+            }
+    }
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        const QMap<qint64, Money> tenderPaid = paidByDay.value(day);
+        DayTakings d { day, byDay.value(day), {}, {} };
+        for (const Tender &t : tenders)
+            if (t.kind == TenderKind::StoredValue)
+                d.card += tenderPaid.value(t.id);
+        for (const Tender &t : used)
+            d.others.append({ t, tenderPaid.value(t.id), {} });
+        days.append(d);
+    }
     return days;
 }
 
@@ -86,10 +117,15 @@ QList<DayTakings> SalesFigures::perMonth(const QList<DayTakings> &days)
     QList<DayTakings> months;
     for (const DayTakings &d : days) {
         const QDate first(d.day.year(), d.day.month(), 1);
-        if (months.isEmpty() || months.last().day != first)
-            months.append({ first, Money(), Money() });
+        if (months.isEmpty() || months.last().day != first) {
+            months.append({ first, Money(), Money(), d.others });
+            for (TenderAmount &other : months.last().others)
+                other.amount = Money();
+        }
         months.last().amount += d.amount;
         months.last().card += d.card;
+        for (qsizetype i = 0; i < d.others.size(); ++i)
+            months.last().others[i].amount += d.others[i].amount;
     }
     return months;
 }

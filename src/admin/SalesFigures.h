@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QDate>
 #include <QList>
@@ -15,9 +16,13 @@ struct DayTakings
 {
     QDate day;
     Money amount;
-    Money card; // of it paid from members' cards, as the ledger records
+    Money card; // of it paid from members' cards
+    // Of it paid with the shop's other tenders: every other tender used in the
+    // range, in list order, the same ones on every day.
+    QList<TenderAmount> others;
 
-    Money cash() const { return amount - card; }
+    // The rest was paid in cash.
+    Money cash() const;
 };
 
 // One bar of a ranking: a product, brand or shop assistant and its amount.
@@ -36,7 +41,8 @@ class SalesFigures
 public:
     explicit SalesFigures(const Database &db) : m_db(db) { }
 
-    // Every day of the range in order, days without sales at 0.
+    // Every day of the range in order, days without sales at 0. The tenders
+    // are those of the sales' tender rows.
     QList<DayTakings> takingsPerDay(const QDate &from, const QDate &to) const;
     // The days summed by calendar month, each under its month's first day.
     static QList<DayTakings> perMonth(const QList<DayTakings> &days);

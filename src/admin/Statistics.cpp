@@ -74,6 +74,17 @@ ReturnTotals Statistics::returns(const QDate &from, const QDate &to) const
     return r;
 }
 
+QList<TenderTakings> Statistics::takingsByTender(const QDate &from, const QDate &to) const
+{
+    QList<TenderTakings> takings;
+    for (TenderTakings t : Tenders(m_db).takings(startOf(from), startOf(to.addDays(1)))) {
+        t.topUps = Money();
+        if (!t.sales.isZero() || !t.refunds.isZero())
+            takings.append(t);
+    }
+    return takings;
+}
+
 void Statistics::showLines(PagedQueryModel &model, const QDate &from, const QDate &to) const
 {
     // The range is found through the sale dates; the card is joined for the

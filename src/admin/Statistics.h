@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QDate>
 #include <QString>
@@ -41,6 +42,9 @@ public:
     SalesTotals totals(const QDate &from, const QDate &to) const;
     // Returns dated in the range (of sales of any day). Throws DbError.
     ReturnTotals returns(const QDate &from, const QDate &to) const;
+    // What each tender took for the range's sales and paid back for its
+    // returns, in list order; top-ups are no takings. Throws DbError.
+    QList<TenderTakings> takingsByTender(const QDate &from, const QDate &to) const;
     // The sale lines of the range into the grid model, oldest first, a page at
     // a time. Throws DbError; the model keeps its rows on failure.
     void showLines(PagedQueryModel &model, const QDate &from, const QDate &to) const;

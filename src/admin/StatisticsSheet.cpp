@@ -29,8 +29,9 @@ ExportSheet salesStatisticsSheet(const PagedQueryModel &lines, const QDate &from
             lines,
             { K::Whole, K::Text, K::Text, K::Money, K::Whole, K::Money, K::Whole, K::DateTime });
     sheet.notes = [from, to](const Database &db) {
-        const SalesTotals totals = Statistics(db).totals(from, to);
-        return QList<ExportNote> {
+        const Statistics statistics(db);
+        const SalesTotals totals = statistics.totals(from, to);
+        QList<ExportNote> notes {
             { QStringLiteral("从："), from, K::Date },
             { QStringLiteral("到："), to, K::Date },
             { QStringLiteral("总金额："), totalValue(totals.amount), K::Money },
@@ -38,6 +39,14 @@ ExportSheet salesStatisticsSheet(const PagedQueryModel &lines, const QDate &from
             { QStringLiteral("总次数："), totalValue(totals.sales), K::Whole },
             { QStringLiteral("总件数："), totalValue(totals.pieces), K::Whole },
         };
+        // How the range's sales were paid, and what returns paid back, by tender.
+        for (const TenderTakings &t : statistics.takingsByTender(from, to)) {
+            notes.append({ t.tender.name + QStringLiteral("收款："), t.sales.toText(), K::Money });
+            if (!t.refunds.isZero())
+                notes.append(
+                        { t.tender.name + QStringLiteral("退款："), t.refunds.toText(), K::Money });
+        }
+        return notes;
     };
     return sheet;
 }

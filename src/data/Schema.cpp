@@ -4,7 +4,10 @@
 #include "DbError.h"
 #include "MemberBalances.h"
 #include "Query.h"
+#include "TenderKinds.h"
 #include "Transaction.h"
+
+#include <utility>
 
 namespace vxr::schema {
 
@@ -318,6 +321,36 @@ const char *const kNameIndexSqlite[] = {
     "INSERT INTO VxrMemberName(VxrMemberName) VALUES ('rebuild')",
 };
 
+// Version 8: how each amount was taken. The shop's tenders beside cash and the
+// card (PayTypeKind, see TenderKinds.h), kept like the other lists: rows are
+// hidden, never deleted. And one row per tender of every sale, top-up and
+// return (Kind), written with the posting: money taken is positive, money
+// paid back negative. Rows are only ever added (createTenders).
+const char *const kVersion8[] = {
+    R"(CREATE TABLE IF NOT EXISTS SL_PayType (
+        PayTypeID {KEY},
+        PayTypeName VARCHAR(20),
+        PayTypeKind INTEGER DEFAULT 3,
+        PayTypeShow INTEGER DEFAULT 1,
+        PayTypeOrder INTEGER DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS S_PayDetail (
+        PayDetailID {KEY},
+        Kind VARCHAR(10) NOT NULL,
+        SaleID INTEGER DEFAULT 0,
+        ReturnID INTEGER DEFAULT 0,
+        LedgerID INTEGER DEFAULT 0,
+        PayTypeID INTEGER NOT NULL,
+        Amount {NUM} NOT NULL,
+        PayRef VARCHAR(50),
+        AdminID INTEGER DEFAULT 0,
+        StoreID INTEGER DEFAULT 0,
+        PayDate {DT} DEFAULT {NOW}))",
+    "CREATE INDEX IF NOT EXISTS ix_s_paydetail_sale ON S_PayDetail (SaleID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_paydetail_return ON S_PayDetail (ReturnID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_paydetail_ledger ON S_PayDetail (LedgerID)",
+    "CREATE INDEX IF NOT EXISTS ix_s_paydetail_date ON S_PayDetail (PayDate)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -399,12 +432,36 @@ void createNameIndex(const Database &db)
                                "USING gin (User_Name %2.gin_trgm_ops)")
                         .arg(QLatin1String(NameTrigramIndex), where));
 }
+
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
     for (int i = 0; i < values.size(); ++i)
         q.bind(QStringLiteral(":v%1").arg(i), values[i]);
     q.exec();
+}
+
+// Cash and the card first, then the tenders a shop takes today.
+void createTenders(const Database &db)
+{
+    createIndexes(db, kVersion8);
+    appendOnly(db, QStringLiteral("S_PayDetail"),
+               QStringLiteral("收款记录只能增加，不能修改或删除。"));
+    Query any(db, QStringLiteral("SELECT COUNT(*) AS n FROM SL_PayType"));
+    any.exec();
+    if (any.next() && any.integer(QStringLiteral("n")) > 0)
+        return;
+    const std::pair<const char16_t *, TenderKind> tenders[] = {
+        { u"现金", TenderKind::Cash },    { u"储值卡", TenderKind::StoredValue },
+        { u"银行卡", TenderKind::Other }, { u"微信", TenderKind::Other },
+        { u"支付宝", TenderKind::Other },
+    };
+    int order = 0;
+    for (const auto &[name, kind] : tenders)
+        insertRow(db,
+                  QStringLiteral("INSERT INTO SL_PayType (PayTypeName, PayTypeKind, PayTypeShow, "
+                                 "PayTypeOrder) VALUES (:v0, :v1, 1, :v2)"),
+                  { QString::fromUtf16(name), int(kind), order++ });
 }
 
 void seed(const Database &db, const FirstOperator &admin)
@@ -471,6 +528,7 @@ void create(const Database &db, const FirstOperator &admin)
     createLedger(db);
     createReturns(db);
     createNameIndex(db);
+    createTenders(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -529,6 +587,8 @@ int upgrade(const Database &db)
         createReturns(db);
     if (from < 6)
         createNameIndex(db);
+    if (from < 8)
+        createTenders(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

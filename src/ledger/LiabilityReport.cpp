@@ -104,6 +104,9 @@ Liability LiabilityReport::liability(const QDate &from, const QDate &to) const
     }
     report.byDay = listOf(days);
     report.byOperator = listOf(operators);
+    for (const TenderTakings &t : Tenders(m_db).takings(start, end))
+        if (!t.topUps.isZero())
+            report.topUpsByTender.append({ t.tender, t.topUps, {} });
     return report;
 }
 

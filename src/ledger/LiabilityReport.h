@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QDate>
 #include <QList>
@@ -41,6 +42,8 @@ struct Liability
     LedgerSums storedValue, points;
     QList<LedgerGroup> byDay; // oldest first
     QList<LedgerGroup> byOperator; // by operator ID
+    // The range's top-ups by the tender they were paid with, in list order.
+    QList<TenderAmount> topUpsByTender;
 
     Money storedValueAtEnd() const { return storedValueAtStart + storedValue.total(); }
     Money pointsAtEnd() const { return pointsAtStart + points.total(); }

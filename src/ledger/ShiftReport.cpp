@@ -34,12 +34,10 @@ Money sumOf(const Database &db, const QString &sql, int adminId, const QDate &da
 }
 
 // A caption on the left and its amount after it, the amounts of a slip ending
-// near one column (a Chinese character counts two).
+// near one column.
 QString slipRow(const QString &caption, const QString &value)
 {
-    const int width = 34;
-    const int blanks = qMax(2, width - codePageLength(caption) - codePageLength(value));
-    return caption + QString(blanks, QLatin1Char(' ')) + value;
+    return ReceiptLayout::row(caption, value, 34);
 }
 
 } // namespace
@@ -51,13 +49,18 @@ ShiftFigures ShiftReport::figures(int adminId, const QDate &day) const
             SaleRecords(m_db).taken(adminId, startOf(day), startOf(day.addDays(1)));
     f.sales = sales.sales;
     f.salesAmount = sales.amount;
-    f.card = sales.card;
-    f.cash = f.salesAmount - f.card;
-    f.topUps = sumOf(m_db,
-                     QStringLiteral("select SUM(ChuZhiChange) as v from User_Ledger where Kind = "
-                                    ":kind and AdminID = :admin and LedgerDate >= :from and "
-                                    "LedgerDate < :to"),
-                     adminId, day, { { QStringLiteral(":kind"), ledger::TopUp } });
+    // The drawer holds what was taken in cash only: a bank card or a phone
+    // payment is in the shop's account, not in the drawer.
+    f.byTender = Tenders(m_db).takings(startOf(day), startOf(day.addDays(1)), adminId);
+    for (const TenderTakings &t : f.byTender) {
+        if (t.tender.kind == TenderKind::StoredValue) {
+            f.card += t.sales;
+        } else if (t.tender.kind == TenderKind::Cash) {
+            f.cash += t.sales;
+            f.topUps += t.topUps;
+            f.refundsCash += t.refunds;
+        }
+    }
     f.redemptionCash =
             sumOf(m_db,
                   QStringLiteral("select SUM(c.CashAddMoney) as v from User_Ledger l join "
@@ -65,11 +68,6 @@ ShiftFigures ShiftReport::figures(int adminId, const QDate &day) const
                                  "l.AdminID = :admin and l.LedgerDate >= :from and l.LedgerDate "
                                  "< :to"),
                   adminId, day, { { QStringLiteral(":kind"), ledger::Redemption } });
-    f.refundsCash =
-            sumOf(m_db,
-                  QStringLiteral("select SUM(CashRefund) as v from S_Return where AdminID = "
-                                 ":admin and ReturnDate >= :from and ReturnDate < :to"),
-                  adminId, day);
     return f;
 }
 
@@ -100,7 +98,7 @@ ReceiptLayout ShiftReport::slip(const ShopSettings &settings, const OperatorChoi
                   QStringLiteral("收银员：") + add0(3, who.id) + QStringLiteral("  ") + who.name);
     layout.narrow(next(), QStringLiteral("日期：") + day.toString(QStringLiteral("yyyy-MM-dd")));
     layout.narrow(next(), ReceiptLayout::DashedRule);
-    const QList<std::pair<QString, QString>> rows = {
+    QList<std::pair<QString, QString>> rows = {
         { QStringLiteral("销售笔数"), QString::number(f.sales) },
         { QStringLiteral("销售金额"), f.salesAmount.toFixed2() },
         { QStringLiteral("储值卡收款"), f.card.toFixed2() },
@@ -109,6 +107,17 @@ ReceiptLayout ShiftReport::slip(const ShopSettings &settings, const OperatorChoi
         { QStringLiteral("兑分加现金"), f.redemptionCash.toFixed2() },
         { QStringLiteral("退货退现金"), f.refundsCash.toFixed2() },
     };
+    // What the bank card and phone payments took, outside the drawer.
+    for (const TenderTakings &t : f.byTender) {
+        if (t.tender.kind != TenderKind::Other)
+            continue;
+        const std::pair<const char16_t *, Money> parts[] = { { u"收款", t.sales },
+                                                             { u"充值", t.topUps },
+                                                             { u"退款", t.refunds } };
+        for (const auto &[what, amount] : parts)
+            if (!amount.isZero())
+                rows.append({ t.tender.name + QString::fromUtf16(what), amount.toFixed2() });
+    }
     for (const auto &[caption, value] : rows)
         layout.narrow(next(), slipRow(caption, value));
     layout.narrow(next(), ReceiptLayout::DashedRule);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,10 +20,13 @@ struct ShiftFigures
     qint64 sales = 0; // sales posted, member and retail alike
     Money salesAmount; // what they came to
     Money card; // paid from members' cards
-    Money cash; // paid in cash: the sales' amount less the card part
+    Money cash; // paid in cash, after the change
     Money topUps; // stored value topped up, paid in cash
     Money redemptionCash; // cash members added to redeem points
     Money refundsCash; // refunds of returns paid out in cash
+    // What each tender took in: sales, top-ups and refunds, in list order;
+    // only the tenders that moved.
+    QList<TenderTakings> byTender;
 
     // The cash that should be in the drawer.
     Money drawer() const { return cash + topUps + redemptionCash - refundsCash; }

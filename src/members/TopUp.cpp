@@ -4,6 +4,7 @@
 #include "data/MemberBalances.h"
 #include "data/PagedQueryModel.h"
 #include "data/Refusal.h"
+#include "data/Transaction.h"
 
 namespace vxr {
 
@@ -17,15 +18,31 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
-void TopUp::add(qint64 memberId, Money amount, const Cashier &by) const
+void TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender &paidWith,
+                const QString &reference) const
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
+    Transaction tx(m_db);
+    const Tenders tenders(m_db);
+    // Stored value is never topped up from stored value.
+    const Tender tender = paidWith.id == 0 || paidWith.kind == TenderKind::Cash
+            ? tenders.cash()
+            : tenders.other(paidWith.id);
     BalanceChange change;
     change.memberId = memberId;
     change.kind = ledger::TopUp;
     change.storedValue = amount;
-    MemberBalances(m_db).apply(change, by);
+    const LedgerEntry entry = MemberBalances(m_db).apply(change, by);
+    tenders.write({ payment::TopUp, 0, 0, entry.ledgerId, by.adminId, by.storeId, by.at },
+                  { { tender, amount, reference } });
+    tx.commit();
+}
+
+QList<Tender> TopUp::tenders() const
+{
+    const Tenders tenders(m_db);
+    return QList<Tender> { tenders.cash() } + tenders.offered();
 }
 
 void TopUp::showMembers(PagedQueryModel &model) const

@@ -2,6 +2,7 @@
 
 #include "data/MemberBalances.h"
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QString>
 
@@ -16,10 +17,18 @@ class TopUp
 public:
     explicit TopUp(const Database &db) : m_db(db) { }
 
-    // Adds the amount to the member's stored value, with its ledger row; two
-    // tills topping up the same card both count. Refuses a negative amount, a
-    // member that no longer exists and a balance beyond what money can hold.
-    void add(qint64 memberId, Money amount, const Cashier &by = {}) const;
+    // Adds the amount to the member's stored value, with its ledger row and the
+    // row of the tender it was paid with (cash, or one of the shop's other
+    // tenders; cash when none is named), in one transaction; two tills topping
+    // up the same card both count. Refuses a negative amount, a tender not in
+    // the list, a member that no longer exists and a balance beyond what money
+    // can hold.
+    void add(qint64 memberId, Money amount, const Cashier &by = {}, const Tender &paidWith = {},
+             const QString &reference = {}) const;
+
+    // What the money for a top-up may be handed over with: cash first, then
+    // the shop's other tenders on show.
+    QList<Tender> tenders() const;
 
     // The browse grid: every member, or the member of one card.
     void showMembers(PagedQueryModel &model) const;

@@ -25,7 +25,8 @@ qint64 RetailPosting::post(const RetailPaymentRequest &payment, int adminId) con
 {
     // A walk-in has no card to pay from.
     const Money storedValue = payment.memberBill ? payment.storedValue : Money();
-    PaymentAmounts { payment.amountDue, payment.cash, payment.cardAmount, storedValue }
+    PaymentAmounts { payment.amountDue, payment.cash,         payment.cardAmount,
+                     storedValue,       payment.other.amount, payment.other.tender.name }
             .checkAmounts();
     if (payment.memberBill && payment.memberId <= 0)
         throw Refusal(texts::MemberNotFound);
@@ -79,6 +80,7 @@ qint64 RetailPosting::postOnce(const RetailPaymentRequest &payment, const QStrin
         sale.ledgerKind = ledger::RetailSale;
         sale.cardAmount = payment.cardAmount;
     }
+    sale.other = payment.other;
     for (const BillLine &l : lines)
         sale.lines.append(l.sold);
     const qint64 saleId = SaleRecords(m_db).write(sale);

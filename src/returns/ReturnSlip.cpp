@@ -6,6 +6,7 @@
 #include "data/Refusal.h"
 #include "data/ShopSettings.h"
 #include "till/SaleRecords.h"
+#include "till/Tenders.h"
 
 #include <QMap>
 
@@ -83,6 +84,18 @@ ReceiptLayout returnSlip(const Database &db, const ShopSettings &settings, qint6
     layout.narrow(next(),
                   QStringLiteral("退储值卡")
                           + addKongge(45, negative(ret.money(QStringLiteral("CardRefund")))));
+    // What went back to the bank card or the phone the sale was paid with.
+    for (const TenderAmount &back : Tenders(db).ofReturn(returnId)) {
+        if (back.tender.kind != TenderKind::Other)
+            continue;
+        const QString caption = QStringLiteral("退") + back.tender.name
+                + (back.reference.isEmpty()
+                           ? QString()
+                           : QStringLiteral("（") + back.reference + QStringLiteral("）"));
+        layout.narrow(
+                next(),
+                ReceiptLayout::row(caption, back.amount.toGeneralText(), ReceiptLayout::RowWidth));
+    }
     layout.narrow(next(),
                   QStringLiteral("退现金")
                           + addKongge(49, negative(ret.money(QStringLiteral("CashRefund")))));

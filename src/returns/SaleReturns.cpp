@@ -97,6 +97,9 @@ ReturnableSale SaleReturns::read(qint64 saleId, bool hold) const
             returned.insert(q.integer(QStringLiteral("SaleDetailID")),
                             q.integer(QStringLiteral("n")));
     }
+    for (const TenderAmount &kept : Tenders(m_db).keptOfSale(saleId))
+        if (kept.tender.kind == TenderKind::Other)
+            sale.otherKept.append(kept);
     for (const SaleLine &l : posted.lines) {
         ReturnableLine line;
         line.saleDetailId = l.saleDetailId;
@@ -155,10 +158,23 @@ ReturnResult SaleReturns::plan(const ReturnableSale &sale, const ReturnRequest &
         result.points += Money::fromWhole(line.points).times(it.value());
         result.pieces += it.value();
     }
-    // Back to the card what the sale took from it, at most; the rest in cash.
-    if (sale.memberId > 0 && !request.allCash)
-        result.toCard = qMin(result.amount, sale.cardRefundable());
-    result.inCash = result.amount - result.toCard;
+    // Back to the card what the sale took from it, at most; then to the other
+    // tenders it was paid with (a phone payment back to the phone); the rest
+    // in cash.
+    Money rest = result.amount;
+    if (!request.allCash) {
+        if (sale.memberId > 0)
+            result.toCard = qMin(rest, sale.cardRefundable());
+        rest -= result.toCard;
+        for (const TenderAmount &kept : sale.otherKept) {
+            const Money back = qMin(rest, kept.amount);
+            if (back <= Money())
+                continue;
+            result.toOthers.append({ kept.tender, back, kept.reference });
+            rest -= back;
+        }
+    }
+    result.inCash = rest;
     return result;
 }
 
@@ -203,6 +219,18 @@ ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &
             moves.append({ line.barcodeId, -count, -line.salePrice.times(count) });
     }
     moveArticleCounters(m_db, moves);
+
+    const Tenders tenders(m_db);
+    QList<TenderAmount> paidBack;
+    if (!result.toCard.isZero())
+        paidBack.append({ tenders.storedValue(), -result.toCard, {} });
+    for (const TenderAmount &back : result.toOthers)
+        paidBack.append({ back.tender, -back.amount, back.reference });
+    if (!result.inCash.isZero())
+        paidBack.append({ tenders.cash(), -result.inCash, {} });
+    tenders.write(
+            { payment::Return, sale.saleId, result.returnId, 0, by.adminId, by.storeId, by.at },
+            paidBack);
 
     if (sale.memberId > 0) {
         BalanceChange change;

@@ -2,6 +2,7 @@
 
 #include "data/MemberBalances.h"
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,6 +37,9 @@ struct ReturnableSale
     Money amount;
     Money cardPaid; // what the sale took from the member's card
     Money cardRefunded, cashRefunded; // by the returns so far
+    // What each of the shop's other tenders (bank card, phone) still holds of
+    // the sale: what it took less what returns paid back by it.
+    QList<TenderAmount> otherKept;
     QList<ReturnableLine> lines; // in the sale's order
 
     // What may still go back to the card.
@@ -56,6 +60,8 @@ struct ReturnResult
 {
     qint64 returnId = 0;
     Money amount, toCard, inCash;
+    // Paid back by the other tenders the sale was paid with (positive amounts).
+    QList<TenderAmount> toOthers;
     qint64 pieces = 0;
     Money points; // the points of the lines returned
     Money pointsShortfall; // what the member no longer had of them
@@ -77,19 +83,21 @@ public:
     ReturnableSale load(qint64 saleId) const;
 
     // What the request takes back of the sale as loaded: amounts, the split of
-    // the refund between card and cash, points, pieces (no return ID yet).
+    // the refund between the card, the other tenders the sale was paid with and
+    // cash, points, pieces (no return ID yet).
     // Refuses no pieces, negative pieces, a line not of the sale, and more
     // pieces than remain.
     static ReturnResult plan(const ReturnableSale &sale, const ReturnRequest &request);
 
     // In one transaction: the return rows; the refund to the card up to what
-    // the sale took from it (less what earlier returns put back), the rest in
-    // cash; the member's points lowered by the lines' points (never below
-    // zero: what is missing is recorded as the shortfall) and spending by the
-    // refund, with the ledger row; a retail line's article counters moved back.
-    // Refuses, writing nothing, no pieces, a line not of the sale, and more
-    // pieces than remain — also when another till returned some meanwhile. A
-    // conflict with another till is tried again (retryOnConflict).
+    // the sale took from it (less what earlier returns put back), then to the
+    // other tenders it was paid with up to what each still holds, the rest in
+    // cash (all in cash when asked), with one tender row each; the member's points lowered by the
+    // lines' points (never below zero: what is missing is recorded as the shortfall) and spending
+    // by the refund, with the ledger row; a retail line's article counters moved back. Refuses,
+    // writing nothing, no pieces, a line not of the sale, and more pieces than remain — also when
+    // another till returned some meanwhile. A conflict with another till is tried again
+    // (retryOnConflict).
     ReturnResult post(const ReturnRequest &request, const Cashier &by) const;
 
     static QString nothingToReturnMessage();

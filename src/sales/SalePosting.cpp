@@ -95,8 +95,8 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
 {
     if (payment.orderIds.isEmpty())
         throw Refusal(emptyOrderMessage());
-    PaymentAmounts amounts { payment.amountDue, payment.cash, payment.cardAmount,
-                             payment.storedValue };
+    PaymentAmounts amounts { payment.amountDue,   payment.cash,         payment.cardAmount,
+                             payment.storedValue, payment.other.amount, payment.other.tender.name };
     amounts.checkAmounts();
     return retryOnConflict(m_db, [&] { return postOnce(payment, adminId); });
 }
@@ -124,6 +124,7 @@ qint64 SalePosting::postOnce(const PaymentRequest &payment, int adminId) const
     sale.soldAt = m_clock.now();
     sale.ledgerKind = ledger::Sale;
     sale.cardAmount = payment.cardAmount;
+    sale.other = payment.other;
     for (const OpenLine &l : lines)
         sale.lines.append(l.sold);
     const qint64 saleId = SaleRecords(m_db).write(sale);

@@ -16,28 +16,34 @@ Money PaymentAmounts::parse(const QString &typed)
     return Money::parseOrRefuse(typed.trimmed());
 }
 
-void PaymentAmounts::checkConfirm(const QString &cashText, const QString &cardText) const
+void PaymentAmounts::checkConfirm(const QString &cashText, const QString &cardText,
+                                  const QString &otherText) const
 {
     // An order of free items is paid with nothing at all.
     const QString zero = QStringLiteral("0");
-    if (!due.isZero() && cashText.trimmed() == zero && cardText.trimmed() == zero)
+    if (!due.isZero() && cashText.trimmed() == zero && cardText.trimmed() == zero
+        && otherText.trimmed() == zero)
         throw Refusal(emptyPaymentMessage());
-    // The message names the amount as the operator typed it.
+    // The messages name the amounts as the operator typed them.
     if (!card.isNegative() && !cardWithinLimits())
         throw PaymentRefusal(storedValueMessage(cardText.trimmed(), due.toFixed2()),
                              PaymentField::Card);
+    if (!other.isNegative() && !card.isNegative() && !otherWithinLimits())
+        throw PaymentRefusal(otherTenderMessage(otherText.trimmed()), PaymentField::Other);
     checkAmounts();
 }
 
 void PaymentAmounts::checkAmounts() const
 {
-    if (cash.isZero() && card.isZero() && !due.isZero())
+    if (cash.isZero() && card.isZero() && other.isZero() && !due.isZero())
         throw Refusal(emptyPaymentMessage());
-    if (cash.isNegative() || card.isNegative())
+    if (cash.isNegative() || card.isNegative() || other.isNegative())
         throw Refusal(notEnoughMessage());
     if (!cardWithinLimits())
         throw PaymentRefusal(storedValueMessage(card.toGeneralText(), due.toFixed2()),
                              PaymentField::Card);
+    if (!otherWithinLimits())
+        throw PaymentRefusal(otherTenderMessage(other.toGeneralText()), PaymentField::Other);
     if (!coversDue())
         throw Refusal(notEnoughMessage());
 }
@@ -68,6 +74,18 @@ QString PaymentAmounts::storedValueMessage(const QString &amount, const QString 
 QString PaymentAmounts::storedValueMessage(const QString &amountText, const QString &dueText) const
 {
     return storedValueMessage(amountText, storedValue.toGeneralText(), dueText);
+}
+
+QString PaymentAmounts::otherTenderMessage(const QString &tender, const QString &amount,
+                                           const QString &left)
+{
+    return QStringLiteral("收付款方式中所输入的%1金额[%2]不能大于尚需支付的金额[%3]!")
+            .arg(tender, amount, left);
+}
+
+QString PaymentAmounts::otherTenderMessage(const QString &amountText) const
+{
+    return otherTenderMessage(otherName, amountText, leftForOther().toGeneralText());
 }
 
 } // namespace vxr

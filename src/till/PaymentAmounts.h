@@ -8,7 +8,7 @@
 namespace vxr {
 
 // The amount a payment's refusal sends the operator back to.
-enum class PaymentField { Cash, Card };
+enum class PaymentField { Cash, Card, Other };
 using PaymentRefusal = FieldRefusal<PaymentField>;
 
 // The amounts of one payment as a payment dialog holds them (the member's and
@@ -19,13 +19,19 @@ struct PaymentAmounts
     Money cash; // cash handed over
     Money card; // paid from the card's stored value
     Money storedValue; // the card's stored value when the member was loaded
+    Money other; // paid by the shop's other tender chosen (bank card, phone)
+    QString otherName; // that tender, for the messages
 
-    Money received() const { return cash + card; }
+    Money received() const { return cash + card + other; }
     Money change() const { return received() - due; }
     bool coversDue() const { return received() >= due; }
     // The stored-value amount may be neither above the stored value nor above
     // the amount due.
     bool cardWithinLimits() const { return card <= storedValue && card <= due; }
+    // What the other tender may take at most: what is left to pay once the
+    // card has paid. Change is given from cash only.
+    Money leftForOther() const { return due - card; }
+    bool otherWithinLimits() const { return other <= leftForOther(); }
     // A card with stored value can pay; the stored-value edit is enabled then.
     bool cardCanPay() const { return storedValue > Money(); }
 
@@ -37,14 +43,15 @@ struct PaymentAmounts
     // it is no amount (a lone point), has more than four decimals or is too large.
     static Money parse(const QString &typed);
 
-    // Confirming in the dialog: both texts "0" as typed is an empty payment while
-    // something is due; then the rules of checkAmounts. Raises Refusal with the
-    // message of the first rule broken; the stored-value limits as PaymentRefusal
-    // at the card.
-    void checkConfirm(const QString &cashText, const QString &cardText) const;
+    // Confirming in the dialog: every amount's text "0" as typed is an empty
+    // payment while something is due; then the rules of checkAmounts. Raises
+    // Refusal with the message of the first rule broken; the stored-value limits
+    // as PaymentRefusal at the card, the other tender's at the other amount.
+    void checkConfirm(const QString &cashText, const QString &cardText,
+                      const QString &otherText = QStringLiteral("0")) const;
     // The rules on the amounts, in order: nothing paid although something is due,
-    // negative amounts, the stored-value limits, not enough paid. An order of
-    // free items needs no payment.
+    // negative amounts, the stored-value limits, the other tender's limit, not
+    // enough paid. An order of free items needs no payment.
     void checkAmounts() const;
 
     static QString emptyPaymentMessage();
@@ -55,6 +62,10 @@ struct PaymentAmounts
                                       const QString &due);
     // The message for this payment's stored-value amount, from the texts shown.
     QString storedValueMessage(const QString &amountText, const QString &dueText) const;
+    // An amount of another tender above what is left to pay.
+    static QString otherTenderMessage(const QString &tender, const QString &amount,
+                                      const QString &left);
+    QString otherTenderMessage(const QString &amountText) const;
 };
 
 } // namespace vxr

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +22,9 @@ struct PaymentRequest
 
     Money cash;
     Money cardAmount; // paid from the stored value
-    Money change;
+    // Paid by one of the shop's other tenders (bank card, phone); no amount: none.
+    TenderAmount other;
+    Money change; // given from cash
 };
 
 } // namespace vxr

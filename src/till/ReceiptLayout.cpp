@@ -38,6 +38,12 @@ const QString ReceiptLayout::ColumnHeading =
 const QString ReceiptLayout::DashedRule =
         QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
 
+QString ReceiptLayout::row(const QString &caption, const QString &value, int width)
+{
+    const int gap = qMax(2, width - codePageLength(caption) - codePageLength(value));
+    return caption + blanks(gap) + value;
+}
+
 void ReceiptLayout::kai(int y, const QString &text, int pointSize, bool bold)
 {
     m_lines.append({ y, KaiFont, pointSize, bold, text });
@@ -107,7 +113,7 @@ ReceiptRequest ReceiptLayout::requestOf(const PostedSale &sale, bool wide)
                                                       : QString();
     request.amountDueText = sale.amount.toFixed2();
     request.wide = wide;
-    request.cash = sale.amount - sale.cardPaid;
+    request.cash = sale.cashPaid();
     return request;
 }
 
@@ -180,6 +186,29 @@ ReceiptLayout ReceiptLayout::layoutOf(const PostedSale &sale, const ShopSettings
         const Money points = sale.pointsAfter.value_or(sale.member->points);
         narrow(y, QStringLiteral("总积分") + addKongge(50, points.toGeneralText()));
         y += 2 * LineStep;
+    }
+
+    // Under the lines above, when more than cash paid: each tender with its
+    // amount, and what a member's card holds after paying. A sale paid in cash
+    // alone has its cash line above.
+    const bool notCashAlone =
+            std::any_of(sale.tenders.cbegin(), sale.tenders.cend(),
+                        [](const TenderAmount &t) { return t.tender.kind != TenderKind::Cash; });
+    if (notCashAlone) {
+        for (const TenderAmount &t : sale.tenders) {
+            const QString caption = t.reference.isEmpty()
+                    ? t.tender.name
+                    : t.tender.name + QStringLiteral("（") + t.reference + QStringLiteral("）");
+            narrow(y, row(caption, t.amount.toGeneralText(), RowWidth));
+            y += LineStep;
+        }
+        if (sale.cardPaid > Money() && sale.storedValueAfter) {
+            narrow(y,
+                   row(QStringLiteral("储值卡余额"), sale.storedValueAfter->toGeneralText(),
+                       RowWidth));
+            y += LineStep;
+        }
+        y += LineStep;
     }
 
     for (const QString *footer : { &settings.piaowei1, &settings.piaowei2, &settings.piaowei3,

@@ -60,6 +60,11 @@ public:
     void closing(int y, const QDateTime &printedAt);
     // The dashed rule between the items and the totals.
     static const QString DashedRule;
+    // A caption and its amount after it, the amount ending near one column
+    // (a Chinese character counts two).
+    static QString row(const QString &caption, const QString &value, int width);
+    // The width of a receipt's rows: the amounts end with the total's.
+    static constexpr int RowWidth = 46;
 
     // The same slip with lines put under the title (at the y of the second row
     // of asterisks) and everything from there on moved down to make room.
@@ -70,8 +75,8 @@ public:
 
     // What a receipt of a posted sale is printed from, read back from the
     // database: the cashier of the sale, the card it was paid with (the one
-    // the member had then), the amount due; the cash line is the part not
-    // paid from the card (what was handed over and the change are not kept).
+    // the member had then), the amount due; the cash line is the part paid in
+    // cash (what was handed over and the change are not kept).
     // Refuses a sale that does not exist.
     static ReceiptRequest requestOfSale(const Database &db, qint64 saleId, bool wide);
     static ReceiptRequest requestOf(const PostedSale &sale, bool wide);

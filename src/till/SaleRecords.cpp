@@ -60,6 +60,8 @@ void insertLine(const Database &db, qint64 saleId, qint64 memberId, const SaleLi
 
 qint64 SaleRecords::write(const NewSale &sale) const
 {
+    const Tenders tenders(m_db);
+    const QList<TenderAmount> paid = tenders.ofPayment(sale.amount, sale.cardAmount, sale.other);
     const qint64 saleId = insertHeader(m_db, sale);
 
     if (!sale.ledgerKind.isEmpty()) {
@@ -82,6 +84,7 @@ qint64 SaleRecords::write(const NewSale &sale) const
 
     for (const SaleLine &line : sale.lines)
         insertLine(m_db, saleId, sale.memberId, line);
+    tenders.write({ payment::Sale, saleId, 0, 0, sale.adminId, sale.storeId, sale.soldAt }, paid);
     return saleId;
 }
 
@@ -120,9 +123,10 @@ PostedSale SaleRecords::read(qint64 saleId, Lock lock) const
     }
     {
         Query q(m_db,
-                QStringLiteral("select UserID, ChuZhiChange, UserCard, JifenAfter from "
-                               "User_Ledger where SaleID = :sale and Kind in (:member, :retail) "
-                               "order by LedgerID"));
+                QStringLiteral(
+                        "select UserID, ChuZhiChange, ChuZhiAfter, UserCard, JifenAfter from "
+                        "User_Ledger where SaleID = :sale and Kind in (:member, :retail) "
+                        "order by LedgerID"));
         q.bind(QStringLiteral(":sale"), saleId)
                 .bind(QStringLiteral(":member"), ledger::Sale)
                 .bind(QStringLiteral(":retail"), ledger::RetailSale)
@@ -132,6 +136,7 @@ PostedSale SaleRecords::read(qint64 saleId, Lock lock) const
             if (first) {
                 sale.cardPaid = -q.money(QStringLiteral("ChuZhiChange"));
                 sale.cardPaidWith = q.text(QStringLiteral("UserCard"));
+                sale.storedValueAfter = q.money(QStringLiteral("ChuZhiAfter"));
                 first = false;
             }
             if (!sale.pointsAfter && q.integer(QStringLiteral("UserID")) == sale.memberId)
@@ -159,7 +164,18 @@ PostedSale SaleRecords::read(qint64 saleId, Lock lock) const
         line.itemCode = lines.text(QStringLiteral("ProSortID")) + add0(8, line.saleDetailId);
         sale.lines.append(line);
     }
+    if (sale.found)
+        sale.tenders = Tenders(m_db).ofSale(saleId);
     return sale;
+}
+
+Money PostedSale::cashPaid() const
+{
+    Money cash;
+    for (const TenderAmount &t : tenders)
+        if (t.tender.kind == TenderKind::Cash)
+            cash += t.amount;
+    return cash;
 }
 
 SalesTaken SaleRecords::taken(int adminId, const QDateTime &from, const QDateTime &to) const
@@ -176,19 +192,6 @@ SalesTaken SaleRecords::taken(int adminId, const QDateTime &from, const QDateTim
         t.sales = sales.integer(QStringLiteral("n"));
         t.amount = sales.money(QStringLiteral("v"));
     }
-    // The card part of each sale is in its ledger row; a walk-in paid in cash.
-    Query card(m_db,
-               QStringLiteral("select SUM(l.ChuZhiChange) as v from User_Ledger l join S_Sale s "
-                              "on s.SaleID = l.SaleID where l.Kind in (:sale, :retail) and "
-                              "s.AdminID = :admin and s.SaleDate >= :from and s.SaleDate < :to"));
-    card.bind(QStringLiteral(":sale"), ledger::Sale)
-            .bind(QStringLiteral(":retail"), ledger::RetailSale)
-            .bind(QStringLiteral(":admin"), adminId)
-            .bindDateTime(QStringLiteral(":from"), from)
-            .bindDateTime(QStringLiteral(":to"), to)
-            .exec();
-    if (card.next())
-        t.card = -card.money(QStringLiteral("v"));
     return t;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "till/Tenders.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,6 +43,8 @@ struct NewSale
     // empty when the sale touches no member.
     QString ledgerKind;
     Money cardAmount; // what the member's card pays
+    // What one of the shop's other tenders pays; the rest of the amount is cash.
+    TenderAmount other;
     QList<SaleLine> lines;
 };
 
@@ -67,11 +70,17 @@ struct PostedSale
     std::optional<Member> member;
 
     // From the sale's ledger row: what the card paid, the card it was then
-    // (empty for a walk-in's sale) and the member's points after the sale
-    // (nothing for a sale from before the ledger).
+    // (empty for a walk-in's sale), the member's points and the card's stored
+    // value after the sale (nothing for a sale from before the ledger).
     Money cardPaid;
     QString cardPaidWith;
     std::optional<Money> pointsAfter;
+    std::optional<Money> storedValueAfter;
+
+    // What each tender took, in list order; adds up to the amount.
+    QList<TenderAmount> tenders;
+    // Of it, what was paid in cash (after the change).
+    Money cashPaid() const;
 
     QList<SaleLine> lines; // by SaleDetailID
 };
@@ -81,7 +90,6 @@ struct SalesTaken
 {
     qint64 sales = 0;
     Money amount;
-    Money card; // paid from members' cards
 };
 
 // The one writer and the one reader of posted sales (S_Sale, S_SaleDetail and
@@ -92,9 +100,11 @@ public:
     explicit SaleRecords(const Database &db) : m_db(db) { }
 
     // The S_Sale row, the member's balances with the ledger row (the member's
-    // row first), the article counters of the retail lines (in key order), then
-    // the lines. Returns the new SaleID. Raises Refusal (a member that is gone, a
-    // card that would go below zero) or DbError.
+    // row first), the article counters of the retail lines (in key order), the
+    // lines, then one tender row per tender used (adding up to the amount).
+    // Returns the new SaleID. Raises Refusal (a member that is gone, a card that
+    // would go below zero, more taken by the card and the other tender than the
+    // amount) or DbError.
     qint64 write(const NewSale &sale) const;
 
     // Held, the sale's row is taken until the transaction ends. Throws DbError.

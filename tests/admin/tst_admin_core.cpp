@@ -98,6 +98,17 @@ int rowOf(const ListTableModel &list, const QString &name)
     return -1;
 }
 
+// The name of the row with that key; lists kept in an order of their own may
+// show a row elsewhere once reloaded.
+QString nameOfRow(const ListTableModel &list, const QVariant &key)
+{
+    for (int r = 0; r < list.rowCount(); ++r) {
+        if (cell(list, r, 0) == key)
+            return cell(list, r, 1).toString();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestAdminCore : public QObject
@@ -668,6 +679,10 @@ void TestAdminCore::listRowsWrittenAsTyped_data()
                                << "ZhekouID"
                                << "ZhekouValue"
                                << "" << codes("序号 折扣 默认折扣");
+    QTest::newRow("tenders") << ShopList::Tenders << "SL_PayType"
+                             << "PayTypeID"
+                             << "PayTypeName"
+                             << "PayTypeShow" << codes("序号 支付方式 显示 顺序");
 }
 
 void TestAdminCore::listRowsWrittenAsTyped()
@@ -707,6 +722,7 @@ void TestAdminCore::listRowsWrittenAsTyped()
         QCOMPARE(q.integer(showColumn), 1);
 
     // Changing a row, then cancelling a change.
+    const QVariant firstKey = cell(model, 0, 0), secondKey = cell(model, 1, 0);
     QVERIFY(model.setData(model.index(0, 1), QString(typed + QStringLiteral("2"))));
     QVERIFY(!model.setData(model.index(1, 1), QStringLiteral("another row")));
     model.post();
@@ -716,8 +732,9 @@ void TestAdminCore::listRowsWrittenAsTyped()
     model.cancel();
     model.load();
     QCOMPARE(model.rowCount(), rows + 1);
-    QCOMPARE(cell(model, 0, 1).toString(), typed + QStringLiteral("2"));
-    QVERIFY(cell(model, 1, 1).toString() != QStringLiteral("not kept"));
+    QCOMPARE(nameOfRow(model, firstKey), typed + QStringLiteral("2"));
+    QVERIFY(!nameOfRow(model, secondKey).isEmpty());
+    QVERIFY(nameOfRow(model, secondKey) != QStringLiteral("not kept"));
     QVERIFY(rowOf(model, typed) >= 0);
 
     // A new row nothing was typed into goes away on posting.
@@ -746,6 +763,17 @@ void TestAdminCore::listRefusalsKeepTheRowInEdit_data()
     QTest::newRow("default mark of two characters")
             << ShopList::Discounts << 2 << "11"
             << QStringLiteral("默认折扣最多1个字，请缩短后再保存。");
+    QTest::newRow("tender without a name")
+            << ShopList::Tenders << 1 << "  " << QStringLiteral("支付方式不能为空！");
+    QTest::newRow("tender of 21 characters")
+            << ShopList::Tenders << 1 << QString(21, QChar(0x4ed8))
+            << QStringLiteral("支付方式最多20个字，请缩短后再保存。");
+    QTest::newRow("tender shown as 2") << ShopList::Tenders << 2 << "2"
+                                       << QStringLiteral("显示只能是1（显示）或0（不显示）！");
+    QTest::newRow("tender order below 0")
+            << ShopList::Tenders << 3 << "-1" << QStringLiteral("顺序只能是不超过5位的整数！");
+    QTest::newRow("tender order of six digits")
+            << ShopList::Tenders << 3 << "100000" << QStringLiteral("顺序只能是不超过5位的整数！");
 }
 
 void TestAdminCore::listRefusalsKeepTheRowInEdit()

@@ -1,6 +1,7 @@
 // The catalogue, settings and statistics windows driven offscreen on the demo
 // shop, and their commands on the main window.
 
+#include "PostedSales.h"
 #include "SalesHistory.h"
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -166,6 +168,7 @@ private Q_SLOTS:
     void pointsRateCountsAtOnce();
 
     void statisticsWindow();
+    void statisticsByTender();
     void mainWindowCommands();
 };
 
@@ -431,7 +434,8 @@ void TestAdminUi::settingsPagesAndGrids()
     for (int i = 0; i < d.pages()->count(); ++i)
         titles << d.pages()->tabText(i);
     QCOMPARE(titles,
-             words("操作员管理 导购管理 店名管理 品牌管理 分类管理 基本设置 折扣管理 打印设置"));
+             words("操作员管理 导购管理 店名管理 品牌管理 分类管理 基本设置 折扣管理 打印设置 "
+                   "支付方式"));
     QCOMPARE(d.pages()->currentWidget()->objectName(), QStringLiteral("TabSheet6"));
 
     const std::tuple<const char *, const char *, QList<int>> grids[] = {
@@ -441,6 +445,7 @@ void TestAdminUi::settingsPagesAndGrids()
         { "DBGrid4", "序号 品牌", { 120, 260 } },
         { "DBGrid5", "序号 分类", { 120, 280 } },
         { "DBGrid6", "序号 折扣 默认折扣", { 120, 120, 120 } },
+        { "DBGrid7", "序号 支付方式 显示 顺序", { 100, 200, 100, 100 } },
     };
     for (const auto &[name, titleText, widths] : grids) {
         QCOMPARE(columnTitles(d.grid(name)), words(titleText));
@@ -448,8 +453,11 @@ void TestAdminUi::settingsPagesAndGrids()
     }
     QCOMPARE(d.grid("DBGrid4")->model()->rowCount(), 3);
     QCOMPARE(cellText(d.grid("DBGrid6"), 2, 1), QStringLiteral("0.9"));
+    // Cash and the card are not the shop's to list.
+    QCOMPARE(d.grid("DBGrid7")->model()->rowCount(), 3);
+    QCOMPARE(cellText(d.grid("DBGrid7"), 1, 1), QStringLiteral("微信"));
     // Each navigator: nine buttons, none that deletes.
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= 7; ++n) {
         QWidget *navigator = child(d.form, qPrintable(QStringLiteral("DBNavigator%1").arg(n)));
         QStringList names;
         for (const QToolButton *b : navigator->findChildren<QToolButton *>())
@@ -659,6 +667,39 @@ void TestAdminUi::statisticsWindow()
     QCOMPARE(shop.messages.shown().size(), 1);
     QCOMPARE(figures(), words("10 1 1 1"));
     QCOMPARE(grid->model()->rowCount(), 1);
+}
+
+void TestAdminUi::statisticsByTender()
+{
+    // 8001 pays 357 with 100 from the card, 200 by WeChat and 57 in cash; a
+    // walk-in pays 50 by bank card. The day before, 8002 paid 10 in cash.
+    ShopFixture shop;
+    PostedSales posted(shop);
+    shop.clock.set(QDateTime(kDay.addDays(-1), QTime(18, 0)));
+    posted.memberSale(QStringLiteral("8002"), QStringLiteral("10x1@0"), "0");
+    shop.clock.set(QDateTime(kDay, QTime(10, 0)));
+    posted.memberSale(QStringLiteral("8001"), QStringLiteral("357x1@0"), "100", 1,
+                      posted.tender(QStringLiteral("微信"), "200"));
+    posted.retailSale(0, QStringLiteral("1x1@50"), "0", 1,
+                      posted.tender(QStringLiteral("银行卡"), "50"));
+    TFTongji form(shop.ctx);
+    QVERIFY(showActive(form));
+    auto *grid = child<QTableWidget>(form, "DBGrid2");
+    QStringList titles, rows;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        titles << grid->horizontalHeaderItem(c)->text();
+    QCOMPARE(titles, words("支付方式 销售收款 退款 净收款"));
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << grid->item(r, c)->text();
+        rows << cells.join(QLatin1Char(' '));
+    }
+    QCOMPARE(rows,
+             QStringList({ QStringLiteral("现金 57.00 0.00 57.00"),
+                           QStringLiteral("储值卡 100.00 0.00 100.00"),
+                           QStringLiteral("银行卡 50.00 0.00 50.00"),
+                           QStringLiteral("微信 200.00 0.00 200.00") }));
 }
 
 void TestAdminUi::mainWindowCommands()

@@ -114,6 +114,7 @@ private Q_SLOTS:
     void reconciliationListsBalancesChangedBehindTheProgram();
     void shiftReportOfAFixedDay();
     void shiftSlipShowsTheFigures();
+    void shiftReportByTender();
     void takingsPerDaySplitCashAndCard();
 };
 
@@ -495,10 +496,14 @@ void TestLedgerCore::liabilityOfAFixedHistory()
     bool ok = false;
     const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll().mid(3)), &ok);
     QVERIFY(ok);
-    QCOMPARE(records.size(), 1 + 4 + 1 + 2 + 15);
+    QCOMPARE(records.size(), 1 + 4 + 1 + 2 + 15 + 1);
     QCOMPARE(records[0].mid(0, 8),
              strs({ "序号", "时间", "卡号", "类别", "储值变动", "储值余额", "积分变动",
                     "积分余额" }));
+    QCOMPARE(records[0].mid(9, 2), strs({ "支付方式", "参考号" }));
+    // The top-up was paid in cash; the other rows have no tender of their own.
+    QCOMPARE(records[1].mid(9, 2), strs({ "现金", "" }));
+    QCOMPARE(records[2].mid(9, 2), strs({ "", "" }));
     QCOMPARE(records[1].mid(2, 6), strs({ "9001", "充值", "100.00", "100.00", "0", "0" }));
     QCOMPARE(records[2].mid(2, 6), strs({ "9001", "消费", "-30.00", "70.00", "80", "80" }));
     QCOMPARE(records[3].mid(2, 6), strs({ "9001", "退货", "10.00", "80.00", "-20", "60" }));
@@ -507,6 +512,7 @@ void TestLedgerCore::liabilityOfAFixedHistory()
     QCOMPARE(records[14], strs({ "期末储值：", "80.00" }));
     QCOMPARE(records[21], strs({ "期末积分：", "10" }));
     QCOMPARE(records[22], strs({ "余额与明细不符的会员：", "0" }));
+    QCOMPARE(records[23], strs({ "充值（现金）：", "100.00" }));
 
     // A range that ends before it starts has nothing in it.
     const Liability none = report.liability(QDate(2026, 3, 15), QDate(2026, 3, 13));
@@ -615,6 +621,79 @@ void TestLedgerCore::shiftSlipShowsTheFigures()
                                printed, true)
                      .paperWidthMm(),
              80);
+}
+
+void TestLedgerCore::shiftReportByTender()
+{
+    // 03-14, operator 1: 8001 pays 357 with 100 from the card, 200 by WeChat
+    // and 57 in cash; a walk-in pays 219 with 200 by bank card and 19 in cash;
+    // 8003 pays 50 with 30 by WeChat and hands over 40 in cash (20 change).
+    // 8003 tops up 100 by Alipay, 8002 50 in cash. One piece of 150 of the
+    // first sale comes back: 100 to the card, 50 to WeChat.
+    ShopFixture s;
+    PostedSales posted(s);
+    const qint64 first = posted.memberSale(QStringLiteral("8001"), QStringLiteral("150x2@0;57x1@0"),
+                                           "100", 1, posted.tender(QStringLiteral("微信"), "200"));
+    posted.retailSale(0, QStringLiteral("2x1@219"), "0", 1,
+                      posted.tender(QStringLiteral("银行卡"), "200", QStringLiteral("6222")));
+    posted.memberSale(QStringLiteral("8003"), QStringLiteral("50x1@0"), "0", 1,
+                      posted.tender(QStringLiteral("微信"), "30"), "40");
+    posted.topUp(posted.memberId(QStringLiteral("8003")), "100", 1,
+                 posted.tender(QStringLiteral("支付宝"), "100"));
+    posted.topUp(posted.memberId(QStringLiteral("8002")), "50", 1);
+    ReturnRequest back;
+    back.saleId = first;
+    back.pieces = { { SaleReturns(s.db()).load(first).lines[0].saleDetailId, 1 } };
+    SaleReturns(s.db()).post(back, posted.cashier(1));
+
+    const ShiftFigures f = ShiftReport(s.db()).figures(1, QDate(2026, 3, 14));
+    QCOMPARE(f.sales, 3LL);
+    QCOMPARE(f.salesAmount, money("626"));
+    QCOMPARE(f.card, money("100"));
+    QCOMPARE(f.cash, money("96")); // 57 + 19 + 20
+    QCOMPARE(f.topUps, money("50"));
+    QCOMPARE(f.refundsCash, Money());
+    QCOMPARE(f.drawer(), money("146"));
+    QStringList byTender;
+    for (const TenderTakings &t : f.byTender)
+        byTender << QStringLiteral("%1 %2 %3 %4")
+                            .arg(t.tender.name, t.sales.toGeneralText(), t.topUps.toGeneralText(),
+                                 t.refunds.toGeneralText());
+    QCOMPARE(byTender,
+             strs({ "现金 96 50 0", "储值卡 100 0 100", "银行卡 200 0 0", "微信 230 0 50",
+                    "支付宝 0 100 0" }));
+
+    // The slip: the described lines, then what went outside the drawer.
+    const ReceiptLayout slip =
+            ShiftReport::slip(s.settings, { 1, QStringLiteral("admin") }, QDate(2026, 3, 14), f,
+                              QDateTime(QDate(2026, 3, 14), QTime(21, 0)), false);
+    QStringList texts;
+    for (const ReceiptLine &line : slip.lines())
+        texts << line.text.simplified();
+    for (const char *expected : { "现金收款 96.00", "应有现金 146.00", "银行卡收款 200.00",
+                                  "微信收款 230.00", "微信退款 50.00", "支付宝充值 100.00" })
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+
+    // The chart's day: the card and the other tenders of the sales, the rest cash.
+    const QList<DayTakings> days =
+            SalesFigures(s.db()).takingsPerDay(QDate(2026, 3, 14), QDate(2026, 3, 14));
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].amount, money("626"));
+    QCOMPARE(days[0].card, money("100"));
+    QCOMPARE(days[0].others.size(), 2);
+    QCOMPARE(days[0].others[0].tender.name, QStringLiteral("银行卡"));
+    QCOMPARE(days[0].others[0].amount, money("200"));
+    QCOMPARE(days[0].others[1].tender.name, QStringLiteral("微信"));
+    QCOMPARE(days[0].others[1].amount, money("230"));
+    QCOMPARE(days[0].cash(), money("96"));
+
+    // The stored-value report: the top-ups by tender.
+    const Liability l = LiabilityReport(s.db()).liability(QDate(2026, 3, 14), QDate(2026, 3, 14));
+    QCOMPARE(l.topUpsByTender.size(), 2);
+    QCOMPARE(l.topUpsByTender[0].tender.name, QStringLiteral("现金"));
+    QCOMPARE(l.topUpsByTender[0].amount, money("50"));
+    QCOMPARE(l.topUpsByTender[1].tender.name, QStringLiteral("支付宝"));
+    QCOMPARE(l.topUpsByTender[1].amount, money("100"));
 }
 
 void TestLedgerCore::takingsPerDaySplitCashAndCard()

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void topUpChecks_data();
     void topUpChecks();
     void topUpKeysAndStates();
+    void topUpByTenderFromTheKeyboard();
     void redemptionLookup_data();
     void redemptionLookup();
     void redemptionChecks_data();
@@ -789,6 +790,61 @@ void TestMembersUi::topUpKeysAndStates()
     QVERIFY(cardNo->styleSheet().isEmpty());
     QVERIFY(cardNo->isEnabled());
     QVERIFY(!addMoney->isEnabled());
+}
+
+void TestMembersUi::topUpByTenderFromTheKeyboard()
+{
+    ShopFixture shop;
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    auto *tender = child<QComboBox>(form, "cb_PayType");
+    auto *reference = child<QLineEdit>(form, "edt_PayRef");
+    QStringList offered;
+    for (int i = 0; i < tender->count(); ++i)
+        offered << tender->itemText(i);
+    QCOMPARE(offered, QString::fromUtf8("现金 银行卡 微信 支付宝").split(QLatin1Char(' ')));
+    QVERIFY(!tender->isEnabled());
+    QVERIFY(!reference->isEnabled());
+
+    // The card, Enter, the amount, Tab to the tender, the arrow keys, Enter to
+    // the reference, Enter confirms.
+    type(cardNo, QStringLiteral("8003"));
+    QTest::keyClick(cardNo, Qt::Key_Return);
+    QCOMPARE(tender->currentText(), QStringLiteral("现金"));
+    typeKeys(addMoney, QStringLiteral("200"));
+    QTest::keyClick(addMoney, Qt::Key_Tab);
+    QCOMPARE(focusName(form), QStringLiteral("cb_PayType"));
+    QTest::keyClick(tender, Qt::Key_Down);
+    QTest::keyClick(tender, Qt::Key_Down);
+    QCOMPARE(tender->currentText(), QStringLiteral("微信"));
+    QTest::keyClick(tender, Qt::Key_Return);
+    QCOMPARE(focusName(form), QStringLiteral("edt_PayRef"));
+    typeKeys(reference, QStringLiteral("T77"));
+    QTest::keyClick(reference, Qt::Key_Return);
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!") });
+    QCOMPARE(
+            money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+            *Money::parse(QStringLiteral("300")));
+    QCOMPARE(shop.number(QStringLiteral(
+                     "select count(*) as n from S_PayDetail p join SL_PayType t on t.PayTypeID = "
+                     "p.PayTypeID where p.Kind = '充值' and t.PayTypeName = '微信' and p.Amount "
+                     "= 200 and p.PayRef = 'T77' and p.LedgerID > 0")),
+             1LL);
+
+    // The next top-up starts again from cash, without a reference.
+    QCOMPARE(tender->currentText(), QStringLiteral("现金"));
+    QCOMPARE(reference->text(), QString());
+    type(cardNo, QStringLiteral("8003"));
+    QTest::keyClick(cardNo, Qt::Key_Return);
+    typeKeys(addMoney, QStringLiteral("50"));
+    QTest::keyClick(addMoney, Qt::Key_Return);
+    QCOMPARE(shop.number(QStringLiteral(
+                     "select count(*) as n from S_PayDetail p join SL_PayType t on t.PayTypeID = "
+                     "p.PayTypeID where t.PayTypeName = '现金' and p.Amount = 50 and p.PayRef is "
+                     "null")),
+             1LL);
 }
 
 // ---- points redemption -----------------------------------------------------

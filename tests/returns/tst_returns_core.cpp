@@ -117,6 +117,7 @@ private Q_SLOTS:
     void serialsAndNumbers();
     void statisticsShowReturnsBesideSales();
     void returnSlip();
+    void returnSlipOfAPhonePayment();
     void reprintIsMarkedAndOtherwiseEqual();
     void reprintAfterAReturnKeepsThePointsOfTheSale();
 };
@@ -581,6 +582,35 @@ void TestReturnsCore::returnSlip()
     QCOMPARE(texts.value(1), s.settings.Biaoti.simplified());
     QVERIFY_THROWS_EXCEPTION(Refusal,
                              vxr::returnSlip(s.db(), s.settings, r.returnId + 1, printed, false));
+}
+
+void TestReturnsCore::returnSlipOfAPhonePayment()
+{
+    // 50 paid with 5 from the card, 30 by WeChat and 15 in cash; 2 x 10 come
+    // back: 5 to the card, 15 to WeChat, nothing in cash.
+    ShopFixture s;
+    PostedSales posted(s);
+    const qint64 sale =
+            posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4;10x3@2"), "5", 1,
+                              posted.tender(QStringLiteral("微信"), "30", QStringLiteral("W1")));
+    const QList<qint64> lines = linesOf(s, sale);
+    const ReturnResult r =
+            SaleReturns(s.db()).post(take(sale, { { lines[1], 2 } }), posted.cashier(1));
+    QCOMPARE(r.toCard, money("5"));
+    QCOMPARE(r.toOthers.size(), 1);
+    QCOMPARE(r.toOthers[0].tender.name, QStringLiteral("微信"));
+    QCOMPARE(r.toOthers[0].amount, money("15"));
+    QCOMPARE(r.inCash, Money());
+    const ReceiptLayout slip = vxr::returnSlip(s.db(), s.settings, r.returnId,
+                                               QDateTime(QDate(2026, 3, 14), QTime(16, 30)), false);
+    QStringList texts;
+    for (const ReceiptLine &line : slip.lines())
+        texts << line.text.simplified();
+    for (const QString &expected :
+         { QStringLiteral("退储值卡 -5"), QStringLiteral("退微信（W1） -15") })
+        QVERIFY2(texts.contains(expected), qPrintable(expected));
+    QVERIFY(texts.indexOf(QStringLiteral("退微信（W1） -15"))
+            > texts.indexOf(QStringLiteral("退储值卡 -5")));
 }
 
 void TestReturnsCore::reprintIsMarkedAndOtherwiseEqual()

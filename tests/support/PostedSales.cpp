@@ -63,8 +63,17 @@ Balances PostedSales::balances(qint64 memberId) const
     return MemberBalances(m_shop.db()).hold(memberId);
 }
 
+TenderAmount PostedSales::tender(const QString &name, const char *amount,
+                                 const QString &reference) const
+{
+    for (const Tender &t : Tenders(m_shop.db()).all())
+        if (t.name == name)
+            return { t, money(amount), reference };
+    qFatal("no tender %s", qPrintable(name));
+}
+
 qint64 PostedSales::memberSale(const QString &card, const QString &lines, const char *fromCard,
-                               int adminId)
+                               int adminId, const TenderAmount &other, const char *cash)
 {
     const OrderBook book(m_shop.db());
     const qint64 member = memberId(card);
@@ -93,12 +102,13 @@ qint64 PostedSales::memberSale(const QString &card, const QString &lines, const 
     p.points = totals.points;
     p.storedValue = balances(member).storedValue;
     p.cardAmount = money(fromCard);
-    p.cash = p.amountDue - p.cardAmount;
+    p.other = other;
+    p.cash = cash ? money(cash) : p.amountDue - p.cardAmount - other.amount;
     return SalePosting(m_shop.db(), m_shop.clock).post(p, adminId);
 }
 
 qint64 PostedSales::retailSale(qint64 memberId, const QString &lines, const char *fromCard,
-                               int adminId)
+                               int adminId, const TenderAmount &other, const char *cash)
 {
     const RetailBills bills(m_shop.db());
     const QString billNo = bills.newBillNo(m_shop.clock.now().date());
@@ -133,13 +143,16 @@ qint64 PostedSales::retailSale(qint64 memberId, const QString &lines, const char
     p.pieces = totals.pieces;
     p.storedValue = p.memberBill ? balances(memberId).storedValue : Money();
     p.cardAmount = money(fromCard);
-    p.cash = p.amountDue - p.cardAmount;
+    p.other = other;
+    p.cash = cash ? money(cash) : p.amountDue - p.cardAmount - other.amount;
     return RetailPosting(m_shop.db(), m_shop.clock).post(p, adminId);
 }
 
-void PostedSales::topUp(qint64 memberId, const char *amount, int adminId)
+void PostedSales::topUp(qint64 memberId, const char *amount, int adminId,
+                        const TenderAmount &paidWith)
 {
-    TopUp(m_shop.db()).add(memberId, money(amount), cashier(adminId));
+    TopUp(m_shop.db())
+            .add(memberId, money(amount), cashier(adminId), paidWith.tender, paidWith.reference);
 }
 
 qint64 PostedSales::redeem(qint64 memberId, const char *value, const char *points, int adminId)

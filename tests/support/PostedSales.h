@@ -2,6 +2,7 @@
 
 #include "ShopFixture.h"
 #include "data/MemberBalances.h"
+#include "till/Tenders.h"
 
 #include <QString>
 
@@ -16,15 +17,23 @@ public:
     explicit PostedSales(ShopFixture &shop) : m_shop(shop) { }
 
     // A member sale of lines "price x quantity @ points;…" (points of one
-    // piece), paid with that much from the card and the rest in cash. Returns
-    // the SaleID.
+    // piece), paid with that much from the card, the other tender's amount, and
+    // the cash handed over (the rest when not given). Returns the SaleID.
     qint64 memberSale(const QString &card, const QString &lines, const char *fromCard,
-                      int adminId = 1);
+                      int adminId = 1, const TenderAmount &other = {}, const char *cash = nullptr);
     // A retail bill of the sample articles "article x quantity @ sale price;…"
     // (article 1 to 4). A member bill when memberId is not 0, paid with that much
-    // from the card and the rest in cash; a walk-in's otherwise. Returns the SaleID.
-    qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard, int adminId = 1);
-    void topUp(qint64 memberId, const char *amount, int adminId = 1);
+    // from the card; a walk-in's otherwise; then the other tender and cash as
+    // for a member sale. Returns the SaleID.
+    qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard, int adminId = 1,
+                      const TenderAmount &other = {}, const char *cash = nullptr);
+    // A top-up paid in cash, or with the other tender given.
+    void topUp(qint64 memberId, const char *amount, int adminId = 1,
+               const TenderAmount &paidWith = {});
+
+    // One of the shop's tenders by its name, with an amount and a reference.
+    TenderAmount tender(const QString &name, const char *amount,
+                        const QString &reference = {}) const;
     // Points redeemed for goods of that value; the member adds the difference
     // in cash. Returns the CashID.
     qint64 redeem(qint64 memberId, const char *value, const char *points, int adminId = 1);

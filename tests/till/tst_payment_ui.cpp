@@ -11,6 +11,8 @@
 #include "retail/ui/TFrmPayType.h"
 #include "sales/ui/TPayType_Frm.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -104,16 +106,42 @@ struct Desk : ShopFixture
 // The rows of one case, on the dialogs it holds for ("member", "retail").
 // outcome: received/change/confirm/focus, or "posted"; storedAfter: member
 // 8003's card afterwards; cashSelected: the cash edit's selection ("-": not
-// looked at).
+// looked at); tenders: the posted sale's tender rows, "tender amount
+// reference" in list order ("-": not looked at).
 void add(const char *name, const QStringList &dialogs, bool walkIn, const char *storedValue,
          const char *due, const char *steps, const QStringList &messages, const char *outcome,
-         const char *storedAfter, const char *cashSelected = "-")
+         const char *storedAfter, const char *cashSelected = "-", const char *tenders = "-")
 {
     for (const QString &dialog : dialogs)
         QTest::newRow(qPrintable(dialog + QStringLiteral(": ") + QString::fromUtf8(name)))
                 << dialog << walkIn << QString::fromUtf8(storedValue) << QString::fromUtf8(due)
                 << QString::fromUtf8(steps) << messages << QString::fromUtf8(outcome)
-                << QString::fromUtf8(storedAfter) << QString::fromUtf8(cashSelected);
+                << QString::fromUtf8(storedAfter) << QString::fromUtf8(cashSelected)
+                << QString::fromUtf8(tenders);
+}
+
+// The other tender's amount above what the card leaves to pay.
+QString aboveLeft(const char *tender, const char *amount, const char *left)
+{
+    return QStringLiteral("收付款方式中所输入的%1金额[%2]不能大于尚需支付的金额[%3]!")
+            .arg(QString::fromUtf8(tender), QLatin1String(amount), QLatin1String(left));
+}
+
+// The tender rows of the posted sales, as the table's tenders column has them.
+QString tenderRows(Database &db)
+{
+    Query q(db,
+            QStringLiteral("select t.PayTypeName, p.Amount, p.PayRef from S_PayDetail p join "
+                           "SL_PayType t on t.PayTypeID = p.PayTypeID order by t.PayTypeOrder"));
+    q.exec();
+    QStringList rows;
+    while (q.next())
+        rows << (q.text(QStringLiteral("PayTypeName")) + QLatin1Char(' ')
+                 + q.money(QStringLiteral("Amount")).toGeneralText()
+                 + (q.text(QStringLiteral("PayRef")).isEmpty()
+                            ? QString()
+                            : QLatin1Char(' ') + q.text(QStringLiteral("PayRef"))));
+    return rows.join(QLatin1Char(','));
 }
 
 // The stored-value message, for the card amount, the stored value and the due as shown.
@@ -148,6 +176,7 @@ void TestPaymentUi::payment_data()
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("storedAfter");
     QTest::addColumn<QString>("cashSelected");
+    QTest::addColumn<QString>("tenders");
 
     // Due 59.70 in every row but the last ones.
     add("cash covers as it is typed", kBoth, false, "100", "59.7", "type edt_Cash 100", {},
@@ -224,6 +253,48 @@ void TestPaymentUi::payment_data()
         "100");
     add("a bill without lines", kRetail, false, "100", "0", "type edt_Cash 0;click BtnOk",
         { RetailPosting::emptyBillMessage() }, "0/0/on/edt_Cash", "100");
+
+    // One of the shop's other tenders takes part of what the card leaves; the
+    // change comes from cash.
+    add("WeChat and cash, change from cash", kBoth, false, "100", "59.7",
+        "type edt_Cash 50;choose 微信;type edt_PayTypeMoney 20;type edt_PayRef 4021;click BtnOk",
+        { kPaid }, "posted", "100", "-", "现金 39.7,微信 20 4021");
+    add("card and WeChat, Enter in the amount", kBoth, false, "100", "59.7",
+        "type edt_Card 39.7;choose 微信;type edt_PayTypeMoney 20;enter edt_PayTypeMoney", {},
+        "59.7/0/on/BtnOk", "100");
+    add("card and WeChat posted", kBoth, false, "100", "59.7",
+        "type edt_Card 39.7;choose 微信;type edt_PayTypeMoney 20;click BtnOk", { kPaid }, "posted",
+        "60.3", "-", "储值卡 39.7,微信 20");
+    add("walk-in pays by Alipay and cash", kRetail, true, "0", "59.7",
+        "type edt_Cash 10;choose 支付宝;type edt_PayTypeMoney 49.7;click BtnOk", { kPaid },
+        "posted", "100", "-", "现金 10,支付宝 49.7");
+    // The bank card is offered first; Enter in the reference confirms as the
+    // amount's Enter does.
+    add("bank card by default, Enter in the reference", kBoth, false, "100", "59.7",
+        "type edt_PayTypeMoney 59.7;type edt_PayRef 6222;enter edt_PayRef;click BtnOk", { kPaid },
+        "posted", "100", "-", "银行卡 59.7 6222");
+    // Never more than what is left to pay: said on leaving the amount, which
+    // keeps the focus, and again at confirm; nothing is written.
+    add("WeChat above what the card leaves, on leaving", kBoth, false, "100", "59.7",
+        "type edt_Card 39.7;choose 微信;type edt_PayTypeMoney 30;leave edt_PayTypeMoney",
+        { aboveLeft("微信", "30", "20") }, "69.7/10/on/edt_PayTypeMoney", "100");
+    add("bank card above the amount due, at confirm", kBoth, false, "100", "59.7",
+        "type edt_PayTypeMoney 60;click BtnOk", { aboveLeft("银行卡", "60", "59.7") },
+        "60/0.3/on/edt_PayTypeMoney", "100");
+    add("not enough with WeChat, Enter in the amount", kBoth, false, "100", "59.7",
+        "type edt_Cash 10;choose 微信;type edt_PayTypeMoney 20;enter edt_PayTypeMoney", { kShort },
+        "30/-29.7/off/edt_Cash", "100");
+    // The keyboard alone: Tab from the cash over the card to the tender, the
+    // arrow keys choose it, Enter goes on to its amount, Enter there confirms.
+    add("keyboard alone", kBoth, false, "100", "59.7",
+        "type edt_Cash 40;press Tab;press Tab;focus cb_PayType;press Down;focus cb_PayType;"
+        "press Return;focus edt_PayTypeMoney;keys 19.7;press Return;focus BtnOk;click BtnOk",
+        { kPaid }, "posted", "100", "-", "现金 40,微信 19.7");
+    // A walk-in has no card: Tab from the cash goes straight to the tender.
+    add("keyboard alone, walk-in", kRetail, true, "0", "59.7",
+        "type edt_Cash 60;press Tab;focus cb_PayType;press Down;press Down;press Return;"
+        "keys 50;press Return;click BtnOk",
+        { kPaid }, "posted", "100", "-", "现金 9.7,支付宝 50");
 }
 
 void TestPaymentUi::payment()
@@ -237,6 +308,7 @@ void TestPaymentUi::payment()
     QFETCH(QString, outcome);
     QFETCH(QString, storedAfter);
     QFETCH(QString, cashSelected);
+    QFETCH(QString, tenders);
 
     Desk desk;
     desk.settings.PrintYesOrNo = 0;
@@ -273,6 +345,22 @@ void TestPaymentUi::payment()
             QTest::keyClick(child<QWidget>(*desk.dialog, name.constData()), Qt::Key_Tab);
         } else if (parts[0] == QLatin1String("click")) {
             child<QPushButton>(*desk.dialog, name.constData())->click();
+        } else if (parts[0] == QLatin1String("choose")) {
+            // With the keyboard: the arrow keys in the tender list.
+            auto *tender = child<QComboBox>(*desk.dialog, "cb_PayType");
+            tender->setFocus();
+            for (int i = 0; i < tender->count() && tender->currentText() != parts[1]; ++i)
+                QTest::keyClick(tender, Qt::Key_Down);
+            QCOMPARE(tender->currentText(), parts[1]);
+        } else if (parts[0] == QLatin1String("press")) {
+            const Qt::Key key = parts[1] == QLatin1String("Tab") ? Qt::Key_Tab
+                    : parts[1] == QLatin1String("Down")          ? Qt::Key_Down
+                                                                 : Qt::Key_Return;
+            QTest::keyClick(QApplication::focusWidget(), key);
+        } else if (parts[0] == QLatin1String("keys")) {
+            typeKeys(QApplication::focusWidget(), parts[1]);
+        } else if (parts[0] == QLatin1String("focus")) {
+            QCOMPARE(focusName(*desk.dialog), parts[1]);
         }
     }
 
@@ -296,6 +384,10 @@ void TestPaymentUi::payment()
     }
     if (cashSelected != QLatin1String("-"))
         QCOMPARE(desk.edit("edt_Cash")->selectedText(), cashSelected);
+    if (tenders != QLatin1String("-"))
+        QCOMPARE(tenderRows(desk.db()), tenders);
+    else if (outcome != QLatin1String("posted"))
+        QCOMPARE(tenderRows(desk.db()), QString());
     QCOMPARE(desk.storedValue(), m(storedAfter));
 }
 

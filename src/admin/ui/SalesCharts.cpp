@@ -20,9 +20,10 @@ struct Bars
 {
     QStringList labels;
     QList<Money> amounts;
-    // When set: the part of each amount paid from members' cards, stacked on
-    // the cash part.
+    // When set: the part of each amount paid from members' cards and with
+    // each other tender, stacked on the cash part.
     QList<Money> card;
+    QList<std::pair<QString, QList<Money>>> others;
 };
 
 QString rangeText(const QDate &from, const QDate &to)
@@ -68,10 +69,20 @@ QChart *barChart(const QString &title, const Bars &bars, bool horizontal)
     if (!bars.card.isEmpty()) {
         series = new QStackedBarSeries;
         QList<Money> cash;
-        for (int i = 0; i < bars.amounts.size(); ++i)
-            cash << bars.amounts[i] - bars.card.value(i);
+        for (int i = 0; i < bars.amounts.size(); ++i) {
+            Money rest = bars.amounts[i] - bars.card.value(i);
+            for (const auto &[name, amounts] : bars.others)
+                rest -= amounts.value(i);
+            cash << rest;
+        }
         series->append(barSet(QStringLiteral("现金"), cash, QColor(0xC0, 0x39, 0x2B)));
         series->append(barSet(QStringLiteral("储值卡"), bars.card, QColor(0x29, 0x80, 0xB9)));
+        const QColor otherColours[] = { QColor(0x27, 0xAE, 0x60), QColor(0x8E, 0x44, 0xAD),
+                                        QColor(0xF3, 0x9C, 0x12), QColor(0x16, 0xA0, 0x85),
+                                        QColor(0x7F, 0x8C, 0x8D) };
+        int colour = 0;
+        for (const auto &[name, amounts] : bars.others)
+            series->append(barSet(name, amounts, otherColours[colour++ % 5]));
         chart->legend()->setAlignment(Qt::AlignBottom);
     } else {
         chart->legend()->hide();
@@ -115,6 +126,11 @@ Bars takings(const SalesFigures &figures, const QDate &from, const QDate &to, QS
                                            : d.day.toString(QStringLiteral("M-d")));
         bars.amounts << d.amount;
         bars.card << d.card;
+        if (bars.others.isEmpty())
+            for (const TenderAmount &other : d.others)
+                bars.others.append({ other.tender.name, {} });
+        for (qsizetype i = 0; i < d.others.size(); ++i)
+            bars.others[i].second << d.others[i].amount;
     }
     *title = (byMonth ? QStringLiteral("每月销售额") : QStringLiteral("每日销售额"))
             + QStringLiteral("  ") + rangeText(from, to);

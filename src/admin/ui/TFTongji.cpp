@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QSaveFile>
 #include <QShowEvent>
+#include <QTableWidgetItem>
 
 namespace vxr {
 
@@ -46,6 +47,10 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     fixWindowSize(this, QSize(898, 628));
     applyKeyboardRules(this, true);
     ui->DBGrid1->setModel(m_lines);
+    ui->DBGrid2->setColumnCount(4);
+    ui->DBGrid2->setHorizontalHeaderLabels({ QStringLiteral("支付方式"), QStringLiteral("销售收款"),
+                                             QStringLiteral("退款"), QStringLiteral("净收款") });
+    ui->DBGrid2->verticalHeader()->hide();
     ui->DBGrid1->verticalHeader()->hide();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFTongji::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TFTongji::BitBtn2Click);
@@ -96,6 +101,7 @@ void TFTongji::MyTongji()
         const Statistics statistics(m_ctx.db);
         const SalesTotals totals = statistics.totals(from, to);
         const ReturnTotals returns = statistics.returns(from, to);
+        const QList<TenderTakings> byTender = statistics.takingsByTender(from, to);
         statistics.showLines(*m_lines, from, to);
         ui->Label5->setText(totals.amount);
         ui->Label6->setText(totals.points);
@@ -105,6 +111,7 @@ void TFTongji::MyTongji()
         ui->lblReturns->setText(QString::number(returns.returns));
         ui->lblReturnAmount->setText(returns.amount.toFixed2());
         ui->lblNetAmount->setText(returns.net.toFixed2());
+        showTenders(byTender);
         for (int c = 0; c < int(std::size(kColumnWidths)); ++c)
             ui->DBGrid1->setColumnWidth(c, kColumnWidths[c]);
         m_from = from;
@@ -113,6 +120,22 @@ void TFTongji::MyTongji()
         m_chartStale = true;
     });
     refreshChart();
+}
+
+void TFTongji::showTenders(const QList<TenderTakings> &byTender)
+{
+    ui->DBGrid2->setRowCount(int(byTender.size()));
+    for (int row = 0; row < byTender.size(); ++row) {
+        const TenderTakings &t = byTender[row];
+        const QString cells[] = { t.tender.name, t.sales.toFixed2(), t.refunds.toFixed2(),
+                                  (t.sales - t.refunds).toFixed2() };
+        for (int c = 0; c < int(std::size(cells)); ++c) {
+            auto *item = new QTableWidgetItem(cells[c]);
+            if (c > 0)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ui->DBGrid2->setItem(row, c, item);
+        }
+    }
 }
 
 void TFTongji::refreshChart()

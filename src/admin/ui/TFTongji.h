@@ -1,5 +1,7 @@
 #pragma once
 
+#include "till/Tenders.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -16,8 +18,8 @@ class PagedQueryModel;
 
 // Sales statistics: the totals and the sale lines of a range of days. Opens on
 // today's figures; created for each use and destroyed when it closes. Beside
-// the lines, a chart of the counted range; the lines and totals export to a
-// spreadsheet.
+// the lines, the returns, the takings by tender and a chart of the counted
+// range; the lines and totals export to a spreadsheet.
 class TFTongji final : public QDialog
 {
     Q_OBJECT
@@ -37,6 +39,8 @@ private:
     void BtnSaveChartClick();
     void ChartKindChange();
     void TabViewsChange();
+    // What each tender took for the range's sales and paid back for its returns.
+    void showTenders(const QList<TenderTakings> &byTender);
 
     // Draws the chart of the counted range when its page shows; otherwise it
     // is drawn when the page is opened.

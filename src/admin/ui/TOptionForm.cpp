@@ -34,6 +34,7 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
         { ShopList::Categories, ui->DBGrid5, ui->DBNavigator5 },
         { ShopList::Discounts, ui->DBGrid6, ui->DBNavigator6 },
         { ShopList::Operators, ui->DBGrid1, ui->DBNavigator1 },
+        { ShopList::Tenders, ui->DBGrid7, ui->DBNavigator7 },
     };
     for (size_t i = 0; i < m_lists.size(); ++i) {
         const auto &[list, grid, navigator] = grids[i];

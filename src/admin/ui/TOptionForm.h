@@ -16,7 +16,7 @@ class ListTableModel;
 class ListNavigator;
 
 // The settings window of the administrators: the shop's lists (operators, shop
-// assistants, stores, brands, categories, discounts) edited in place, the points
+// assistants, stores, brands, categories, discounts, tenders) edited in place, the points
 // rules, editing rights and sales mode, and the receipt settings. Lives for the
 // whole run and keeps its page between openings; every opening reloads it.
 class TOptionForm final : public QDialog
@@ -39,8 +39,8 @@ private:
     std::unique_ptr<Ui::TOptionForm> ui;
     AppContext &m_ctx;
     // In the order the opening loads them: assistants, stores, brands,
-    // categories, discounts, operators.
-    std::array<ListTableModel *, 6> m_lists {};
+    // categories, discounts, operators, then the tenders.
+    std::array<ListTableModel *, 7> m_lists {};
 };
 
 } // namespace vxr

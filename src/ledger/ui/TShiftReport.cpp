@@ -12,7 +12,9 @@
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
+#include <QHeaderView>
 #include <QShowEvent>
+#include <QTableWidgetItem>
 
 namespace vxr {
 
@@ -21,7 +23,14 @@ TShiftReport::TShiftReport(AppContext &ctx, QWidget *parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TShiftReport"));
-    fixWindowSize(this, QSize(420, 462));
+    fixWindowSize(this, QSize(420, 650));
+    ui->DBGrid1->setColumnCount(4);
+    ui->DBGrid1->setHorizontalHeaderLabels({ QStringLiteral("支付方式"), QStringLiteral("销售收款"),
+                                             QStringLiteral("充值收款"), QStringLiteral("退款") });
+    ui->DBGrid1->verticalHeader()->hide();
+    const int widths[] = { 100, 92, 92, 80 };
+    for (int c = 0; c < 4; ++c)
+        ui->DBGrid1->setColumnWidth(c, widths[c]);
     applyKeyboardRules(this, true);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TShiftReport::BitBtn1Click);
     connect(ui->BtnPrint, &QPushButton::clicked, this, &TShiftReport::BtnPrintClick);
@@ -87,6 +96,18 @@ bool TShiftReport::ShowFigures()
         ui->lblRedemptionCash->setText(f.redemptionCash.toFixed2());
         ui->lblRefundsCash->setText(f.refundsCash.toFixed2());
         ui->lblDrawer->setText(f.drawer().toFixed2());
+        ui->DBGrid1->setRowCount(int(f.byTender.size()));
+        for (int row = 0; row < f.byTender.size(); ++row) {
+            const TenderTakings &t = f.byTender[row];
+            const QString cells[] = { t.tender.name, t.sales.toFixed2(), t.topUps.toFixed2(),
+                                      t.refunds.toFixed2() };
+            for (int c = 0; c < 4; ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                if (c > 0)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                ui->DBGrid1->setItem(row, c, item);
+            }
+        }
         m_shownOperator = who;
         m_shownDay = day;
         m_shown = f;

@@ -71,7 +71,8 @@ TStoredValueReport::TStoredValueReport(AppContext &ctx, QWidget *parent)
       m_ctx(ctx),
       m_days(new QStandardItemModel(this)),
       m_operators(new QStandardItemModel(this)),
-      m_mismatches(new QStandardItemModel(this))
+      m_mismatches(new QStandardItemModel(this)),
+      m_topUps(new QStandardItemModel(this))
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TStoredValueReport"));
@@ -80,6 +81,7 @@ TStoredValueReport::TStoredValueReport(AppContext &ctx, QWidget *parent)
     ui->DBGrid1->setModel(m_days);
     ui->DBGrid2->setModel(m_operators);
     ui->DBGrid3->setModel(m_mismatches);
+    ui->DBGrid4->setModel(m_topUps);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TStoredValueReport::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TStoredValueReport::BitBtn2Click);
     connect(ui->BtnExport, &QPushButton::clicked, this, &TStoredValueReport::BtnExportClick);
@@ -162,6 +164,14 @@ void TStoredValueReport::ShowReport()
             addRow(m_mismatches,
                    { QString::number(m.memberId), m.card, m.name, amount(m.storedValue),
                      amount(m.storedValueInLedger), points(m.points), points(m.pointsInLedger) });
+        // The money of the top-ups, by how it was handed over.
+        setTitles(m_topUps, { QStringLiteral("支付方式"), QStringLiteral("充值金额") });
+        Money topUps;
+        for (const TenderAmount &t : l.topUpsByTender) {
+            addRow(m_topUps, { t.tender.name, amount(t.amount) });
+            topUps += t.amount;
+        }
+        addRow(m_topUps, { QStringLiteral("合计"), amount(topUps) });
         if (!mismatches.isEmpty())
             ui->TabWidget1->setCurrentWidget(ui->TabCheck);
         m_from = from;

@@ -41,6 +41,7 @@ private:
     QStandardItemModel *m_days;
     QStandardItemModel *m_operators;
     QStandardItemModel *m_mismatches;
+    QStandardItemModel *m_topUps;
     // The range the figures shown were counted for; what 导出 writes.
     QDate m_from, m_to;
     bool m_counted = false;

@@ -43,6 +43,8 @@ TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
     DecimalKeyFilter::attach(ui->edt_AddMoney);
     ui->edt_AddMoney->installEventFilter(this);
     ui->edt_CardNo->installEventFilter(this);
+    ui->cb_PayType->installEventFilter(this);
+    ui->edt_PayRef->installEventFilter(this);
 
     connect(ui->BtnCard, &QPushButton::clicked, this, &TAddMoney_Frm::BtnCardClick);
     connect(ui->BtnOk, &QPushButton::clicked, this, &TAddMoney_Frm::BtnOkClick);
@@ -66,6 +68,10 @@ bool TAddMoney_Frm::eventFilter(QObject *watched, QEvent *event)
             return edt_CardNoKeyPress(key);
         if (watched == ui->edt_AddMoney)
             return edt_AddMoneyKeyPress(key);
+        if (watched == ui->cb_PayType)
+            return cb_PayTypeKeyPress(key);
+        if (watched == ui->edt_PayRef)
+            return edt_PayRefKeyPress(key);
     } else if (event->type() == QEvent::FocusOut && watched == ui->edt_AddMoney
                && operatorMovedFocus(event)) {
         edt_AddMoneyExit();
@@ -76,6 +82,22 @@ bool TAddMoney_Frm::eventFilter(QObject *watched, QEvent *event)
 void TAddMoney_Frm::setCardFieldGrey(bool grey)
 {
     ui->edt_CardNo->setStyleSheet(grey ? QStringLiteral("background-color: silver;") : QString());
+}
+
+void TAddMoney_Frm::LoadPayTypes()
+{
+    m_payTypes.clear();
+    ui->cb_PayType->clear();
+    guarded(m_ctx.messages, [this] { m_payTypes = m_topUp.tenders(); });
+    for (const Tender &tender : m_payTypes)
+        ui->cb_PayType->addItem(tender.name, tender.id);
+    ui->cb_PayType->setCurrentIndex(0);
+}
+
+void TAddMoney_Frm::setPaymentEnabled(bool enabled)
+{
+    ui->cb_PayType->setEnabled(enabled);
+    ui->edt_PayRef->setEnabled(enabled);
 }
 
 void TAddMoney_Frm::FormShow()
@@ -102,9 +124,12 @@ void TAddMoney_Frm::ClearStatus()
     });
     ui->edt_CardNo->clear();
     ui->edt_AddMoney->clear();
+    ui->edt_PayRef->clear();
+    LoadPayTypes();
     ui->edt_CardNo->setEnabled(true);
     ui->BtnCard->setEnabled(true);
     ui->edt_AddMoney->setEnabled(false);
+    setPaymentEnabled(false);
     ui->edt_CardNo->setFocus();
 }
 
@@ -129,6 +154,7 @@ void TAddMoney_Frm::BtnCardClick()
             ui->edt_CardNo->setEnabled(false);
             setCardFieldGrey(true);
             ui->edt_AddMoney->setEnabled(true);
+            setPaymentEnabled(true);
             ui->BtnOk->setEnabled(true);
             ui->BtnCancel->setEnabled(true);
             m_memberId = member->id;
@@ -152,6 +178,7 @@ void TAddMoney_Frm::BtnCardClick()
             ui->edt_CardNo->clear();
             ui->edt_CardNo->setFocus();
             ui->edt_AddMoney->setEnabled(false);
+            setPaymentEnabled(false);
             ui->BtnOk->setEnabled(false);
             ui->BtnCancel->setEnabled(false);
         }
@@ -170,6 +197,23 @@ bool TAddMoney_Frm::edt_AddMoneyKeyPress(QKeyEvent *event)
         ui->edt_AddMoney->clear();
         ui->edt_AddMoney->setFocus();
     }
+    if (!isEnterKey(event))
+        return false;
+    BtnOkClick();
+    return true;
+}
+
+bool TAddMoney_Frm::cb_PayTypeKeyPress(QKeyEvent *event)
+{
+    // The tender is chosen with the arrow keys; Enter goes on to its reference.
+    if (!isEnterKey(event))
+        return false;
+    ui->edt_PayRef->setFocus();
+    return true;
+}
+
+bool TAddMoney_Frm::edt_PayRefKeyPress(QKeyEvent *event)
+{
     if (!isEnterKey(event))
         return false;
     BtnOkClick();
@@ -198,9 +242,13 @@ void TAddMoney_Frm::BtnOkClick()
         ui->edt_AddMoney->setFocus();
         return;
     }
+    const int chosen = ui->cb_PayType->currentIndex();
+    const Tender paidWith =
+            chosen >= 0 && chosen < m_payTypes.size() ? m_payTypes[chosen] : Tender();
     const bool added = guarded(m_ctx.messages, [&] {
         m_topUp.add(m_memberId, Money::parseOrRefuse(amountText),
-                    Cashier::signedIn(m_ctx.login, m_ctx.clock));
+                    Cashier::signedIn(m_ctx.login, m_ctx.clock), paidWith,
+                    cleanTyped(ui->edt_PayRef->text()));
         m_grid->refresh();
     });
     if (!added)

@@ -35,6 +35,8 @@ private:
     bool edt_CardNoKeyPress(QKeyEvent *event);
     void BtnCardClick();
     bool edt_AddMoneyKeyPress(QKeyEvent *event);
+    bool cb_PayTypeKeyPress(QKeyEvent *event);
+    bool edt_PayRefKeyPress(QKeyEvent *event);
     void edt_AddMoneyExit();
     void BtnOkClick();
     void BtnCancelClick();
@@ -42,12 +44,17 @@ private:
     void ClearStatus();
     void ShowGrid();
     void setCardFieldGrey(bool grey);
+    // The money is handed over as the list offers: cash first, then the shop's
+    // other tenders on show. Every top-up starts with cash.
+    void LoadPayTypes();
+    void setPaymentEnabled(bool enabled);
 
     std::unique_ptr<Ui::TAddMoney_Frm> ui;
     AppContext &m_ctx;
     TopUp m_topUp;
     PagedQueryModel *m_grid;
     qint64 m_memberId = 0;
+    QList<Tender> m_payTypes;
 };
 
 } // namespace vxr

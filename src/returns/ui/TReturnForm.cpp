@@ -22,6 +22,16 @@ namespace {
 
 enum Column { Number, Name, Price, Sold, Returned, Returnable, ToReturn, ColumnCount };
 
+// Where the refund goes: the card, the other tenders the sale was paid with,
+// cash.
+QString refundParts(const ReturnResult &r)
+{
+    QString parts = QStringLiteral("退回储值卡%1元，").arg(r.toCard.toFixed2());
+    for (const TenderAmount &back : r.toOthers)
+        parts += QStringLiteral("退%1%2元，").arg(back.tender.name, back.amount.toFixed2());
+    return parts + QStringLiteral("退现金%1元").arg(r.inCash.toFixed2());
+}
+
 QTableWidgetItem *fixedItem(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -174,10 +184,9 @@ void TReturnForm::ShowRefund()
     // Only a preview: what cannot be returned is said when 退货 is pressed.
     try {
         const ReturnResult plan = SaleReturns::plan(m_sale, request());
-        ui->lblRefund->setText(
-                QStringLiteral("%1元（退回储值卡%2元，退现金%3元），%4件")
-                        .arg(plan.amount.toFixed2(), plan.toCard.toFixed2(), plan.inCash.toFixed2())
-                        .arg(plan.pieces));
+        ui->lblRefund->setText(QStringLiteral("%1元（%2），%3件")
+                                       .arg(plan.amount.toFixed2(), refundParts(plan))
+                                       .arg(plan.pieces));
     } catch (const Refusal &) { }
 }
 
@@ -192,9 +201,8 @@ void TReturnForm::BtnOkClick()
     const bool posted = guarded(m_ctx.messages, [&] {
         const ReturnRequest r = request();
         const ReturnResult plan = SaleReturns::plan(m_sale, r);
-        if (!m_ctx.messages.ask(QStringLiteral("退款%1元：退回储值卡%2元，退现金%3元。确认退货吗？")
-                                        .arg(plan.amount.toFixed2(), plan.toCard.toFixed2(),
-                                             plan.inCash.toFixed2())))
+        if (!m_ctx.messages.ask(QStringLiteral("退款%1元：%2。确认退货吗？")
+                                        .arg(plan.amount.toFixed2(), refundParts(plan))))
             return;
         done = SaleReturns(m_ctx.db).post(r, Cashier::signedIn(m_ctx.login, m_ctx.clock));
     });
@@ -203,8 +211,7 @@ void TReturnForm::BtnOkClick()
 
     if (m_ctx.settings.PrintYesOrNo == 1)
         printSlip(done.returnId);
-    QString text = QStringLiteral("退货成功！退回储值卡%1元，退现金%2元。")
-                           .arg(done.toCard.toFixed2(), done.inCash.toFixed2());
+    QString text = QStringLiteral("退货成功！%1。").arg(refundParts(done));
     if (!done.pointsShortfall.isZero())
         text += QStringLiteral("会员积分不足，少扣%1积分。")
                         .arg(done.pointsShortfall.toGeneralText());

@@ -1,6 +1,7 @@
 #include "PaymentBehaviour.h"
 
 #include "data/AppContext.h"
+#include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "data/ShopSettings.h"
@@ -14,6 +15,7 @@
 #include "widgets/RequiredControl.h"
 #include "widgets/WindowFrames.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,11 +46,15 @@ PaymentBehaviour::PaymentBehaviour(QDialog &dialog, AppContext &ctx, PaymentPoli
       m_due(requiredControl<QLineEdit>(dialog, "edt_PayMoney")),
       m_cash(requiredControl<QLineEdit>(dialog, "edt_Cash")),
       m_card(requiredControl<QLineEdit>(dialog, "edt_Card")),
+      m_tender(requiredControl<QComboBox>(dialog, "cb_PayType")),
+      m_other(requiredControl<QLineEdit>(dialog, "edt_PayTypeMoney")),
+      m_reference(requiredControl<QLineEdit>(dialog, "edt_PayRef")),
       m_received(requiredControl<QLineEdit>(dialog, "edt_RealMoney")),
       m_change(requiredControl<QLineEdit>(dialog, "edt_PayZero")),
       m_confirm(requiredControl<QPushButton>(dialog, "BtnOk"))
 {
-    fixWindowSize(&dialog, QSize(402, 302));
+    // Two rows taller than cash and card alone: the other tender and its reference.
+    fixWindowSize(&dialog, QSize(402, 390));
     QPalette grey = dialog.palette();
     grey.setColor(QPalette::Window, QColor(Qt::gray));
     dialog.setPalette(grey);
@@ -59,12 +65,17 @@ PaymentBehaviour::PaymentBehaviour(QDialog &dialog, AppContext &ctx, PaymentPoli
     // reaches the amount edit; filters installed later run first.
     DecimalKeyFilter::attach(m_cash);
     DecimalKeyFilter::attach(m_card);
-    for (QWidget *edit : { m_due, m_cash, m_card, m_received, m_change })
+    DecimalKeyFilter::attach(m_other);
+    for (QWidget *edit : { static_cast<QWidget *>(m_due), static_cast<QWidget *>(m_cash),
+                           static_cast<QWidget *>(m_card), static_cast<QWidget *>(m_tender),
+                           static_cast<QWidget *>(m_other), static_cast<QWidget *>(m_reference),
+                           static_cast<QWidget *>(m_received), static_cast<QWidget *>(m_change) })
         edit->installEventFilter(this);
     dialog.installEventFilter(this);
 
     connect(m_cash, &QLineEdit::textChanged, this, &PaymentBehaviour::edt_CashChange);
     connect(m_card, &QLineEdit::textChanged, this, &PaymentBehaviour::edt_CardChange);
+    connect(m_other, &QLineEdit::textChanged, this, &PaymentBehaviour::edt_PayTypeMoneyChange);
     connect(m_confirm, &QPushButton::clicked, this, &PaymentBehaviour::BtnOkClick);
     connect(requiredControl<QPushButton>(dialog, "btnCancel"), &QPushButton::clicked, this,
             &PaymentBehaviour::btnCancelClick);
@@ -85,6 +96,12 @@ bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
             return edt_CashKeyPress(key);
         if (watched == m_card)
             return edt_CardKeyPress(key);
+        if (watched == m_tender)
+            return cb_PayTypeKeyPress(key);
+        if (watched == m_other)
+            return edt_PayTypeMoneyKeyPress(key);
+        if (watched == m_reference)
+            return edt_PayRefKeyPress(key);
         if (watched == m_received)
             return edt_RealMoneyKeyPress(key);
         if (watched == m_change)
@@ -92,6 +109,8 @@ bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::FocusOut && operatorMovedFocus(event)) {
         if (watched == m_card)
             edt_CardExit();
+        else if (watched == m_other)
+            edt_PayTypeMoneyExit();
         else if (watched == m_received)
             edt_RealMoneyExit();
     }
@@ -104,14 +123,16 @@ void PaymentBehaviour::FormShow()
                                                             : m_terms.due.toGeneralText());
     m_due->setReadOnly(true);
     // Start from "0" everywhere: the change rules on those values end there too.
-    for (QLineEdit *edit : { m_cash, m_card, m_received, m_change }) {
+    for (QLineEdit *edit : { m_cash, m_card, m_other, m_received, m_change }) {
         const QSignalBlocker quiet(edit);
         edit->setText(kZero);
     }
+    m_reference->clear();
+    LoadPayTypes();
     m_received->setReadOnly(true);
     // The change is the dialog's own sum; nothing typed there counts.
     m_change->setReadOnly(true);
-    for (QLineEdit *edit : { m_cash, m_card, m_received, m_change })
+    for (QLineEdit *edit : { m_cash, m_card, m_other, m_received, m_change })
         edit->selectAll();
     m_cash->setFocus();
 
@@ -119,6 +140,7 @@ void PaymentBehaviour::FormShow()
     colour(m_due, Qt::red, base);
     colour(m_cash, Qt::darkGreen, base);
     colour(m_card, Qt::blue, base);
+    colour(m_other, Qt::darkCyan, base);
     colour(m_received, QColor(0x80, 0x00, 0x80), base);
     colour(m_change, QColor(0xFF, 0x00, 0xFF), base);
     CheckCardMoney();
@@ -131,6 +153,25 @@ void PaymentBehaviour::CheckCardMoney()
     const bool canPay = m_terms.cardAllowed && m_terms.storedValue > Money();
     m_card->setEnabled(canPay);
     colour(m_card, Qt::blue, canPay ? QPalette().color(QPalette::Base) : m_policy.disabledCardBase);
+}
+
+void PaymentBehaviour::LoadPayTypes()
+{
+    m_offered.clear();
+    m_tender->clear();
+    guarded(m_ctx.messages, [this] { m_offered = Tenders(m_ctx.db).offered(); });
+    for (const Tender &tender : m_offered)
+        m_tender->addItem(tender.name, tender.id);
+    const bool offered = !m_offered.isEmpty();
+    for (QWidget *control : { static_cast<QWidget *>(m_tender), static_cast<QWidget *>(m_other),
+                              static_cast<QWidget *>(m_reference) })
+        control->setEnabled(offered);
+}
+
+Tender PaymentBehaviour::chosenTender() const
+{
+    const int index = m_tender->currentIndex();
+    return index >= 0 && index < m_offered.size() ? m_offered[index] : Tender();
 }
 
 std::optional<Money> PaymentBehaviour::amountIn(const QLineEdit *edit)
@@ -156,9 +197,12 @@ std::optional<Money> PaymentBehaviour::showReceived()
     const auto card = amountIn(m_card);
     if (!card)
         return std::nullopt;
+    const auto other = amountIn(m_other);
+    if (!other)
+        return std::nullopt;
     std::optional<Money> received;
     guarded(m_ctx.messages, [&] {
-        received = *cash + *card;
+        received = *cash + *card + *other;
         m_received->setText(received->toGeneralText());
         m_change->setText((*received - m_terms.due).toGeneralText());
     });
@@ -203,6 +247,18 @@ void PaymentBehaviour::edt_CardChange()
     }
     if (m_policy.has(PaymentPolicy::CardCoveringConfirms) && receivedCoversDue().value_or(false))
         confirmReady();
+}
+
+void PaymentBehaviour::edt_PayTypeMoneyChange()
+{
+    if (m_other->text().trimmed().isEmpty()) {
+        // "0" runs this rule once more.
+        m_other->setText(kZero);
+        m_other->selectAll();
+        return;
+    }
+    if (const auto received = showReceived())
+        m_confirm->setEnabled(*received >= m_terms.due);
 }
 
 void PaymentBehaviour::enterAmount(const QString &tooLittle, bool disableConfirm, bool backToCash)
@@ -253,6 +309,32 @@ bool PaymentBehaviour::edt_CardKeyPress(QKeyEvent *event)
     return false;
 }
 
+bool PaymentBehaviour::cb_PayTypeKeyPress(QKeyEvent *event)
+{
+    // The tender is chosen with the arrow keys; Enter goes on to its amount.
+    if (!isEnterKey(event))
+        return false;
+    m_other->selectAll();
+    m_other->setFocus();
+    return true;
+}
+
+bool PaymentBehaviour::edt_PayTypeMoneyKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    enterAmount(PaymentAmounts::notEnoughMessage(), false, true);
+    return true;
+}
+
+bool PaymentBehaviour::edt_PayRefKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    enterAmount(PaymentAmounts::notEnoughMessage(), false, true);
+    return true;
+}
+
 bool PaymentBehaviour::edt_RealMoneyKeyPress(QKeyEvent *event)
 {
     if (!isEnterKey(event))
@@ -278,17 +360,42 @@ void PaymentBehaviour::edt_CardExit()
     const auto card = amountIn(m_card);
     if (!card)
         return;
-    if (!guarded(m_ctx.messages, [&] { m_received->setText((*cash + *card).toGeneralText()); }))
+    const auto other = amountIn(m_other);
+    if (!other)
+        return;
+    if (!guarded(m_ctx.messages,
+                 [&] { m_received->setText((*cash + *card + *other).toGeneralText()); }))
         return;
     if (!m_terms.cardAllowed)
         return;
-    const PaymentAmounts amounts { m_terms.due, *cash, *card, m_terms.storedValue };
+    const PaymentAmounts amounts { m_terms.due, *cash, *card, m_terms.storedValue, *other, {} };
     if (!amounts.cardWithinLimits()) {
         m_ctx.messages.info(
                 amounts.storedValueMessage(m_card->text().trimmed(), m_due->text().trimmed()));
         m_card->selectAll();
         m_card->setFocus();
     }
+}
+
+void PaymentBehaviour::edt_PayTypeMoneyExit()
+{
+    const auto card = amountIn(m_card);
+    if (!card)
+        return;
+    const auto other = amountIn(m_other);
+    if (!other)
+        return;
+    PaymentAmounts amounts;
+    amounts.due = m_terms.due;
+    amounts.card = *card;
+    amounts.other = *other;
+    amounts.otherName = chosenTender().name;
+    // A stored-value amount out of its limits is said when its edit is left.
+    if (card->isNegative() || *card > m_terms.due || amounts.otherWithinLimits())
+        return;
+    m_ctx.messages.info(amounts.otherTenderMessage(m_other->text().trimmed()));
+    m_other->selectAll();
+    m_other->setFocus();
 }
 
 void PaymentBehaviour::edt_RealMoneyExit()
@@ -305,6 +412,8 @@ void PaymentBehaviour::BtnOkClick()
 {
     const QString cashText = m_cash->text().trimmed();
     const QString cardText = m_card->text().trimmed();
+    const QString otherText = m_other->text().trimmed();
+    const Tender tender = chosenTender();
     const int cashierId = m_ctx.login.adminId();
     Tendered tendered;
     const auto confirm = [&] {
@@ -313,15 +422,22 @@ void PaymentBehaviour::BtnOkClick()
         amounts.storedValue = m_terms.cardAllowed ? m_terms.storedValue : Money();
         amounts.cash = PaymentAmounts::parse(cashText);
         amounts.card = PaymentAmounts::parse(cardText);
-        // The stored-value limits hold at confirm as they do on leaving the edit.
-        amounts.checkConfirm(cashText, cardText);
-        tendered = { amounts.cash, amounts.card, amounts.change() };
+        amounts.other = PaymentAmounts::parse(otherText);
+        amounts.otherName = tender.name;
+        // The stored-value and other tender's limits hold at confirm as they do
+        // on leaving their edits.
+        amounts.checkConfirm(cashText, cardText, otherText);
+        tendered = { amounts.cash, amounts.card, amounts.change(), {} };
+        if (!amounts.other.isZero())
+            tendered.other = { tender, amounts.other, cleanTyped(m_reference->text()) };
         // Nothing is written on a failure; the operator keeps what was typed.
         m_saleId = m_skin.post(tendered);
     };
     const bool posted =
             guardedAt<PaymentField>(m_ctx.messages, confirm, [this](PaymentField field) {
-                QLineEdit *edit = field == PaymentField::Card ? m_card : m_cash;
+                QLineEdit *edit = field == PaymentField::Card ? m_card
+                        : field == PaymentField::Other        ? m_other
+                                                              : m_cash;
                 edit->selectAll();
                 edit->setFocus();
             });

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "till/ReceiptRequest.h"
+#include "till/Tenders.h"
 
 #include <QColor>
 #include <QObject>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QDialog;
 class QKeyEvent;
 class QLineEdit;
@@ -59,6 +61,7 @@ struct PaymentTerms
 struct Tendered
 {
     Money cash, card, change;
+    TenderAmount other; // no amount: no other tender
 
     // A payment request (the member's or the retail bill's) with these amounts.
     template<class Request>
@@ -66,6 +69,7 @@ struct Tendered
     {
         request.cash = cash;
         request.cardAmount = card;
+        request.other = other;
         request.change = change;
         return request;
     }
@@ -93,8 +97,12 @@ protected:
 // alike (edt_PayMoney, edt_Cash, edt_Card, edt_RealMoney, edt_PayZero, BtnOk,
 // btnCancel): the five amounts with their colours, the change and Enter rules,
 // the stored-value limits on leaving the edit, each amount parsed or refused
-// with its message, and confirm: post, print, tell, close. The dialog gives the
-// window its frame and supplies its policy and its skin.
+// with its message, and confirm: post, print, tell, close. Beside cash and the
+// card, part of the payment may be taken by one of the shop's other tenders
+// (cb_PayType, its amount edt_PayTypeMoney and an optional reference
+// edt_PayRef); it never takes more than is left to pay, so change comes from
+// cash only. The dialog gives the window its frame and supplies its policy and
+// its skin.
 class PaymentBehaviour final : public QObject
 {
     Q_OBJECT
@@ -122,12 +130,20 @@ private:
     void edt_CardChange();
     bool edt_CardKeyPress(QKeyEvent *event);
     void edt_CardExit();
+    void edt_PayTypeMoneyChange();
+    bool edt_PayTypeMoneyKeyPress(QKeyEvent *event);
+    void edt_PayTypeMoneyExit();
+    bool cb_PayTypeKeyPress(QKeyEvent *event);
+    bool edt_PayRefKeyPress(QKeyEvent *event);
     bool edt_RealMoneyKeyPress(QKeyEvent *event);
     void edt_RealMoneyExit();
     bool edt_PayZeroKeyPress(QKeyEvent *event);
     void BtnOkClick();
     void btnCancelClick();
     void CheckCardMoney();
+    // Offers the shop's other tenders on show; without any, their edits are off.
+    void LoadPayTypes();
+    Tender chosenTender() const;
 
     // The amount of an edit's trimmed text; its message when it is none.
     std::optional<Money> amountIn(const QLineEdit *edit);
@@ -148,11 +164,15 @@ private:
     QLineEdit *m_due;
     QLineEdit *m_cash;
     QLineEdit *m_card;
+    QComboBox *m_tender;
+    QLineEdit *m_other;
+    QLineEdit *m_reference;
     QLineEdit *m_received;
     QLineEdit *m_change;
     QPushButton *m_confirm;
     PaymentTerms m_terms;
     PrintHook m_printHook;
+    QList<Tender> m_offered;
     qint64 m_saleId = 0;
 };
 

@@ -1,0 +1,292 @@
+#include "Tenders.h"
+
+#include "PaymentAmounts.h"
+#include "data/Database.h"
+#include "data/DbError.h"
+#include "data/InputChecks.h"
+#include "data/MemberBalances.h"
+#include "data/Query.h"
+#include "data/Refusal.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace vxr {
+
+namespace {
+
+const QString kListColumns =
+        QStringLiteral("select PayTypeID, PayTypeName, PayTypeKind from SL_PayType ");
+const QString kListOrder = QStringLiteral(" order by PayTypeOrder, PayTypeID");
+
+Tender tenderOf(const Query &q)
+{
+    Tender t;
+    t.id = q.integer(QStringLiteral("PayTypeID"));
+    t.name = q.text(QStringLiteral("PayTypeName"));
+    const qint64 kind = q.integer(QStringLiteral("PayTypeKind"));
+    t.kind = kind == qint64(TenderKind::Cash)         ? TenderKind::Cash
+            : kind == qint64(TenderKind::StoredValue) ? TenderKind::StoredValue
+                                                      : TenderKind::Other;
+    return t;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+// Amounts in the order of the list; each tender once, what it took added up.
+QList<TenderAmount> inListOrder(const QList<Tender> &list, const QList<TenderAmount> &amounts)
+{
+    QList<TenderAmount> ordered;
+    for (const Tender &tender : list) {
+        TenderAmount sum { tender, {}, {} };
+        bool any = false;
+        for (const TenderAmount &a : amounts) {
+            if (a.tender.id != tender.id)
+                continue;
+            sum.amount += a.amount;
+            if (sum.reference.isEmpty())
+                sum.reference = a.reference;
+            any = true;
+        }
+        if (any && !sum.amount.isZero())
+            ordered.append(sum);
+    }
+    return ordered;
+}
+
+} // namespace
+
+QList<Tender> Tenders::all() const
+{
+    Query q(m_db, kListColumns + kListOrder);
+    q.exec();
+    QList<Tender> list;
+    while (q.next())
+        list.append(tenderOf(q));
+    return list;
+}
+
+QList<Tender> Tenders::offered() const
+{
+    Query q(m_db,
+            kListColumns + QStringLiteral("where PayTypeKind = :kind and PayTypeShow = 1")
+                    + kListOrder);
+    q.bind(QStringLiteral(":kind"), int(TenderKind::Other)).exec();
+    QList<Tender> list;
+    while (q.next())
+        list.append(tenderOf(q));
+    return list;
+}
+
+Tender Tenders::ofKind(TenderKind kind) const
+{
+    Query q(m_db, kListColumns + QStringLiteral("where PayTypeKind = :kind") + kListOrder);
+    q.bind(QStringLiteral(":kind"), int(kind)).exec();
+    if (!q.next())
+        throw DbError(QStringLiteral("支付方式中没有%1，请用 vxr-initdb --upgrade 升级数据库。")
+                              .arg(kind == TenderKind::Cash ? QStringLiteral("现金")
+                                                            : QStringLiteral("储值卡")));
+    return tenderOf(q);
+}
+
+Tender Tenders::cash() const
+{
+    return ofKind(TenderKind::Cash);
+}
+
+Tender Tenders::storedValue() const
+{
+    return ofKind(TenderKind::StoredValue);
+}
+
+Tender Tenders::other(qint64 id) const
+{
+    Query q(m_db, kListColumns + QStringLiteral("where PayTypeID = :id and PayTypeKind = :kind"));
+    q.bind(QStringLiteral(":id"), id).bind(QStringLiteral(":kind"), int(TenderKind::Other)).exec();
+    if (!q.next())
+        throw Refusal(QStringLiteral("所选的支付方式不在支付方式表中，请重新选择。"));
+    return tenderOf(q);
+}
+
+QList<TenderAmount> Tenders::ofPayment(Money amount, Money card, const TenderAmount &other) const
+{
+    if (card.isNegative() || other.amount.isNegative())
+        throw Refusal(PaymentAmounts::notEnoughMessage());
+    // Change comes from cash only: what the card and the other tender take
+    // never goes beyond the amount.
+    if (card > amount)
+        throw Refusal(QStringLiteral("储值卡金额不能大于应收金额！"));
+    if (other.amount > amount - card)
+        throw Refusal(PaymentAmounts::otherTenderMessage(
+                other.tender.name, other.amount.toGeneralText(), (amount - card).toGeneralText()));
+    QList<TenderAmount> parts;
+    const Money rest = amount - card - other.amount;
+    if (!rest.isZero())
+        parts.append({ cash(), rest, {} });
+    if (!card.isZero())
+        parts.append({ storedValue(), card, {} });
+    if (!other.amount.isZero())
+        parts.append({ this->other(other.tender.id), other.amount, other.reference });
+    return parts;
+}
+
+void Tenders::write(const TenderPosting &posting, const QList<TenderAmount> &amounts) const
+{
+    const bool stamped = posting.at.isValid();
+    for (const TenderAmount &a : amounts) {
+        if (a.amount.isZero())
+            continue;
+        const QString reference =
+                storableText(a.reference.trimmed(), ReferenceLength, QStringLiteral("参考号"));
+        Query q(m_db,
+                QStringLiteral("INSERT INTO S_PayDetail (Kind, SaleID, ReturnID, LedgerID, "
+                               "PayTypeID, Amount, PayRef, AdminID, StoreID")
+                        + (stamped ? QStringLiteral(", PayDate") : QString())
+                        + QStringLiteral(") VALUES (:kind, :sale, :ret, :ledger, :tender, "
+                                         ":amount, :ref, :admin, :store")
+                        + (stamped ? QStringLiteral(", :at") : QString()) + QStringLiteral(")"));
+        q.bind(QStringLiteral(":kind"), posting.kind)
+                .bind(QStringLiteral(":sale"), posting.saleId)
+                .bind(QStringLiteral(":ret"), posting.returnId)
+                .bind(QStringLiteral(":ledger"), posting.ledgerId)
+                .bind(QStringLiteral(":tender"), a.tender.id)
+                .bindMoney(QStringLiteral(":amount"), a.amount)
+                .bind(QStringLiteral(":ref"),
+                      reference.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                          : QVariant(reference))
+                .bind(QStringLiteral(":admin"), posting.adminId)
+                .bind(QStringLiteral(":store"), posting.storeId);
+        if (stamped)
+            q.bindDateTime(QStringLiteral(":at"), posting.at);
+        q.exec();
+    }
+}
+
+QString Tenders::rowsSql()
+{
+    const QString sale = quoted(payment::Sale);
+    const QString topUp = quoted(payment::TopUp);
+    const QString refund = quoted(payment::Return);
+    const QString paidFromCard =
+            quoted(ledger::Sale) + QStringLiteral(", ") + quoted(ledger::RetailSale);
+    const QString cash =
+            QStringLiteral("(SELECT MIN(t.PayTypeID) FROM SL_PayType t WHERE t.PayTypeKind = 1)");
+    const QString card =
+            QStringLiteral("(SELECT MIN(t.PayTypeID) FROM SL_PayType t WHERE t.PayTypeKind = 2)");
+    const QString saleWithoutRows =
+            QStringLiteral("NOT EXISTS (SELECT 1 FROM S_PayDetail p WHERE p.SaleID = s.SaleID "
+                           "AND p.Kind = %1)")
+                    .arg(sale);
+    const QString returnWithoutRows = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM S_PayDetail p WHERE p.ReturnID = r.ReturnID)");
+    return QStringLiteral(
+                   "(SELECT p.Kind, p.SaleID, p.ReturnID, p.LedgerID, p.PayTypeID, p.Amount, "
+                   "p.PayRef, p.AdminID, p.StoreID, p.PayDate FROM S_PayDetail p "
+                   // A sale from before the rows: the rest of the card part in cash...
+                   "UNION ALL SELECT %1, s.SaleID, 0, 0, %4, s.PriceAll - COALESCE((SELECT "
+                   "-SUM(l.ChuZhiChange) FROM User_Ledger l WHERE l.SaleID = s.SaleID AND "
+                   "l.Kind IN (%6)), 0), NULL, s.AdminID, s.StoreID, s.SaleDate FROM S_Sale s "
+                   "WHERE %7 "
+                   // ...and the card part as its ledger row says.
+                   "UNION ALL SELECT %1, s.SaleID, 0, 0, %5, -l.ChuZhiChange, NULL, s.AdminID, "
+                   "s.StoreID, s.SaleDate FROM S_Sale s JOIN User_Ledger l ON l.SaleID = "
+                   "s.SaleID AND l.Kind IN (%6) WHERE l.ChuZhiChange <> 0 AND %7 "
+                   // A top-up from before the rows was paid in cash.
+                   "UNION ALL SELECT %2, 0, 0, l.LedgerID, %4, l.ChuZhiChange, NULL, l.AdminID, "
+                   "l.StoreID, l.LedgerDate FROM User_Ledger l WHERE l.Kind = %9 AND NOT EXISTS "
+                   "(SELECT 1 FROM S_PayDetail p WHERE p.LedgerID = l.LedgerID) "
+                   // A return from before the rows, to the card and in cash as it recorded.
+                   "UNION ALL SELECT %3, r.SaleID, r.ReturnID, 0, %5, -r.CardRefund, NULL, "
+                   "r.AdminID, r.StoreID, r.ReturnDate FROM S_Return r WHERE r.CardRefund <> 0 "
+                   "AND %8 "
+                   "UNION ALL SELECT %3, r.SaleID, r.ReturnID, 0, %4, -r.CashRefund, NULL, "
+                   "r.AdminID, r.StoreID, r.ReturnDate FROM S_Return r WHERE r.CashRefund <> 0 "
+                   "AND %8)")
+            .arg(sale, topUp, refund, cash, card, paidFromCard, saleWithoutRows, returnWithoutRows,
+                 quoted(ledger::TopUp));
+}
+
+QList<TenderAmount> Tenders::amountsOf(const QString &where, const QString &placeholder,
+                                       qint64 id) const
+{
+    Query q(m_db,
+            QStringLiteral("select v.PayTypeID, v.Amount, v.PayRef from ") + rowsSql()
+                    + QStringLiteral(" v where ") + where);
+    q.bind(placeholder, id).exec();
+    QList<TenderAmount> rows;
+    while (q.next())
+        rows.append({ { q.integer(QStringLiteral("PayTypeID")), {}, TenderKind::Other },
+                      q.money(QStringLiteral("Amount")),
+                      q.text(QStringLiteral("PayRef")) });
+    return inListOrder(all(), rows);
+}
+
+QList<TenderAmount> Tenders::ofSale(qint64 saleId) const
+{
+    return amountsOf(QStringLiteral("v.SaleID = :id and v.Kind = ") + quoted(payment::Sale),
+                     QStringLiteral(":id"), saleId);
+}
+
+QList<TenderAmount> Tenders::ofReturn(qint64 returnId) const
+{
+    return amountsOf(QStringLiteral("v.ReturnID = :id and v.Kind = ") + quoted(payment::Return),
+                     QStringLiteral(":id"), returnId);
+}
+
+QList<TenderAmount> Tenders::keptOfSale(qint64 saleId) const
+{
+    QList<TenderAmount> kept = ofSale(saleId);
+    const QList<TenderAmount> back =
+            amountsOf(QStringLiteral("v.SaleID = :id and v.Kind = ") + quoted(payment::Return),
+                      QStringLiteral(":id"), saleId);
+    for (TenderAmount &k : kept)
+        for (const TenderAmount &b : back)
+            if (b.tender.id == k.tender.id)
+                k.amount += b.amount;
+    kept.removeIf([](const TenderAmount &k) { return k.amount <= Money(); });
+    return kept;
+}
+
+QList<TenderTakings> Tenders::takings(const QDateTime &from, const QDateTime &to,
+                                      std::optional<int> adminId) const
+{
+    Query q(m_db,
+            QStringLiteral("select v.Kind, v.PayTypeID, SUM(v.Amount) as v from ") + rowsSql()
+                    + QStringLiteral(" v where v.PayDate >= :from and v.PayDate < :to")
+                    + (adminId ? QStringLiteral(" and v.AdminID = :admin") : QString())
+                    + QStringLiteral(" group by v.Kind, v.PayTypeID"));
+    q.bindDateTime(QStringLiteral(":from"), from).bindDateTime(QStringLiteral(":to"), to);
+    if (adminId)
+        q.bind(QStringLiteral(":admin"), *adminId);
+    q.exec();
+    QHash<qint64, TenderTakings> byTender;
+    while (q.next()) {
+        TenderTakings &t = byTender[q.integer(QStringLiteral("PayTypeID"))];
+        const QString kind = q.text(QStringLiteral("Kind"));
+        const Money amount = q.money(QStringLiteral("v"));
+        if (kind == payment::Sale)
+            t.sales += amount;
+        else if (kind == payment::TopUp)
+            t.topUps += amount;
+        else if (kind == payment::Return)
+            t.refunds -= amount;
+    }
+    QList<TenderTakings> list;
+    for (const Tender &tender : all()) {
+        const auto it = byTender.constFind(tender.id);
+        if (it == byTender.cend())
+            continue;
+        TenderTakings t = *it;
+        if (t.sales.isZero() && t.topUps.isZero() && t.refunds.isZero())
+            continue;
+        t.tender = tender;
+        list.append(t);
+    }
+    return list;
+}
+
+} // namespace vxr
