@@ -185,6 +185,14 @@ QAction *TMain::addMenuCommand(const QString &objectName, const QString &caption
     return action;
 }
 
+void TMain::showNotice(const QString &text, const QString &detail)
+{
+    QLabel *panel = m_panels[2];
+    panel->setText(text);
+    panel->setToolTip(detail);
+    panel->setAccessibleDescription(detail);
+}
+
 void TMain::run(MainCommand command)
 {
     const std::function<void()> &handler = m_handlers[size_t(command)];
