@@ -184,7 +184,8 @@ void TFrmRetailInputBill::BtnCloseClick()
 
 void TFrmRetailInputBill::FillDaoGouList()
 {
-    const QStringList names = ShopLists(m_ctx.db).assistants();
+    // The till of the stock system offers every row, on show or not.
+    const QStringList names = ShopLists(m_ctx.db).assistants(ListRows::Every);
     ui->cb_DaoGou->clear();
     ui->cb_DaoGou->addItems(names);
     ui->cb_DaoGou->setCurrentIndex(-1);
@@ -192,7 +193,8 @@ void TFrmRetailInputBill::FillDaoGouList()
 
 void TFrmRetailInputBill::FillStoreList()
 {
-    const QList<StoreChoice> stores = ShopLists(m_ctx.db).stores();
+    const QList<StoreChoice> stores =
+            ShopLists(m_ctx.db).stores(QStringLiteral("0"), ListRows::Every);
     ui->cb_Store->clear();
     for (const StoreChoice &store : stores)
         ui->cb_Store->addItem(store.name, store.id);
