@@ -592,6 +592,10 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     // The lines of the newest sale, newest line first.
     QCOMPARE(shown(lines, 2), words("袜子 针织开衫"));
     QCOMPARE(shown(lines, 7), words("20 59.7"));
+    // Each grid starts on its first row: the member found, the newest sale, its
+    // newest line.
+    for (QTableView *grid : { result, sales, lines })
+        QCOMPARE(grid->currentIndex().row(), 0);
 
     clickRow(sales, 1);
     QCOMPARE(shown(lines, 2), words("T恤"));
@@ -640,9 +644,12 @@ void TestMembersUi::queryByNameAndClickingAMember()
     QCOMPARE(sales->model()->rowCount(), 0);
     QCOMPARE(lines->model()->rowCount(), 0);
 
+    QCOMPARE(result->currentIndex().row(), 0);
     clickRow(result, 1);
     QCOMPARE(child<QLabel>(view, "LUserName")->text(), QStringLiteral("张丽"));
     QCOMPARE(shown(sales, 0), words("3 1"));
+    QCOMPARE(sales->currentIndex().row(), 0);
+    QCOMPARE(lines->currentIndex().row(), 0);
     QCOMPARE(shown(lines, 2), words("袜子 针织开衫"));
     QCOMPARE(shown(result, 1), words("9001 8001"));
 

@@ -153,10 +153,9 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
     child<QPushButton>(*query, "BtnReturn")->click();
     QCOMPARE(s.messages.shown(), QStringList { QStringLiteral("请先选择一笔销售！") });
 
+    // After the search the newest sale is current: 退货 acts on it without a click.
     type(child<QLineEdit>(*query, "Edit1"), QStringLiteral("8001"));
     child<QPushButton>(*query, "BitBtn3")->click();
-    auto *sales = child<QTableView>(*query, "DBGrid1");
-    sales->setCurrentIndex(sales->model()->index(0, 0));
     QVERIFY(withModal([query] { child<QPushButton>(*query, "BtnReturn")->click(); },
                       [sale](QWidget &w) {
                           QCOMPARE(w.objectName(), QStringLiteral("TReturnForm"));

@@ -25,6 +25,14 @@ void setWidths(QTableView *grid, std::initializer_list<int> widths)
         grid->setColumnWidth(column++, width);
 }
 
+// A grid just loaded starts on its first row, so what acts on the current row
+// (the lines, 退货, 重印小票) acts on the row listed first without a click.
+void firstRowCurrent(QTableView *grid)
+{
+    if (grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+}
+
 } // namespace
 
 TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
@@ -169,12 +177,14 @@ void TViewForm::ShowMemberList(By by, const QVariant &value)
     else
         m_register.showMemberById(*m_members, value.toLongLong());
     setWidths(ui->DBGrid3, { 50, 100, 50, 30 });
+    firstRowCurrent(ui->DBGrid3);
 }
 
 qint64 TViewForm::ShowMemberSales(qint64 memberId)
 {
     const qint64 newest = m_register.showSales(*m_sales, memberId);
     setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70 });
+    firstRowCurrent(ui->DBGrid1);
     // The ledger beside the sales always belongs to the same member.
     ShowMemberLedger(memberId);
     return newest;
@@ -191,6 +201,7 @@ void TViewForm::ShowSaleLines(qint64 saleId)
 {
     m_register.showSaleLines(*m_lines, saleId);
     setWidths(ui->DBGrid2, { 70, 70, 150, 60, 60, 50, 50, 60, 60, 60, 60, 60, 100 });
+    firstRowCurrent(ui->DBGrid2);
 }
 
 void TViewForm::BitBtn3Click()
