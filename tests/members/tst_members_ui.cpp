@@ -370,6 +370,11 @@ void TestMembersUi::memberListOrderAndDelete()
     QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("真的要删除该用户吗？") });
     QCOMPARE(fetch(shop, QStringLiteral("select count(*) as v from User_Info")).toInt(), 12);
 
+    // The question is titled "信息"; Enter answers No.
+    QCOMPARE(shop.messages.questions().size(), 1);
+    QCOMPARE(shop.messages.questions()[0].title, QStringLiteral("信息"));
+    QCOMPARE(shop.messages.questions()[0].preset, Messages::Preset::No);
+
     shop.messages.clear();
     child<QPushButton>(list, "BtnDelete")->click();
     QCOMPARE(
@@ -380,19 +385,23 @@ void TestMembersUi::memberListOrderAndDelete()
                                   "'8010'"))
                      .toInt(),
              0);
-    // The member that took its place is current; 文化程度 and 码号 change width.
-    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 1).data().toString(),
-             QStringLiteral("8009"));
+    // The list is loaded again from its first row; 文化程度 and 码号 change width.
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("8012"));
     QList<int> afterDelete = afterLoad;
     afterDelete[9] = 70;
     afterDelete[11] = 40;
     QCOMPARE(widths(grid, 15), afterDelete);
 
-    // Deleting the last row leaves the new last row current.
+    // Deleting the last row too.
     child<QToolButton>(list, "NavLast")->click();
     child<QPushButton>(list, "BtnDelete")->click();
-    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 1).data().toString(),
-             QStringLiteral("8002"));
+    QCOMPARE(fetch(shop,
+                   QStringLiteral("select count(*) as v from User_Info where User_Card = "
+                                  "'8001'"))
+                     .toInt(),
+             0);
+    QCOMPARE(grid->currentIndex().row(), 0);
 
     // On an empty list: modify does nothing, delete asks and does nothing more.
     shop.t.exec(QStringLiteral("delete from User_Info"));

@@ -7,9 +7,10 @@ void MessageRecorder::info(const QString &text)
     m_shown.append(text);
 }
 
-bool MessageRecorder::ask(const QString &text)
+bool MessageRecorder::ask(const QString &text, Preset preset, const QString &title)
 {
     m_shown.append(text);
+    m_questions.append({ text, preset, title });
     return m_answers.isEmpty() ? true : m_answers.takeFirst();
 }
 
