@@ -166,6 +166,8 @@ private Q_SLOTS:
     void pointsRateCountsAtOnce();
 
     void statisticsWindow();
+    void closedByButtonsAndCloseBoxOnly_data();
+    void closedByButtonsAndCloseBoxOnly();
     void mainWindowCommands();
 };
 
@@ -249,9 +251,9 @@ void TestAdminUi::catalogueModes()
     QCOMPARE(d.visibleButtons(), shown);
     QCOMPARE(d.editorEnabled(), editing);
     QCOMPARE(d.products(), 10);
-    // Esc gives up nothing typed: it closes the window only while browsing.
+    // Esc closes nothing, in any mode.
     QTest::keyClick(&d.form, Qt::Key_Escape);
-    QCOMPARE(d.form.isVisible(), editing);
+    QVERIFY(d.form.isVisible());
 }
 
 void TestAdminUi::catalogueAddsAndStaysInAddMode()
@@ -659,6 +661,45 @@ void TestAdminUi::statisticsWindow()
     QCOMPARE(shop.messages.shown().size(), 1);
     QCOMPARE(figures(), words("10 1 1 1"));
     QCOMPARE(grid->model()->rowCount(), 1);
+}
+
+void TestAdminUi::closedByButtonsAndCloseBoxOnly_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("field"); // where the operator is when pressing Esc
+    QTest::addColumn<QString>("closeButton");
+    QTest::newRow("产品管理") << "TFPro2"
+                              << "Edit1"
+                              << "BtnClose";
+    QTest::newRow("销售统计") << "TFTongji"
+                              << "DateTimePicker1"
+                              << "BitBtn2";
+}
+
+void TestAdminUi::closedByButtonsAndCloseBoxOnly()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, field);
+    QFETCH(QString, closeButton);
+
+    SalesShop shop;
+    std::unique_ptr<QDialog> form;
+    if (window == QLatin1String("TFPro2"))
+        form = std::make_unique<TFPro2>(shop.ctx);
+    else
+        form = std::make_unique<TFTongji>(shop.ctx);
+    QVERIFY(showActive(*form));
+    auto *at = child<QWidget>(*form, qPrintable(field));
+    at->setFocus();
+    QTest::keyClick(at, Qt::Key_Escape);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+
+    child<QPushButton>(*form, qPrintable(closeButton))->click();
+    QVERIFY(!form->isVisible());
+    QVERIFY(showActive(*form));
+    form->close();
+    QVERIFY(!form->isVisible());
 }
 
 void TestAdminUi::mainWindowCommands()

@@ -44,7 +44,8 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("TFTongji"));
     fixWindowSize(this, QSize(898, 628));
-    applyKeyboardRules(this, true);
+    // The window closes by its buttons and close box only.
+    applyKeyboardRules(this, false);
     ui->DBGrid1->setModel(m_lines);
     ui->DBGrid1->verticalHeader()->hide();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TFTongji::BitBtn1Click);
