@@ -607,12 +607,31 @@ void TestRetailUi::walkInBillPaidWithReceipt()
     till.radio("RB_ClientRetail")->click();
     const QString retailNo = till.label("lbl_RetailNo")->text();
     till.add(QStringLiteral("69200412"), QString(), QStringLiteral("1"));
+    const QString paidBill = till.billNo();
+    // Behind the message: a new bill number and the product and totals cleared;
+    // the bill is cleared for the next customer once the operator has read it.
+    QString behindMessage;
+    till.messages.whenShown([&](const QString &) {
+        behindMessage = QStringList { till.billNo() == paidBill ? QStringLiteral("old number")
+                                                                : QStringLiteral("new number"),
+                                      till.totals(), till.label("lbl_RetailNo")->text(),
+                                      till.radio("RB_ClientRetail")->isChecked()
+                                              ? QStringLiteral("walk-in")
+                                              : QStringLiteral("member") }
+                                .join(QLatin1Char('/'));
+    });
     QVERIFY(till.payWith([&](QDialog &pay) {
         QVERIFY(!child<QLineEdit>(pay, "edt_Card")->isEnabled());
         typeInto(pay, "edt_Cash", QStringLiteral("500"));
         child<QPushButton>(pay, "BtnOk")->click();
     }));
     QCOMPARE(till.messages.shown(), QStringList { kPaid });
+    QCOMPARE(behindMessage,
+             QStringLiteral("new number/0.00/0/") + retailNo + QStringLiteral("/walk-in"));
+    till.messages.whenShown({});
+    QCOMPARE(till.totals(), QStringLiteral("0/0"));
+    QCOMPARE(till.label("lbl_RetailNo")->text(), QString());
+    QVERIFY(till.radio("RB_CardNo")->isChecked());
     QCOMPARE(till.printed.size(), 1);
     QCOMPARE(till.printed[0].memberCard, retailNo);
     QCOMPARE(till.printed[0].amountDueText, QStringLiteral("499.00"));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vxr::test {
 
 // A question as the program asked it.
@@ -26,6 +28,9 @@ public:
     bool ask(const QString &text, Preset preset, const QString &title) override;
 
     void queueAnswer(bool yes) { m_answers.append(yes); }
+    // Runs as each message or question comes up, while the windows look as the
+    // operator sees them behind it.
+    void whenShown(std::function<void(const QString &text)> look) { m_look = std::move(look); }
     // Messages and questions, in the order shown.
     const QStringList &shown() const { return m_shown; }
     QString last() const { return m_shown.isEmpty() ? QString() : m_shown.last(); }
@@ -41,6 +46,7 @@ private:
     QStringList m_shown;
     QList<Question> m_questions;
     QList<bool> m_answers;
+    std::function<void(const QString &)> m_look;
 };
 
 } // namespace vxr::test

@@ -115,8 +115,10 @@ void TFrmRetailInputBill::setPaymentDialog(TFrmPayType *dialog)
     if (m_payment)
         disconnect(m_payment, nullptr, this, nullptr);
     m_payment = dialog;
-    if (m_payment)
+    if (m_payment) {
         connect(m_payment, &TFrmPayType::billPosted, this, &TFrmRetailInputBill::startNextBill);
+        connect(m_payment, &TFrmPayType::nextCustomer, this, &TFrmRetailInputBill::ClearBill);
+    }
 }
 
 void TFrmRetailInputBill::setProductSearch(ProductSearch search)
@@ -565,7 +567,6 @@ void TFrmRetailInputBill::startNextBill()
     ui->lbl_BillNo->clear();
     guarded(m_ctx.messages, [this] { NewBillNo(); });
     ClearStatus();
-    ClearBill();
 }
 
 void TFrmRetailInputBill::ClearStatus()

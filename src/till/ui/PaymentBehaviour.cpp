@@ -339,6 +339,7 @@ void PaymentBehaviour::BtnOkClick()
     printReceipt(tendered, cashierId);
     m_skin.paid();
     m_ctx.messages.info(m_policy.paidMessage);
+    m_skin.told();
     m_dialog.accept();
 }
 
