@@ -267,6 +267,14 @@ const char *const kVersion4[] = {
 // Version 5: returns of sales, a sale taken back in one or several parts. The
 // sale's own rows stay as they were sold; what came back is here, for good
 // (createReturns makes both tables append-only).
+// Version 7: the program's own settings, kept apart from DataSeting, which
+// another program shares. A missing row means the program's default.
+const char *const kVersion7[] = {
+    R"(CREATE TABLE IF NOT EXISTS VxrSetting (
+        Name VARCHAR(50) NOT NULL PRIMARY KEY,
+        Value VARCHAR(200) NOT NULL))",
+};
+
 const char *const kVersion5[] = {
     R"(CREATE TABLE IF NOT EXISTS S_Return (
         ReturnID {KEY},
@@ -512,6 +520,7 @@ int upgrade(const Database &db)
     if (from > CurrentVersion)
         throw DbError(QStringLiteral("数据库版本 %1 比本程序支持的版本 %2 新，请升级程序。")
                               .arg(from)
+    createIndexes(db, kVersion7);
                               .arg(CurrentVersion));
     if (from < 1)
         createIndexes(db, kIndexesV1);
@@ -572,6 +581,8 @@ const QList<Relation> &tables()
                  "CashSeting JifenSeting JifenModiYesOrNo JinEModiYesOrNo PrintYesOrNo PrintBig "
                  "Biaoti piaowei1 piaowei2 piaowei3 piaowei4 piaowei5 SaoMaYes"),
         relation("TblPrintSet", "FAutoPrint"),
+    if (from < 7)
+        createIndexes(db, kVersion7);
         relation("Pro2",
                  "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia "
                  "Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show Pro2SortID Pro2BrandID Pro2DanweiID"),

@@ -2,8 +2,11 @@
 
 #include "data/Database.h"
 #include "data/MemberBalances.h"
+#include "data/NumberText.h"
 #include "data/PagedQueryModel.h"
+#include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/Texts.h"
 
 namespace vxr {
 
@@ -17,7 +20,7 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
-void TopUp::add(qint64 memberId, Money amount, const Cashier &by) const
+Money TopUp::add(qint64 memberId, Money amount, const Cashier &by) const
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
@@ -25,7 +28,27 @@ void TopUp::add(qint64 memberId, Money amount, const Cashier &by) const
     change.memberId = memberId;
     change.kind = ledger::TopUp;
     change.storedValue = amount;
-    MemberBalances(m_db).apply(change, by);
+    return MemberBalances(m_db).apply(change, by).after.storedValue;
+}
+
+Money TopUp::storedValue(qint64 memberId) const
+{
+    Query q(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    if (!q.next())
+        throw Refusal(texts::MemberNotFound);
+    return q.money(QStringLiteral("User_ChuZhi"));
+}
+
+QString TopUp::confirmQuestion(const QString &card, Money amount, Money balanceAfter)
+{
+    return QStringLiteral("确认给卡 %1 充值 %2 元？充值后余额 %3 元")
+            .arg(card, groupedFixed2(amount), groupedFixed2(balanceAfter));
+}
+
+QString TopUp::doneMessage(Money balance)
+{
+    return QStringLiteral("充值成功!\n余额 %1 元").arg(groupedFixed2(balance));
 }
 
 void TopUp::showMembers(PagedQueryModel &model) const

@@ -19,7 +19,15 @@ public:
     // Adds the amount to the member's stored value, with its ledger row; two
     // tills topping up the same card both count. Refuses a negative amount, a
     // member that no longer exists and a balance beyond what money can hold.
-    void add(qint64 memberId, Money amount, const Cashier &by = {}) const;
+    // Returns the stored value after the top-up.
+    Money add(qint64 memberId, Money amount, const Cashier &by = {}) const;
+
+    // The member's stored value now; refuses a member that no longer exists.
+    Money storedValue(qint64 memberId) const;
+    // The question a top-up of that amount or more asks first.
+    static QString confirmQuestion(const QString &card, Money amount, Money balanceAfter);
+    // The message after a top-up, with the balance it left.
+    static QString doneMessage(Money balance);
 
     // The browse grid: every member, or the member of one card.
     void showMembers(PagedQueryModel &model) const;

@@ -10,6 +10,7 @@
 #include "data/AppContext.h"
 #include "data/Dialect.h"
 #include "data/LoginContext.h"
+#include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "members/ui/TAddMoney_Frm.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -129,6 +131,10 @@ private Q_SLOTS:
     void topUpKeysAndStates();
     void redemptionLookup_data();
     void redemptionLookup();
+    void topUpAmountEditingKeys_data();
+    void topUpAmountEditingKeys();
+    void topUpLargeAmountAsksFirst_data();
+    void topUpLargeAmountAsksFirst();
     void redemptionChecks_data();
     void redemptionChecks();
     void cashComputedOnEnteringTheField_data();
@@ -702,11 +708,11 @@ void TestMembersUi::topUpChecks_data()
                                   << "edt_AddMoney" << true << "100";
     QTest::newRow("topped up") << " 8003 "
                                << "12.5"
-                               << "充值成功!"
+                               << "充值成功!\n余额 112.50 元"
                                << "edt_CardNo" << false << "112.5";
     QTest::newRow("nothing added") << "8003"
                                    << "0"
-                                   << "充值成功!"
+                                   << "充值成功!\n余额 100.00 元"
                                    << "edt_CardNo" << false << "100";
 }
 
@@ -776,7 +782,11 @@ void TestMembersUi::topUpKeysAndStates()
     typeKeys(addMoney, QStringLiteral("12345.6789"));
     QCOMPARE(addMoney->text(), QStringLiteral("12345.678"));
     QTest::keyClick(addMoney, Qt::Key_Return);
-    QCOMPARE(shop.messages.last(), QStringLiteral("充值成功!"));
+    // 12345.678 is over the default limit of 5,000: asked first (the recorder says Yes).
+    QCOMPARE(shop.messages.shown(),
+             (QStringList {
+                     QStringLiteral("确认给卡 8004 充值 12,345.68 元？充值后余额 12,866.18 元"),
+                     QStringLiteral("充值成功!\n余额 12,866.18 元") }));
     QCOMPARE(
             money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 4")),
             *Money::parse(QStringLiteral("12866.178")));
@@ -871,6 +881,152 @@ void TestMembersUi::redemptionChecks_data()
 {
     QTest::addColumn<QString>("goods");
     QTest::addColumn<QString>("value");
+// Steps separated by ";": "keys X" types X, anything else is one key combination.
+void TestMembersUi::topUpAmountEditingKeys_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("text"); // the amount afterwards
+    QTest::addColumn<QString>("balance"); // 8003's stored value after Enter (it held 100)
+    QTest::addColumn<QString>("message");
+
+    // Clearing with Ctrl+A and Backspace leaves nothing to top up twice.
+    QTest::newRow("Ctrl+A, Backspace, retyped") << "keys 1100.1234;Ctrl+A;Backspace;keys 100"
+                                                << "100"
+                                                << "200"
+                                                << "充值成功!\n余额 200.00 元";
+    QTest::newRow("Ctrl+A, typed over") << "keys 55;Ctrl+A;keys 7"
+                                        << "7"
+                                        << "107"
+                                        << "充值成功!\n余额 107.00 元";
+    QTest::newRow("Shift+Home selects, typed over") << "keys 1234;Shift+Home;keys 5"
+                                                    << "5"
+                                                    << "105"
+                                                    << "充值成功!\n余额 105.00 元";
+    QTest::newRow("Home, Delete, Right, typed in") << "keys 1234;Home;Delete;Right;keys 9"
+                                                   << "2934"
+                                                   << "3034"
+                                                   << "充值成功!\n余额 3,034.00 元";
+    QTest::newRow("Shift+Left, Delete") << "keys 123;Shift+Left;Shift+Left;Delete"
+                                        << "1"
+                                        << "101"
+                                        << "充值成功!\n余额 101.00 元";
+    // Typed characters are still filtered, and a paste still reaches nothing.
+    QTest::newRow("Shift+letter and a second point") << "keys 1.5;Shift+A;keys ."
+                                                     << "1.5"
+                                                     << "101.5"
+                                                     << "充值成功!\n余额 101.50 元";
+    QTest::newRow("paste refused") << "keys 12;Ctrl+V;Shift+Ins"
+                                   << "12"
+                                   << "112"
+                                   << "充值成功!\n余额 112.00 元";
+}
+
+void TestMembersUi::topUpAmountEditingKeys()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, text);
+    QFETCH(QString, balance);
+    QFETCH(QString, message);
+
+    ShopFixture shop;
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    type(child<QLineEdit>(form, "edt_CardNo"), QStringLiteral("8003"));
+    pressEnter(child<QLineEdit>(form, "edt_CardNo"));
+    QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
+    for (const QString &step : steps.split(QLatin1Char(';'))) {
+        if (step.startsWith(QLatin1String("keys ")))
+            typeKeys(addMoney, step.mid(5));
+        else
+            press(addMoney, step);
+    }
+    QCOMPARE(addMoney->text(), text);
+    pressEnter(addMoney);
+    QCOMPARE(shop.messages.shown(), QStringList { message });
+    QCOMPARE(
+            money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+            *Money::parse(balance));
+}
+
+void TestMembersUi::topUpLargeAmountAsksFirst_data()
+{
+    QTest::addColumn<QString>("limit"); // "" leaves the default (5,000)
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("yes"); // the answer given
+    QTest::addColumn<QString>("messages"); // as shown, separated by "|"
+    QTest::addColumn<QString>("balance"); // 8003's stored value afterwards (it held 100)
+
+    QTest::newRow("under the default limit") << ""
+                                             << "4999.99" << true << "充值成功!\n余额 5,099.99 元"
+                                             << "5099.99";
+    QTest::newRow("at the default limit, yes")
+            << ""
+            << "5000" << true
+            << "确认给卡 8003 充值 5,000.00 元？充值后余额 5,100.00 元|"
+               "充值成功!\n余额 5,100.00 元"
+            << "5100";
+    QTest::newRow("over the default limit, no")
+            << ""
+            << "9000" << false << "确认给卡 8003 充值 9,000.00 元？充值后余额 9,100.00 元"
+            << "100";
+    QTest::newRow("the largest amount, no")
+            << ""
+            << "999999999" << false
+            << "确认给卡 8003 充值 999,999,999.00 元？充值后余额 1,000,000,099.00 元"
+            << "100";
+    QTest::newRow("a lower limit set") << "200"
+                                       << "200" << true
+                                       << "确认给卡 8003 充值 200.00 元？充值后余额 300.00 元|"
+                                          "充值成功!\n余额 300.00 元"
+                                       << "300";
+    QTest::newRow("just under a lower limit") << "200"
+                                              << "199.99" << true << "充值成功!\n余额 299.99 元"
+                                              << "299.99";
+}
+
+void TestMembersUi::topUpLargeAmountAsksFirst()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, amount);
+    QFETCH(bool, yes);
+    QFETCH(QString, messages);
+    QFETCH(QString, balance);
+    const QStringList shown = messages.split(QLatin1Char('|'));
+
+    ShopFixture shop;
+    if (!limit.isEmpty())
+        ProgramSettings(shop.db()).setTopUpConfirmLimit(*Money::parse(limit));
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    type(cardNo, QStringLiteral("8003"));
+    pressEnter(cardNo);
+    typeKeys(addMoney, amount);
+    shop.messages.queueAnswer(yes);
+    pressEnter(addMoney);
+
+    QCOMPARE(shop.messages.shown(), shown);
+    // A question is answered No by Enter.
+    for (const Question &question : shop.messages.questions())
+        QCOMPARE(question.preset, Messages::Preset::No);
+    QCOMPARE(
+            money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+            *Money::parse(balance));
+    if (shown.size() == 1 && !yes) {
+        // Declined: the member and the amount stay, the amount selected to be typed over.
+        QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
+        QCOMPARE(addMoney->text(), amount);
+        QCOMPARE(addMoney->selectedText(), amount);
+        QVERIFY(!cardNo->isEnabled());
+    } else {
+        QCOMPARE(focusName(form), QStringLiteral("edt_CardNo"));
+        QCOMPARE(addMoney->text(), QString());
+    }
+}
+
     QTest::addColumn<QString>("points");
     QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("message");
