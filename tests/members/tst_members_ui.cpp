@@ -117,6 +117,8 @@ private Q_SLOTS:
     void createCardChecks();
     void createCardShowingAndCancel();
     void createCardWithFewYears();
+    void pasteIsCutToTheRoomLeft_data();
+    void pasteIsCutToTheRoomLeft();
     void deleteButtonForAdministrators_data();
     void deleteButtonForAdministrators();
     void memberListOrderAndDelete();
@@ -320,6 +322,65 @@ void TestMembersUi::createCardWithFewYears()
 }
 
 // ---- member list and edit --------------------------------------------------
+
+void TestMembersUi::pasteIsCutToTheRoomLeft_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before"); // typed first; "*" selects it all
+    QTest::addColumn<QString>("keys"); // the paste key
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+
+    const QString digits22 = QStringLiteral("1234567890123456789012");
+    QTest::newRow("card 18, empty") << "UserCard"
+                                    << ""
+                                    << "Ctrl+V" << digits22 << "123456789012345678";
+    QTest::newRow("name 20, the room left")
+            << "UserName"
+            << "张三"
+            << "Ctrl+V" << QString(30, QLatin1Char('a'))
+            << QStringLiteral("张三") + QString(18, QLatin1Char('a'));
+    QTest::newRow("over a selection, Shift+Insert")
+            << "UserTel"
+            << "12345*"
+            << "Shift+Ins" << QString(40, QLatin1Char('7')) << QString(30, QLatin1Char('7'));
+    QTest::newRow("line breaks") << "UserAddress"
+                                 << ""
+                                 << "Ctrl+V" << QStringLiteral("北京路1号\r\n2楼\t东\n")
+                                 << QStringLiteral("北京路1号  2楼 东");
+    QTest::newRow("full: nothing goes in")
+            << "UserCard"
+            << "123456789012345678"
+            << "Ctrl+V" << QStringLiteral("9") << "123456789012345678";
+    // Characters are counted, never half of one.
+    QString faces;
+    for (int i = 0; i < 21; ++i)
+        faces += QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("faces count one each") << "UserName"
+                                          << ""
+                                          << "Ctrl+V" << faces << faces.left(40);
+}
+
+void TestMembersUi::pasteIsCutToTheRoomLeft()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+
+    ShopFixture shop;
+    TCreateCard form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *edit = child<QLineEdit>(form, field.toLatin1().constData());
+    const bool selectAll = before.endsWith(QLatin1Char('*'));
+    type(edit, selectAll ? before.chopped(1) : before);
+    if (selectAll)
+        edit->selectAll();
+    QApplication::clipboard()->setText(clipboard);
+    press(edit, keys);
+    QCOMPARE(edit->text(), after);
+}
 
 void TestMembersUi::deleteButtonForAdministrators_data()
 {
