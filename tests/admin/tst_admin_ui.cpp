@@ -740,7 +740,7 @@ void TestAdminUi::closedByButtonsAndCloseBoxOnly()
 void TestAdminUi::mainWindowCommands()
 {
     ShopFixture f;
-    WindowRegistry reg { f.ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { f.ctx, [](int) {}, [](const QUrl &) { return true; } };
     TMain &main = reg.mainWindow();
     main.show();
 

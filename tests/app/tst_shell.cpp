@@ -54,8 +54,12 @@ struct Program : ShopFixture
 {
     QList<int> exits;
     QList<QUrl> pages;
+    bool browser = true; // whether a web browser takes the pages
     WindowRegistry reg { ctx, [this](int code) { exits << code; },
-                         [this](const QUrl &url) { pages << url; } };
+                         [this](const QUrl &url) {
+                             pages << url;
+                             return browser;
+                         } };
 
     Program() : ShopFixture(Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
     {
@@ -589,6 +593,18 @@ void TestShell::passwordChangeChecks_data()
             << QStringLiteral("请重复输入密码！") << QStringLiteral("Edit3");
     QTest::newRow("differ") << QStringLiteral("admin") << QStringLiteral("new")
                             << QStringLiteral("New") << QStringLiteral("两次输入密码不一样！")
+
+    // Without a web browser each command says where its page is.
+    p.browser = false;
+    child<QAction>(main, "MnuUpgrade")->trigger();
+    child<QToolButton>(main, "BtnPublish")->click();
+    QCOMPARE(p.pages.size(), 4);
+    QCOMPARE(p.messages.shown(),
+             (QStringList { QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开：\n"
+                                           "https://www.vexaro.example/UpDate/Member.asp"),
+                            QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开：\n"
+                                           "https://info.vexaro.example/") }));
+    p.messages.clear();
                             << QStringLiteral("Edit2");
 }
 

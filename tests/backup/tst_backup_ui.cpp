@@ -39,7 +39,7 @@ struct Program : ShopFixture
     QString folder = dir.filePath(QStringLiteral("backups"));
     ScopedEnvironment backupDir { "VXR_BACKUP_DIR", QFile::encodeName(folder) };
     ScopedEnvironment automatic;
-    WindowRegistry reg { ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { ctx, [](int) {}, [](const QUrl &) { return true; } };
 
     explicit Program(bool dailyBackup = false)
         : ShopFixture(Shop::Sample, kMorning), automatic("VXR_BACKUP_AUTO", dailyBackup ? "1" : "0")

@@ -1337,7 +1337,7 @@ void TestMembersUi::commandsOpenTheirWindows()
     QFETCH(QString, window);
     ShopFixture shop;
     WindowRegistry registry(
-            shop.ctx, [](int) {}, [](const QUrl &) {});
+            shop.ctx, [](int) {}, [](const QUrl &) { return true; });
     registry.mainWindow().show();
     // A work window left open is closed before the command's window opens.
     auto *query = registry.find<TViewForm>();
@@ -1360,7 +1360,7 @@ void TestMembersUi::editThroughTheProgram()
     ShopFixture shop;
     shop.login = LoginContext();
     WindowRegistry registry(
-            shop.ctx, [](int) {}, [](const QUrl &) {});
+            shop.ctx, [](int) {}, [](const QUrl &) { return true; });
     TLoginForm &login = registry.login();
     login.show();
     type(child<QLineEdit>(login, "edtUserName"), QStringLiteral("admin"));

@@ -131,7 +131,7 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
     // 20, 5 of it from the card: 300 − 5 = 295 left on it.
     const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4"), "5");
     s.login = LoginContext();
-    WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) { return true; } };
     TLoginForm &login = reg.login();
     login.show();
     QTest::keyClicks(child<QLineEdit>(login, "edtUserName"), QStringLiteral("admin"));
