@@ -337,6 +337,47 @@ QString withTypes(const Database &db, const char *sql)
     return text;
 }
 
+// The values a unique index would refuse, as "8001（2个）" each; a few at most.
+QStringList clashes(const Database &db, const QString &table, const QString &column)
+{
+    constexpr int Shown = 10;
+    Query q(db,
+            QStringLiteral("SELECT %2 AS v, COUNT(*) AS n FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 "
+                           "HAVING COUNT(*) > 1 ORDER BY %2")
+                    .arg(table, column));
+    q.exec();
+    QStringList found;
+    int more = 0;
+    while (q.next()) {
+        if (found.size() < Shown)
+            found << QStringLiteral("%1（%2个）")
+                             .arg(q.text(QStringLiteral("v")))
+                             .arg(q.integer(QStringLiteral("n")));
+        else
+            ++more;
+    }
+    if (more > 0)
+        found << QStringLiteral("另有%1个").arg(more);
+    return found;
+}
+
+// Cards and product codes must be unique before their indexes can be built; a
+// database kept by older programs may hold the same one twice. Say which, and
+// change nothing, rather than fail on the index.
+void refuseClashes(const Database &db)
+{
+    QStringList problems;
+    const QStringList cards = clashes(db, QStringLiteral("User_Info"), QStringLiteral("User_Card"));
+    if (!cards.isEmpty())
+        problems << QStringLiteral("会员卡号重复：") + cards.join(QStringLiteral("、"));
+    const QStringList codes = clashes(db, QStringLiteral("Pro2"), QStringLiteral("Pro2Card"));
+    if (!codes.isEmpty())
+        problems << QStringLiteral("产品编码重复：") + codes.join(QStringLiteral("、"));
+    if (!problems.isEmpty())
+        throw DbError(QStringLiteral("数据库没有升级，也没有任何改动。请先改正重复的编号：\n")
+                      + problems.join(QLatin1Char('\n')));
+}
+
 void setVersion(const Database &db, int version)
 {
     execute(db, QStringLiteral("DELETE FROM VxrSchema"));
@@ -479,6 +520,7 @@ void create(const Database &db, const FirstOperator &admin)
     createLedger(db);
     createReturns(db);
     createNameIndex(db);
+    createIndexes(db, kVersion7);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -520,10 +562,11 @@ int upgrade(const Database &db)
     if (from > CurrentVersion)
         throw DbError(QStringLiteral("数据库版本 %1 比本程序支持的版本 %2 新，请升级程序。")
                               .arg(from)
-    createIndexes(db, kVersion7);
                               .arg(CurrentVersion));
-    if (from < 1)
+    if (from < 1) {
+        refuseClashes(db);
         createIndexes(db, kIndexesV1);
+    }
     if (from < 2)
         createIndexes(db, kIndexesV2);
     if (from < 3)
@@ -538,6 +581,8 @@ int upgrade(const Database &db)
         createReturns(db);
     if (from < 6)
         createNameIndex(db);
+    if (from < 7)
+        createIndexes(db, kVersion7);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();
@@ -581,8 +626,6 @@ const QList<Relation> &tables()
                  "CashSeting JifenSeting JifenModiYesOrNo JinEModiYesOrNo PrintYesOrNo PrintBig "
                  "Biaoti piaowei1 piaowei2 piaowei3 piaowei4 piaowei5 SaoMaYes"),
         relation("TblPrintSet", "FAutoPrint"),
-    if (from < 7)
-        createIndexes(db, kVersion7);
         relation("Pro2",
                  "Pro2ID Pro2Card Pro2Name Pro2PinYing Pro2JinJia Pro2ShouJia Pro2PifaJia "
                  "Pro2Chandi Pro2Other Pro2TejiaYes Pro2Show Pro2SortID Pro2BrandID Pro2DanweiID"),
