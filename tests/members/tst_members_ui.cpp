@@ -131,12 +131,12 @@ private Q_SLOTS:
     void topUpChecks_data();
     void topUpChecks();
     void topUpKeysAndStates();
-    void redemptionLookup_data();
-    void redemptionLookup();
     void topUpAmountEditingKeys_data();
     void topUpAmountEditingKeys();
     void topUpLargeAmountAsksFirst_data();
     void topUpLargeAmountAsksFirst();
+    void redemptionLookup_data();
+    void redemptionLookup();
     void redemptionChecks_data();
     void redemptionChecks();
     void cashComputedOnEnteringTheField_data();
@@ -645,7 +645,8 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     auto *lines = child<QTableView>(view, "DBGrid2");
     QCOMPARE(result->model()->rowCount(), 0);
     QCOMPARE(result->model()->columnCount(), 5);
-    QCOMPARE(sales->model()->columnCount(), 7);
+    QCOMPARE(sales->model()->columnCount(), 8);
+    QCOMPARE(sales->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("退货"));
     QCOMPARE(lines->model()->columnCount(), 13);
     QCOMPARE(child<QLabel>(view, "Label28")->text(), QStringLiteral("码号："));
 
@@ -664,7 +665,9 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     QCOMPARE(shown(result, 3), words("300"));
     QCOMPARE(widths(result, 4), (QList<int> { 50, 100, 50, 30 }));
     QCOMPARE(shown(sales, 0), words("3 1"));
-    QCOMPARE(widths(sales, 7), (QList<int> { 70, 60, 60, 70, 120, 70, 70 }));
+    QCOMPARE(widths(sales, 8), (QList<int> { 70, 60, 60, 70, 120, 70, 70, 100 }));
+    // Nothing returned of either sale.
+    QCOMPARE(shown(sales, 7), (QStringList { QString(), QString() }));
     // The lines of the newest sale, newest line first.
     QCOMPARE(shown(lines, 2), words("袜子 针织开衫"));
     QCOMPARE(shown(lines, 7), words("20 59.7"));
@@ -878,70 +881,6 @@ void TestMembersUi::topUpKeysAndStates()
     QVERIFY(!addMoney->isEnabled());
 }
 
-// ---- points redemption -----------------------------------------------------
-
-void TestMembersUi::redemptionLookup_data()
-{
-    QTest::addColumn<QString>("points"); // of 8001; the threshold is 100
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("admitted");
-
-    QTest::newRow("equal to the threshold") << "100"
-                                            << "8001"
-                                            << "积分不够100分，不能兑分！" << false;
-    QTest::newRow("one more") << "101"
-                              << "8001"
-                              << "" << true;
-    QTest::newRow("typed with blanks") << "120"
-                                       << " 8001 "
-                                       << "" << true;
-    QTest::newRow("nobody") << "120"
-                            << "9999"
-                            << "没有查到此用户！" << false;
-    QTest::newRow("empty") << "120"
-                           << ""
-                           << "请输入卡号！" << false;
-}
-
-void TestMembersUi::redemptionLookup()
-{
-    QFETCH(QString, points);
-    QFETCH(QString, typed);
-    QFETCH(QString, message);
-    QFETCH(bool, admitted);
-
-    ShopFixture shop;
-    QCOMPARE(shop.settings.CashSeting, 100);
-    shop.t.exec(QStringLiteral("update User_Info set User_Num = %1 where User_ID = 1").arg(points));
-    shop.t.exec(QStringLiteral("insert into User_Cash (UserID, UserCard, CashNum) values (2, "
-                               "'8002', 5)"));
-    TCashForm form(shop.ctx);
-    QVERIFY(showAndWait(form));
-    QCOMPARE(child<QLabel>(form, "Label12")->text(), QStringLiteral("码号："));
-    QCOMPARE(child<QLabel>(form, "Label13")->text(), QStringLiteral("腰围："));
-    auto *history = child<QTableView>(form, "DBGrid1");
-    QCOMPARE(history->model()->rowCount(), 1);
-    auto *edit1 = child<QLineEdit>(form, "Edit1");
-    QCOMPARE(focusName(form), QStringLiteral("Edit1"));
-    type(edit1, typed);
-    QTest::keyClick(edit1, Qt::Key_Return); // the member button is the default here
-
-    QCOMPARE(shop.messages.shown(), message.isEmpty() ? QStringList() : QStringList { message });
-    QCOMPARE(child<QLineEdit>(form, "Edit2")->isEnabled(), admitted);
-    QCOMPARE(child<QLabel>(form, "UserCard")->text(),
-             admitted ? QStringLiteral("8001") : QString());
-    QCOMPARE(child<QLabel>(form, "UserNum")->text(), admitted ? points : QString());
-    QCOMPARE(child<QLabel>(form, "UserSize")->text(), admitted ? QStringLiteral("M") : QString());
-    QCOMPARE(focusName(form), admitted ? QStringLiteral("Edit2") : QStringLiteral("Edit1"));
-    QCOMPARE(edit1->text(), admitted ? QString() : typed);
-    QCOMPARE(history->model()->rowCount(), admitted ? 0 : 1);
-}
-
-void TestMembersUi::redemptionChecks_data()
-{
-    QTest::addColumn<QString>("goods");
-    QTest::addColumn<QString>("value");
 // Steps separated by ";": "keys X" types X, anything else is one key combination.
 void TestMembersUi::topUpAmountEditingKeys_data()
 {
@@ -1088,6 +1027,70 @@ void TestMembersUi::topUpLargeAmountAsksFirst()
     }
 }
 
+// ---- points redemption -----------------------------------------------------
+
+void TestMembersUi::redemptionLookup_data()
+{
+    QTest::addColumn<QString>("points"); // of 8001; the threshold is 100
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("admitted");
+
+    QTest::newRow("equal to the threshold") << "100"
+                                            << "8001"
+                                            << "积分不够100分，不能兑分！" << false;
+    QTest::newRow("one more") << "101"
+                              << "8001"
+                              << "" << true;
+    QTest::newRow("typed with blanks") << "120"
+                                       << " 8001 "
+                                       << "" << true;
+    QTest::newRow("nobody") << "120"
+                            << "9999"
+                            << "没有查到此用户！" << false;
+    QTest::newRow("empty") << "120"
+                           << ""
+                           << "请输入卡号！" << false;
+}
+
+void TestMembersUi::redemptionLookup()
+{
+    QFETCH(QString, points);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(bool, admitted);
+
+    ShopFixture shop;
+    QCOMPARE(shop.settings.CashSeting, 100);
+    shop.t.exec(QStringLiteral("update User_Info set User_Num = %1 where User_ID = 1").arg(points));
+    shop.t.exec(QStringLiteral("insert into User_Cash (UserID, UserCard, CashNum) values (2, "
+                               "'8002', 5)"));
+    TCashForm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    QCOMPARE(child<QLabel>(form, "Label12")->text(), QStringLiteral("码号："));
+    QCOMPARE(child<QLabel>(form, "Label13")->text(), QStringLiteral("腰围："));
+    auto *history = child<QTableView>(form, "DBGrid1");
+    QCOMPARE(history->model()->rowCount(), 1);
+    auto *edit1 = child<QLineEdit>(form, "Edit1");
+    QCOMPARE(focusName(form), QStringLiteral("Edit1"));
+    type(edit1, typed);
+    QTest::keyClick(edit1, Qt::Key_Return); // the member button is the default here
+
+    QCOMPARE(shop.messages.shown(), message.isEmpty() ? QStringList() : QStringList { message });
+    QCOMPARE(child<QLineEdit>(form, "Edit2")->isEnabled(), admitted);
+    QCOMPARE(child<QLabel>(form, "UserCard")->text(),
+             admitted ? QStringLiteral("8001") : QString());
+    QCOMPARE(child<QLabel>(form, "UserNum")->text(), admitted ? points : QString());
+    QCOMPARE(child<QLabel>(form, "UserSize")->text(), admitted ? QStringLiteral("M") : QString());
+    QCOMPARE(focusName(form), admitted ? QStringLiteral("Edit2") : QStringLiteral("Edit1"));
+    QCOMPARE(edit1->text(), admitted ? QString() : typed);
+    QCOMPARE(history->model()->rowCount(), admitted ? 0 : 1);
+}
+
+void TestMembersUi::redemptionChecks_data()
+{
+    QTest::addColumn<QString>("goods");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("points");
     QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("message");

@@ -183,7 +183,7 @@ void TViewForm::ShowMemberList(By by, const QVariant &value)
 qint64 TViewForm::ShowMemberSales(qint64 memberId)
 {
     const qint64 newest = m_register.showSales(*m_sales, memberId);
-    setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70 });
+    setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70, 100 });
     firstRowCurrent(ui->DBGrid1);
     // The ledger beside the sales always belongs to the same member.
     ShowMemberLedger(memberId);
@@ -296,13 +296,17 @@ void TViewForm::BtnReturnClick()
     if (saleId == 0 || !m_returnHandler)
         return;
     m_returnHandler(saleId);
-    // What came back shows in the ledger beside the sales, and the card's new
-    // balance in the list of members found.
+    // What came back shows in the ledger beside the sales, in the sale's own
+    // row, and the card's new balance in the list of members found.
     guarded(m_ctx.messages, [&] {
         if (m_shownMember > 0) {
             ShowMember(By::Id, m_shownMember);
             ShowMemberLedger(m_shownMember);
             m_members->refresh();
+            const int row = ui->DBGrid1->currentIndex().row();
+            m_sales->refresh();
+            if (row >= 0 && row < m_sales->rowCount())
+                ui->DBGrid1->setCurrentIndex(m_sales->index(row, 0));
         }
     });
 }
