@@ -153,6 +153,8 @@ private Q_SLOTS:
     void catalogueModes_data();
     void catalogueModes();
     void catalogueAddsAndStaysInAddMode();
+    void catalogueEditsStopAtWhatTheSaveTakes_data();
+    void catalogueEditsStopAtWhatTheSaveTakes();
     void catalogueSearchThenModify();
     void catalogueNothingSelected();
     void catalogueCellClickAndDelete();
@@ -304,6 +306,46 @@ void TestAdminUi::catalogueAddsAndStaysInAddMode()
     QCOMPARE(d.grid()->model()->rowCount(), 11);
     QCOMPARE(cellText(d.grid(), 10, 1), QStringLiteral("N2"));
     QCOMPARE(cellText(d.grid(), 10, 6), QStringLiteral("19.9"));
+}
+
+void TestAdminUi::catalogueEditsStopAtWhatTheSaveTakes_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("产品名") << "Edit3"
+                            << "Pro2Name" << 100;
+    QTest::newRow("拼音首字母") << "Edit4"
+                                << "Pro2PinYing" << 50;
+    QTest::newRow("产地") << "Edit8"
+                          << "Pro2Chandi" << 50;
+    QTest::newRow("备注") << "Edit9"
+                          << "Pro2Other" << 150;
+}
+
+void TestAdminUi::catalogueEditsStopAtWhatTheSaveTakes()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, column);
+    QFETCH(int, limit);
+
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    d.button("BtnAppend")->click();
+    enter(d.edit("Edit2"), QStringLiteral("N9"));
+    enter(d.edit("Edit3"), QStringLiteral("新品"));
+    enter(d.edit("Edit4"), QStringLiteral("XP"));
+    enter(d.edit("Edit6"), QStringLiteral("59"));
+    // Typed one by one, the keys past the limit go nowhere; what stays is saved whole.
+    auto *field = d.edit(edit.toLatin1().constData());
+    field->clear();
+    typeKeys(field, QString(limit + 3, QLatin1Char('x')));
+    QCOMPARE(field->text(), QString(limit, QLatin1Char('x')));
+    d.button("BitBtn7")->click();
+    QVERIFY2(d.products() == 11, qPrintable(d.messages.last()));
+    QCOMPARE(d.number(QStringLiteral("select length(%1) as n from Pro2 where Pro2Card = 'N9'")
+                              .arg(column)),
+             qint64(limit));
 }
 
 void TestAdminUi::catalogueSearchThenModify()
