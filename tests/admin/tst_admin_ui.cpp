@@ -164,9 +164,9 @@ private Q_SLOTS:
     void settingsSalesModeReadAgainOnItsPage();
     void settingsPagesAndGrids();
     void settingsSaves();
+    void settingsTopUpConfirmLimit();
     void operatorsGridPasswordRule();
     void gridRowsAddedAndRefused();
-    void settingsTopUpConfirmLimit();
     void pointsRateCountsAtOnce();
 
     void statisticsWindow();
@@ -563,6 +563,39 @@ void TestAdminUi::settingsSaves()
     QCOMPARE(row.piaowei2, QStringLiteral("欢迎"));
 }
 
+void TestAdminUi::settingsTopUpConfirmLimit()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    auto *limit = child<QLineEdit>(d.form, "edtTopUpLimit");
+    QCOMPARE(limit->text(), QStringLiteral("5000"));
+
+    // A lone point is no amount: refused, nothing written, the field focused.
+    enter(child<QLineEdit>(d.form, "Edit1"), QStringLiteral("60"));
+    enter(limit, QStringLiteral("."));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("充值确认金额只能是不小于0的数字"));
+    QCOMPARE(focusName(d.form), QStringLiteral("edtTopUpLimit"));
+    QCOMPARE(d.settings.CashSeting, 100);
+    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money::fromWhole(5000));
+
+    // Letters never reach the field.
+    enter(limit, QStringLiteral("8x00.5"));
+    QCOMPARE(limit->text(), QStringLiteral("800.5"));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("设置成功!"));
+    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), *Money::parse(QStringLiteral("800.5")));
+    QCOMPARE(d.settings.CashSeting, 60);
+
+    // Saved again over the stored row, and shown at the next opening.
+    enter(limit, QStringLiteral("0"));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money());
+    d.form.close();
+    QVERIFY(showActive(d.form));
+    QCOMPARE(limit->text(), QStringLiteral("0"));
+}
+
 void TestAdminUi::operatorsGridPasswordRule()
 {
     SettingsDesk d;
@@ -605,39 +638,6 @@ void TestAdminUi::operatorsGridPasswordRule()
 
 void TestAdminUi::gridRowsAddedAndRefused()
 {
-void TestAdminUi::settingsTopUpConfirmLimit()
-{
-    SettingsDesk d;
-    QVERIFY(showActive(d.form));
-    auto *limit = child<QLineEdit>(d.form, "edtTopUpLimit");
-    QCOMPARE(limit->text(), QStringLiteral("5000"));
-
-    // A lone point is no amount: refused, nothing written, the field focused.
-    enter(child<QLineEdit>(d.form, "Edit1"), QStringLiteral("60"));
-    enter(limit, QStringLiteral("."));
-    child<QPushButton>(d.form, "BitBtn1")->click();
-    QCOMPARE(d.messages.last(), QStringLiteral("充值确认金额只能是不小于0的数字"));
-    QCOMPARE(focusName(d.form), QStringLiteral("edtTopUpLimit"));
-    QCOMPARE(d.settings.CashSeting, 100);
-    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money::fromWhole(5000));
-
-    // Letters never reach the field.
-    enter(limit, QStringLiteral("8x00.5"));
-    QCOMPARE(limit->text(), QStringLiteral("800.5"));
-    child<QPushButton>(d.form, "BitBtn1")->click();
-    QCOMPARE(d.messages.last(), QStringLiteral("设置成功!"));
-    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), *Money::parse(QStringLiteral("800.5")));
-    QCOMPARE(d.settings.CashSeting, 60);
-
-    // Saved again over the stored row, and shown at the next opening.
-    enter(limit, QStringLiteral("0"));
-    child<QPushButton>(d.form, "BitBtn1")->click();
-    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money());
-    d.form.close();
-    QVERIFY(showActive(d.form));
-    QCOMPARE(limit->text(), QStringLiteral("0"));
-}
-
     SettingsDesk d;
     QVERIFY(showActive(d.form));
     d.pages()->setCurrentWidget(child(d.form, "TabSheet4"));
