@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "data/InputChecks.h"
+#include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "data/Transaction.h"
@@ -9,6 +10,8 @@ namespace vxr {
 
 const QString SettingsStore::CashSetingMessage = QStringLiteral("兑分设置只能是数字");
 const QString SettingsStore::JifenSetingMessage = QStringLiteral("积分设置只能是数字");
+const QString SettingsStore::TopUpConfirmLimitMessage =
+        QStringLiteral("充值确认金额只能是不小于0的数字");
 
 namespace {
 
@@ -61,6 +64,12 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
                                      QStringLiteral("3") };
     if (!modes.contains(next.SaoMaYes))
         throw Refusal(QStringLiteral("销售方式只能是0、1、2或3。"));
+    std::optional<Money> topUpLimit;
+    if (entry.topUpConfirmLimit) {
+        topUpLimit = Money::parse(entry.topUpConfirmLimit->trimmed());
+        if (!topUpLimit || topUpLimit->isNegative())
+            throw SettingsRefusal(TopUpConfirmLimitMessage, { SettingsField::TopUpConfirmLimit });
+    }
 
     Transaction tx(m_db);
     Query q(m_db,
@@ -75,6 +84,8 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
             .exec();
     if (q.rowsAffected() == 0)
         insertRow(next);
+    if (topUpLimit)
+        ProgramSettings(m_db).setTopUpConfirmLimit(*topUpLimit);
     tx.commit();
     m_settings = next;
 }

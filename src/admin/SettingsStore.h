@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace vxr {
 
@@ -20,6 +21,8 @@ struct BasicSettingsEntry
     bool pointsEditable = false;
     bool priceEditable = false;
     QString salesMode; // "0" manual entry, "1" scanning, "2" stock system, "3" other software
+    // A top-up of this amount or more is confirmed first; none: left as it is.
+    std::optional<QString> topUpConfirmLimit;
 };
 
 // The receipt settings, texts exactly as typed.
@@ -31,7 +34,7 @@ struct ReceiptSettings
     std::array<QString, 5> footers;
 };
 
-enum class SettingsField { CashSeting, JifenSeting, Title, Footer };
+enum class SettingsField { CashSeting, JifenSeting, TopUpConfirmLimit, Title, Footer };
 
 // The setting a refusal sends the operator back to.
 struct SettingsPlace
@@ -52,13 +55,15 @@ public:
     QString storedSalesMode() const;
 
     // Raises SettingsRefusal (nothing written) for a points setting that is not
-    // a whole number, with the message of its field; DbError on failure.
+    // a whole number or a top-up limit that is not an amount, with the message of
+    // its field; DbError on failure.
     void saveBasic(const BasicSettingsEntry &entry) const;
     // Raises SettingsRefusal for a text longer than its column; DbError.
     void saveReceipt(const ReceiptSettings &receipt) const;
 
     static const QString CashSetingMessage;
     static const QString JifenSetingMessage;
+    static const QString TopUpConfirmLimitMessage;
 
 private:
     // Writes the values of memory that the save did not change into a new row

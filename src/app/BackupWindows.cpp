@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStatusBar>
 
 namespace vxr {
 
@@ -134,11 +133,11 @@ void BackupCommands::automaticDone(const QString &path, const QString &error)
     if (!m_automatic)
         return; // a backup made from the menu tells the operator itself
     m_automatic = false;
+    // A notice that hides nothing: the status bar keeps its panels and greeting.
     if (error.isEmpty())
-        m_registry.mainWindow().statusBar()->showMessage(
-                QStringLiteral("今天的自动备份已完成，并已通过验证：%1")
-                        .arg(QFileInfo(path).fileName()),
-                60000);
+        m_registry.mainWindow().showNotice(QStringLiteral("今天的自动备份已完成"),
+                                           QStringLiteral("今天的自动备份已完成，并已通过验证：%1")
+                                                   .arg(QFileInfo(path).fileName()));
     else
         m_context.messages.info(QStringLiteral("今天的自动备份没有成功：%1").arg(error));
 }

@@ -2,13 +2,11 @@
 // in the member query, a marked reprint of any sale's receipt from the member
 // query, and of the operator's last sale by a key in the consumption windows.
 
+#include "Reprints.h"
 #include "WindowRegistry.h"
 #include "data/AppContext.h"
-#include "data/Clock.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
-#include "data/ShopSettings.h"
-#include "data/Texts.h"
 #include "members/ui/TViewForm.h"
 #include "returns/ui/TReturnForm.h"
 #include "till/ReceiptLayout.h"
@@ -20,7 +18,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 
-#include <exception>
+#include <memory>
 
 namespace vxr {
 
@@ -29,29 +27,14 @@ namespace {
 // The key of the consumption windows that prints the last receipt again.
 constexpr auto kReprintKey = Qt::Key_F12;
 
-void reprint(AppContext &context, qint64 saleId)
-{
-    if (saleId == 0) {
-        context.messages.info(QStringLiteral("还没有可以重印的小票。"));
-        return;
-    }
-    guarded(context.messages, [&] {
-        const ReceiptLayout copy =
-                ReceiptLayout::reprintOfSale(context.db, context.settings, saleId,
-                                             context.settings.PrintBig == 2, context.clock.now());
-        try {
-            ReceiptPrinter().print(copy);
-        } catch (const std::exception &) {
-            context.messages.info(texts::PrintError);
-        }
-    });
-}
-
 } // namespace
 
 void registerReturnWindows(WindowRegistry &registry)
 {
     AppContext &context = registry.context();
+    // One for the program, so a reprint from the query and one by key count as
+    // presses of the same key.
+    const auto reprints = std::make_shared<Reprints>(context);
     const auto openReturn = [&context](QWidget *parent, qint64 saleId) {
         TReturnForm form(context, parent);
         form.setPrintHook([](const ReceiptLayout &slip) { ReceiptPrinter().print(slip); });
@@ -65,15 +48,15 @@ void registerReturnWindows(WindowRegistry &registry)
 
     if (TViewForm *query = registry.find<TViewForm>()) {
         query->setReturnHandler([query, openReturn](qint64 saleId) { openReturn(query, saleId); });
-        query->setReprintHandler([&context](qint64 saleId) { reprint(context, saleId); });
+        query->setReprintHandler([reprints](qint64 saleId) { reprints->reprint(saleId); });
     }
 
     for (QDialog *window : registry.consumptionWindows()) {
         auto *key = new QShortcut(QKeySequence(kReprintKey), window);
         key->setObjectName(QStringLiteral("ReprintLastReceipt"));
-        QObject::connect(key, &QShortcut::activated, window, [&context] {
+        QObject::connect(key, &QShortcut::activated, window, [&context, reprints] {
             guarded(context.messages, [&] {
-                reprint(context, ReceiptLayout::lastSaleOf(context.db, context.login.adminId()));
+                reprints->reprint(ReceiptLayout::lastSaleOf(context.db, context.login.adminId()));
             });
         });
     }

@@ -27,8 +27,9 @@ ConsumptionWindow consumptionWindowFor(const QString &saoMaYes)
 WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOpener urlOpener)
     : m_context(context),
       m_endProgram(std::move(endProgram)),
-      m_urlOpener(urlOpener ? std::move(urlOpener)
-                            : UrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); }))
+      m_urlOpener(urlOpener ? std::move(urlOpener) : UrlOpener([](const QUrl &url) {
+          return QDesktopServices::openUrl(url);
+      }))
 {
     // Start-up order: the picture, the main window, the login window, then the
     // work windows of each subsystem.
@@ -133,7 +134,12 @@ bool WindowRegistry::mayOpenCatalogue() const
 
 void WindowRegistry::openUrl(const QUrl &url) const
 {
-    m_urlOpener(url);
+    // Without a web browser the command would do nothing at all; the address
+    // can still be typed in elsewhere.
+    if (!m_urlOpener(url))
+        m_context.messages.info(
+                QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开：\n%1")
+                        .arg(url.toString()));
 }
 
 void WindowRegistry::endProgram(int exitCode) const

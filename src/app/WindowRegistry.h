@@ -52,8 +52,8 @@ public:
     // Ends the process with the exit code; the program closes the connection and
     // leaves its event loop, tests record the call.
     using EndProgram = std::function<void(int exitCode)>;
-    // Hands a web address to the desktop; failures are not reported.
-    using UrlOpener = std::function<void(const QUrl &)>;
+    // Hands a web address to the desktop; false when nothing could open it.
+    using UrlOpener = std::function<bool(const QUrl &)>;
 
     WindowRegistry(AppContext &context, EndProgram endProgram, UrlOpener urlOpener = {});
     ~WindowRegistry();

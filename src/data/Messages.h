@@ -9,9 +9,16 @@ namespace vxr {
 class Messages
 {
 public:
+    // The answer a question gives when the operator just presses Enter.
+    enum class Preset { Yes, No };
+
     virtual ~Messages() = default;
     virtual void info(const QString &text) = 0;
-    virtual bool ask(const QString &text) = 0;
+    // A Yes/No question, titled with the application title unless a title is
+    // given; true for Yes.
+    virtual bool ask(const QString &text, Preset preset, const QString &title) = 0;
+    // Enter answers No: nothing happens by a key pressed once too often.
+    bool ask(const QString &text) { return ask(text, Preset::No, QString()); }
 };
 
 } // namespace vxr

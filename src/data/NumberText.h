@@ -5,6 +5,8 @@
 
 namespace vxr {
 
+class Money;
+
 // General number text: up to 15 significant digits, no trailing zeros, no
 // thousands separator, a point only when needed.
 QString generalNumberText(double value);
@@ -13,6 +15,10 @@ QString generalNumberText(double value);
 // hands exact decimals over as text: a field declared as a number is given as
 // declaredType, so such a text is read as the number it is.
 QString fieldText(const QVariant &value, QMetaType declaredType = QMetaType());
+
+// The "0.00" form with thousands separated ("9,100.00"), for a figure read out
+// to the operator before a large change.
+QString groupedFixed2(const Money &amount);
 
 // Receipt padding. add0: the number preceded by zeros up to the width (capped at
 // 20). addKongge: the text preceded by blanks, width minus twice its length in

@@ -270,6 +270,14 @@ const char *const kVersion4[] = {
 // Version 5: returns of sales, a sale taken back in one or several parts. The
 // sale's own rows stay as they were sold; what came back is here, for good
 // (createReturns makes both tables append-only).
+// Version 7: the program's own settings, kept apart from DataSeting, which
+// another program shares. A missing row means the program's default.
+const char *const kVersion7[] = {
+    R"(CREATE TABLE IF NOT EXISTS VxrSetting (
+        Name VARCHAR(50) NOT NULL PRIMARY KEY,
+        Value VARCHAR(200) NOT NULL))",
+};
+
 const char *const kVersion5[] = {
     R"(CREATE TABLE IF NOT EXISTS S_Return (
         ReturnID {KEY},
@@ -360,6 +368,47 @@ QString withTypes(const Database &db, const char *sql)
     text.replace(QLatin1String("{DT}"), d.dateTimeType());
     text.replace(QLatin1String("{NOW}"), d.nowDefault());
     return text;
+}
+
+// The values a unique index would refuse, as "8001（2个）" each; a few at most.
+QStringList clashes(const Database &db, const QString &table, const QString &column)
+{
+    constexpr int Shown = 10;
+    Query q(db,
+            QStringLiteral("SELECT %2 AS v, COUNT(*) AS n FROM %1 WHERE %2 IS NOT NULL GROUP BY %2 "
+                           "HAVING COUNT(*) > 1 ORDER BY %2")
+                    .arg(table, column));
+    q.exec();
+    QStringList found;
+    int more = 0;
+    while (q.next()) {
+        if (found.size() < Shown)
+            found << QStringLiteral("%1（%2个）")
+                             .arg(q.text(QStringLiteral("v")))
+                             .arg(q.integer(QStringLiteral("n")));
+        else
+            ++more;
+    }
+    if (more > 0)
+        found << QStringLiteral("另有%1个").arg(more);
+    return found;
+}
+
+// Cards and product codes must be unique before their indexes can be built; a
+// database kept by older programs may hold the same one twice. Say which, and
+// change nothing, rather than fail on the index.
+void refuseClashes(const Database &db)
+{
+    QStringList problems;
+    const QStringList cards = clashes(db, QStringLiteral("User_Info"), QStringLiteral("User_Card"));
+    if (!cards.isEmpty())
+        problems << QStringLiteral("会员卡号重复：") + cards.join(QStringLiteral("、"));
+    const QStringList codes = clashes(db, QStringLiteral("Pro2"), QStringLiteral("Pro2Card"));
+    if (!codes.isEmpty())
+        problems << QStringLiteral("产品编码重复：") + codes.join(QStringLiteral("、"));
+    if (!problems.isEmpty())
+        throw DbError(QStringLiteral("数据库没有升级，也没有任何改动。请先改正重复的编号：\n")
+                      + problems.join(QLatin1Char('\n')));
 }
 
 void setVersion(const Database &db, int version)
@@ -528,6 +577,7 @@ void create(const Database &db, const FirstOperator &admin)
     createLedger(db);
     createReturns(db);
     createNameIndex(db);
+    createIndexes(db, kVersion7);
     createTenders(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
@@ -571,8 +621,10 @@ int upgrade(const Database &db)
         throw DbError(QStringLiteral("数据库版本 %1 比本程序支持的版本 %2 新，请升级程序。")
                               .arg(from)
                               .arg(CurrentVersion));
-    if (from < 1)
+    if (from < 1) {
+        refuseClashes(db);
         createIndexes(db, kIndexesV1);
+    }
     if (from < 2)
         createIndexes(db, kIndexesV2);
     if (from < 3)
@@ -587,6 +639,8 @@ int upgrade(const Database &db)
         createReturns(db);
     if (from < 6)
         createNameIndex(db);
+    if (from < 7)
+        createIndexes(db, kVersion7);
     if (from < 8)
         createTenders(db);
     if (from != CurrentVersion)

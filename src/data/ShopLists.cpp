@@ -5,13 +5,15 @@
 namespace vxr {
 
 QStringList ShopLists::names(const char *table, const char *nameColumn, const char *showColumn,
-                             const char *idColumn) const
+                             const char *idColumn, ListRows rows) const
 {
     const QString name = QLatin1String(nameColumn);
+    const QString onShow = rows == ListRows::OnShow
+            ? QStringLiteral(" where %1 = 1").arg(QLatin1String(showColumn))
+            : QString();
     Query q(m_db,
-            QStringLiteral("select %1 from %2 where %3 = 1 order by %4")
-                    .arg(name, QLatin1String(table), QLatin1String(showColumn),
-                         QLatin1String(idColumn)));
+            QStringLiteral("select %1 from %2%3 order by %4")
+                    .arg(name, QLatin1String(table), onShow, QLatin1String(idColumn)));
     q.exec();
     QStringList list;
     while (q.next())
@@ -19,9 +21,9 @@ QStringList ShopLists::names(const char *table, const char *nameColumn, const ch
     return list;
 }
 
-QStringList ShopLists::assistants() const
+QStringList ShopLists::assistants(ListRows rows) const
 {
-    return names("SL_Daogou", "DaogouName", "DaogouShow", "DaogouID");
+    return names("SL_Daogou", "DaogouName", "DaogouShow", "DaogouID", rows);
 }
 
 QStringList ShopLists::brands() const
@@ -34,12 +36,17 @@ QStringList ShopLists::categories() const
     return names("SL_ProSort", "ProSortName", "ProSortShow", "ProSortID");
 }
 
-QList<StoreChoice> ShopLists::stores(const QString &workstationStoreId) const
+QList<StoreChoice> ShopLists::stores(const QString &workstationStoreId, ListRows rows) const
 {
-    QString sql = QStringLiteral("select StoreID, StoreName from SL_Store where StoreShow = 1");
+    QStringList where;
+    if (rows == ListRows::OnShow)
+        where << QStringLiteral("StoreShow = 1");
     const bool onlyOne = workstationStoreId != QLatin1String("0");
     if (onlyOne)
-        sql += QStringLiteral(" and StoreID = :store");
+        where << QStringLiteral("StoreID = :store");
+    QString sql = QStringLiteral("select StoreID, StoreName from SL_Store");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
     sql += QStringLiteral(" order by StoreID");
     Query q(m_db, sql);
     if (onlyOne) {

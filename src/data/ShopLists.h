@@ -20,24 +20,28 @@ struct DiscountChoices
     int defaultIndex = -1; // -1 only when there is no discount at all
 };
 
-// The shop's lists as the sale windows offer them: only rows on show, names
-// trimmed, in table order.
+// Which rows of a list a window offers: those on show (the member sale windows),
+// or every row of the table (the retail till).
+enum class ListRows { OnShow, Every };
+
+// The shop's lists as the sale windows offer them: names trimmed, in table order.
 class ShopLists
 {
 public:
     explicit ShopLists(const Database &db) : m_db(db) { }
 
-    QStringList assistants() const;
+    QStringList assistants(ListRows rows = ListRows::OnShow) const;
     QStringList brands() const;
     QStringList categories() const;
-    // Stores on show; only this workstation's store unless its ID is "0".
-    QList<StoreChoice> stores(const QString &workstationStoreId = QStringLiteral("0")) const;
+    // Stores; only this workstation's store unless its ID is "0".
+    QList<StoreChoice> stores(const QString &workstationStoreId = QStringLiteral("0"),
+                              ListRows rows = ListRows::OnShow) const;
     // Discounts in table order; the default is the last row marked "1", else the first.
     DiscountChoices discounts() const;
 
 private:
     QStringList names(const char *table, const char *nameColumn, const char *showColumn,
-                      const char *idColumn) const;
+                      const char *idColumn, ListRows rows = ListRows::OnShow) const;
 
     const Database &m_db;
 };

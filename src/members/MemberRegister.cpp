@@ -225,11 +225,23 @@ void MemberRegister::showMembersNamed(PagedQueryModel &model, const QString &fra
 
 qint64 MemberRegister::showSales(PagedQueryModel &model, qint64 memberId) const
 {
+    // A sale returned in part or whole says so: the pieces and the amount taken
+    // back, from the sale's returns (empty when there are none).
+    model.setFormatter(ReturnedColumn, [](const QVariant &value) -> QVariant {
+        const QString text = value.toString();
+        if (value.isNull() || text.isEmpty())
+            return QString();
+        const std::optional<Money> amount = Money::parse(text.section(QLatin1Char('|'), 1));
+        return QStringLiteral("%1件 %2").arg(text.section(QLatin1Char('|'), 0, 0),
+                                             amount ? amount->toFixed2() : QString());
+    });
     model.setQuery(m_db,
                    QStringLiteral("Select SaleID as 序号, User_Name as 姓名, JifenAll as 积分,"
                                   "PriceAll as 消费额, SaleDate as 消费时间,StoreName as 店名,"
-                                  "Admin_name as 操作员  from S_Sale_All where UserID=:id Order "
-                                  "by SaleID DESC"),
+                                  "Admin_name as 操作员, (select CAST(sum(r.NumAll) AS VARCHAR) "
+                                  "|| '|' || CAST(sum(r.PriceAll) AS VARCHAR) from S_Return r "
+                                  "where r.SaleID = S_Sale_All.SaleID) as 退货 from S_Sale_All "
+                                  "where UserID=:id Order by SaleID DESC"),
                    { { QStringLiteral(":id"), memberId } });
     return model.rowCount() > 0 ? model.value(0, 0).toLongLong() : 0;
 }

@@ -56,6 +56,8 @@ public:
     void showMembersNamed(PagedQueryModel &model, const QString &fragment) const;
     // Returns the SaleID of the member's newest sale, 0 when there is none.
     qint64 showSales(PagedQueryModel &model, qint64 memberId) const;
+    // The sales grid's column of what was returned ("2件 39.80").
+    static constexpr int ReturnedColumn = 7;
     void showSaleLines(PagedQueryModel &model, qint64 saleId) const;
     // Every change of the member's stored value and points, newest first, with
     // the balances after each.

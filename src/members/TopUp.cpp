@@ -2,8 +2,11 @@
 
 #include "data/Database.h"
 #include "data/MemberBalances.h"
+#include "data/NumberText.h"
 #include "data/PagedQueryModel.h"
+#include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/Texts.h"
 #include "data/Transaction.h"
 
 namespace vxr {
@@ -18,8 +21,8 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
-void TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender &paidWith,
-                const QString &reference) const
+Money TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender &paidWith,
+                 const QString &reference) const
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
@@ -37,12 +40,33 @@ void TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender &
     tenders.write({ payment::TopUp, 0, 0, entry.ledgerId, by.adminId, by.storeId, by.at },
                   { { tender, amount, reference } });
     tx.commit();
+    return entry.after.storedValue;
 }
 
 QList<Tender> TopUp::tenders() const
 {
     const Tenders tenders(m_db);
     return QList<Tender> { tenders.cash() } + tenders.offered();
+}
+
+Money TopUp::storedValue(qint64 memberId) const
+{
+    Query q(m_db, QStringLiteral("select User_ChuZhi from User_Info where User_ID = :id"));
+    q.bind(QStringLiteral(":id"), memberId).exec();
+    if (!q.next())
+        throw Refusal(texts::MemberNotFound);
+    return q.money(QStringLiteral("User_ChuZhi"));
+}
+
+QString TopUp::confirmQuestion(const QString &card, Money amount, Money balanceAfter)
+{
+    return QStringLiteral("确认给卡 %1 充值 %2 元？充值后余额 %3 元")
+            .arg(card, groupedFixed2(amount), groupedFixed2(balanceAfter));
+}
+
+QString TopUp::doneMessage(Money balance)
+{
+    return QStringLiteral("充值成功!\n余额 %1 元").arg(groupedFixed2(balance));
 }
 
 void TopUp::showMembers(PagedQueryModel &model) const

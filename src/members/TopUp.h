@@ -22,13 +22,20 @@ public:
     // tenders; cash when none is named), in one transaction; two tills topping
     // up the same card both count. Refuses a negative amount, a tender not in
     // the list, a member that no longer exists and a balance beyond what money
-    // can hold.
-    void add(qint64 memberId, Money amount, const Cashier &by = {}, const Tender &paidWith = {},
-             const QString &reference = {}) const;
+    // can hold. Returns the stored value after the top-up.
+    Money add(qint64 memberId, Money amount, const Cashier &by = {}, const Tender &paidWith = {},
+              const QString &reference = {}) const;
 
     // What the money for a top-up may be handed over with: cash first, then
     // the shop's other tenders on show.
     QList<Tender> tenders() const;
+
+    // The member's stored value now; refuses a member that no longer exists.
+    Money storedValue(qint64 memberId) const;
+    // The question a top-up of that amount or more asks first.
+    static QString confirmQuestion(const QString &card, Money amount, Money balanceAfter);
+    // The message after a top-up, with the balance it left.
+    static QString doneMessage(Money balance);
 
     // The browse grid: every member, or the member of one card.
     void showMembers(PagedQueryModel &model) const;

@@ -199,6 +199,11 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
     const QString memo = storable(line.memo, 150, QStringLiteral("备注"), LineField::Memo);
     if (billNo.isEmpty())
         throw Refusal(QStringLiteral("没有单据号。"));
+    // The bill's totals must stay amounts the payment can take: the line that
+    // would break them is refused here, not the payment afterwards.
+    const BillTotals bill = totals(billNo);
+    if (!fitsWith(bill.amount, amount) || !fitsWith(bill.points, linePoints))
+        throw LineRefusal(texts::MoneyOutOfRange, LineField::Quantity);
 
     Query tiao(m_db,
                QStringLiteral("select Pro_TiaoID from Pro_Tiao where Pro_TiaoTiaoMa = :code "

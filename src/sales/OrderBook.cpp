@@ -74,6 +74,11 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
     const int userId = lookups.id(LookupKey::MemberByCard, line.memberCard);
     if (userId == 0)
         throw Refusal(texts::MemberNotFound);
+    // The order's totals must stay amounts the payment can take: the line that
+    // would break them is refused here, not the payment afterwards.
+    const OrderTotals order = totals(userId);
+    if (!fitsWith(order.amount, lineTotal) || !fitsWith(order.points, linePoints))
+        throw Refusal(texts::MoneyOutOfRange);
     const int storeId = lookups.id(LookupKey::StoreByName, line.storeName);
     const int brandId = lookups.id(LookupKey::BrandByName, line.brandName);
     const int categoryId = lookups.id(LookupKey::CategoryByName, line.categoryName);

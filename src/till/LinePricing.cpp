@@ -34,4 +34,14 @@ LineAmounts::Fault LineAmounts::fault() const
     return Fault::None;
 }
 
+bool fitsWith(Money total, Money more)
+{
+    try {
+        static_cast<void>(total + more);
+        return true;
+    } catch (const MoneyError &) {
+        return false;
+    }
+}
+
 } // namespace vxr

@@ -44,6 +44,9 @@ Money pointsAt(Money price, qint64 pointsRate);
 // value otherwise.
 std::optional<qint64> wholeQuantity(const QString &text);
 
+// Whether a total with more added stays an amount money can hold.
+bool fitsWith(Money total, Money more);
+
 // The amounts of a line as either till writes it.
 struct LineAmounts
 {

@@ -54,12 +54,47 @@ void ReceiptLayout::narrow(int y, const QString &text)
     m_lines.append({ y, NarrowFont, 9, false, text });
 }
 
+QStringList ReceiptLayout::wrapped(const QString &text, int columns)
+{
+    QStringList lines;
+    QString line;
+    int used = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, units);
+        const int width = codePageLength(character);
+        if (used + width > columns && !line.isEmpty()) {
+            lines << line;
+            line.clear();
+            used = 0;
+        }
+        line += character;
+        used += width;
+        i += units;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
+int ReceiptLayout::narrowWrapped(int y, const QString &text)
+{
+    for (const QString &line : wrapped(text, narrowColumns())) {
+        narrow(y, line);
+        y += LineStep;
+    }
+    return y;
+}
+
 int ReceiptLayout::header(const QString &title)
 {
     kai(0, Asterisks);
-    kai(30, title, 12, true);
-    kai(kHeaderRule, Asterisks);
-    return kHeaderRule + LineStep;
+    const QStringList lines = wrapped(title, titleColumns());
+    for (int i = 0; i < lines.size(); ++i)
+        kai(30 + i * LineStep, lines[i], 12, true);
+    const int rule = kHeaderRule + int(lines.size() - 1) * LineStep;
+    kai(rule, Asterisks);
+    return rule + LineStep;
 }
 
 void ReceiptLayout::closing(int y, const QDateTime &printedAt)
@@ -73,12 +108,20 @@ ReceiptLayout ReceiptLayout::markedUnderTitle(const QList<ReceiptLine> &mark) co
 {
     ReceiptLayout marked(m_wide);
     const int room = int(mark.size()) * LineStep;
+    // The second row of asterisks: lower when the title took more than a line.
+    int rule = kHeaderRule;
+    for (const ReceiptLine &line : m_lines) {
+        if (line.y > 0 && line.text == Asterisks) {
+            rule = line.y;
+            break;
+        }
+    }
     for (ReceiptLine line : m_lines) {
-        if (line.y >= kHeaderRule)
+        if (line.y >= rule)
             line.y += room;
         marked.m_lines.append(line);
     }
-    int y = kHeaderRule;
+    int y = rule;
     for (ReceiptLine line : mark) {
         line.y = y;
         y += LineStep;
@@ -145,15 +188,15 @@ ReceiptLayout ReceiptLayout::layoutOf(const PostedSale &sale, const ShopSettings
     ReceiptLayout layout(request.wide);
     auto narrow = [&layout](int y, const QString &text) { layout.narrow(y, text); };
 
-    layout.header(settings.Biaoti);
-    narrow(98, QStringLiteral("流水号：2008") + add0(8, request.saleId));
-    narrow(128,
+    const int top = layout.header(settings.Biaoti);
+    narrow(top, QStringLiteral("流水号：2008") + add0(8, request.saleId));
+    narrow(top + 30,
            QStringLiteral("会员卡：") + request.memberCard + blanks(8) + QStringLiteral("收银员：")
                    + add0(3, request.cashierId));
-    narrow(158, SaleRule);
-    narrow(188, ColumnHeading);
+    narrow(top + 60, SaleRule);
+    narrow(top + 90, ColumnHeading);
 
-    int y = 218;
+    int y = top + 120;
     for (const SaleLine &line : sale.lines) {
         QString name = line.name;
         if (!line.memo.isEmpty())
@@ -215,8 +258,7 @@ ReceiptLayout ReceiptLayout::layoutOf(const PostedSale &sale, const ShopSettings
                                    &settings.piaowei4, &settings.piaowei5 }) {
         if (footer->trimmed().isEmpty())
             continue;
-        narrow(y, *footer);
-        y += LineStep;
+        y = layout.narrowWrapped(y, *footer);
     }
 
     layout.closing(y, printedAt);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vxr {
 
@@ -55,7 +56,17 @@ public:
     void kai(int y, const QString &text, int pointSize = 9, bool bold = false);
     void narrow(int y, const QString &text);
     // Asterisks, the title in bold, asterisks; returns where the body starts.
+    // A title longer than the roll goes on over as many lines as it needs.
     int header(const QString &title);
+    // A text of the narrow font over as many lines as the roll needs, from y
+    // on; returns the y after it.
+    int narrowWrapped(int y, const QString &text);
+    // The text cut into lines of at most that many columns of the Chinese code
+    // page (a Chinese character takes two), never inside a character.
+    static QStringList wrapped(const QString &text, int columns);
+    // How many columns the roll takes in the narrow font and in the title's.
+    int narrowColumns() const { return m_wide ? 46 : 30; }
+    int titleColumns() const { return m_wide ? 34 : 22; }
     // The time printed, the support line and the paper feed, from y on.
     void closing(int y, const QDateTime &printedAt);
     // The dashed rule between the items and the totals.

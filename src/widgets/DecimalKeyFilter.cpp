@@ -3,6 +3,7 @@
 #include "data/InputChecks.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 
 namespace vxr {
@@ -44,9 +45,15 @@ bool DecimalKeyFilter::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
+    // A paste could bring in anything at once; it stays refused.
+    if (key->matches(QKeySequence::Paste))
+        return true;
+    // Ctrl+A, Ctrl+Z and the like edit or select as in any field; they type nothing.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const QString typed = key->text();
-    if (typed.isEmpty())
-        return false; // modifiers alone
+    if (typed.isEmpty() || !typed.front().isPrint())
+        return false; // modifiers alone, Shift with an arrow, keys that type nothing
     return !decimalKeyAccepted(typed.front(), m_pointSource->text());
 }
 

@@ -4,10 +4,18 @@
 #include "data/InputChecks.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace vxr {
 
@@ -80,6 +88,86 @@ private:
     int m_limit;
 };
 
+// The first characters of a text that fit into room characters (a surrogate
+// pair is one character and is never split).
+QString firstCharacters(const QString &text, int room)
+{
+    int end = 0;
+    for (int taken = 0; end < text.size() && taken < room; ++taken)
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    return text.left(end);
+}
+
+// A paste into a one-line edit with a typing limit: what fits goes in, the rest
+// is left out, as in the memos (the limit alone would refuse the whole paste).
+// Line breaks and tabs become blanks; other control characters are dropped.
+class PasteFitting final : public QObject
+{
+public:
+    explicit PasteFitting(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+                return false;
+            paste(QClipboard::Clipboard);
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton
+                || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            paste(QClipboard::Selection);
+            return true;
+        case QEvent::ContextMenu:
+            showMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void paste(QClipboard::Mode mode) const
+    {
+        if (m_edit->isReadOnly())
+            return;
+        QString text;
+        QString clip = QGuiApplication::clipboard()->text(mode);
+        while (clip.endsWith(QLatin1Char('\n')) || clip.endsWith(QLatin1Char('\r')))
+            clip.chop(1);
+        for (QChar c : std::as_const(clip)) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                text += QLatin1Char(' ');
+            else if (!isControlCharacter(c))
+                text += c;
+        }
+        const int kept = characterCount(m_edit->text()) - characterCount(m_edit->selectedText());
+        m_edit->insert(firstCharacters(text, std::max(0, typingLimit(m_edit) - kept)));
+    }
+
+    void showMenu(const QPoint &at)
+    {
+        QPointer<QMenu> menu = m_edit->createStandardContextMenu();
+        for (QAction *action : menu->actions()) {
+            if (action->objectName() == QLatin1String("edit-paste")) {
+                action->disconnect();
+                connect(action, &QAction::triggered, this,
+                        [this] { paste(QClipboard::Clipboard); });
+            }
+        }
+        menu->exec(at);
+        delete menu;
+    }
+
+    QLineEdit *m_edit;
+};
+
 } // namespace
 
 void pressFocusedButtonOnEnter(QWidget *window)
@@ -102,6 +190,7 @@ void limitTypingByCharacters(QWidget *window)
         edit->setMaxLength(Unlimited);
         edit->setValidator(new CharacterLimit(limit, edit));
         edit->setProperty(kLimitProperty, limit);
+        new PasteFitting(edit);
     }
 }
 

@@ -18,7 +18,8 @@ void ignoreEscape(QWidget *window);
 // The typing limits of the window's edits count characters, never half of one:
 // each edit's maxLength becomes a limit on what the operator types, counted in
 // characters (an emoji is one), and text the program itself puts into an edit
-// is never cut by it. Control characters cannot be typed or pasted.
+// is never cut by it. Control characters cannot be typed or pasted; a paste
+// longer than the room left is cut to it.
 void limitTypingByCharacters(QWidget *window);
 // The typing limit of an edit, in characters (its maxLength when no limit was set).
 int typingLimit(const QLineEdit *edit);

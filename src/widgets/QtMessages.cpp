@@ -12,10 +12,12 @@ void QtMessages::info(const QString &text)
     QMessageBox::information(QApplication::activeWindow(), texts::ApplicationTitle, text);
 }
 
-bool QtMessages::ask(const QString &text)
+bool QtMessages::ask(const QString &text, Preset preset, const QString &title)
 {
-    return QMessageBox::question(QApplication::activeWindow(), texts::ApplicationTitle, text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(QApplication::activeWindow(),
+                                 title.isEmpty() ? texts::ApplicationTitle : title, text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 preset == Preset::Yes ? QMessageBox::Yes : QMessageBox::No)
             == QMessageBox::Yes;
 }
 

@@ -10,8 +10,9 @@ namespace vxr {
 class QtMessages final : public Messages
 {
 public:
+    using Messages::ask;
     void info(const QString &text) override;
-    bool ask(const QString &text) override;
+    bool ask(const QString &text, Preset preset, const QString &title) override;
 };
 
 } // namespace vxr

@@ -510,7 +510,7 @@ void TestAdminCore::basicSettingsRoundTrip()
     ShopFixture f;
     f.settings.Biaoti = QStringLiteral("untouched");
     SettingsStore(f.db(), f.settings)
-            .saveBasic({ cash, points, pointsEditable, priceEditable, mode });
+            .saveBasic({ cash, points, pointsEditable, priceEditable, mode, std::nullopt });
     QCOMPARE(f.settings.CashSeting, cashStored);
     QCOMPARE(f.settings.JifenSeting, pointsStored);
     QCOMPARE(f.settings.JifenModiYesOrNo, pointsEditable ? 1 : 0);
@@ -568,7 +568,7 @@ void TestAdminCore::basicSettingsRefusals()
     const ShopSettings before = f.settings;
     try {
         SettingsStore(f.db(), f.settings)
-                .saveBasic({ cash, points, true, true, QStringLiteral("0") });
+                .saveBasic({ cash, points, true, true, QStringLiteral("0"), std::nullopt });
         QFAIL("the settings were saved");
     } catch (const SettingsRefusal &refusal) {
         QCOMPARE(refusal.message(), message);
@@ -635,8 +635,8 @@ void TestAdminCore::settingsWithoutRow()
     f.t.exec(QStringLiteral("delete from DataSeting"));
     SettingsStore store(f.db(), f.settings);
     QCOMPARE(store.storedSalesMode(), QString());
-    store.saveBasic(
-            { QStringLiteral("3"), QStringLiteral("4"), false, false, QStringLiteral("1") });
+    store.saveBasic({ QStringLiteral("3"), QStringLiteral("4"), false, false, QStringLiteral("1"),
+                      std::nullopt });
     ReceiptSettings r;
     r.title = QStringLiteral("新标题");
     store.saveReceipt(r);

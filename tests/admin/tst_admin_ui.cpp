@@ -13,6 +13,7 @@
 #include "admin/ui/TOptionForm.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TMain.h"
+#include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "sales/ui/TSale3Form.h"
 
@@ -154,6 +155,8 @@ private Q_SLOTS:
     void catalogueModes_data();
     void catalogueModes();
     void catalogueAddsAndStaysInAddMode();
+    void catalogueEditsStopAtWhatTheSaveTakes_data();
+    void catalogueEditsStopAtWhatTheSaveTakes();
     void catalogueSearchThenModify();
     void catalogueNothingSelected();
     void catalogueCellClickAndDelete();
@@ -163,12 +166,15 @@ private Q_SLOTS:
     void settingsSalesModeReadAgainOnItsPage();
     void settingsPagesAndGrids();
     void settingsSaves();
+    void settingsTopUpConfirmLimit();
     void operatorsGridPasswordRule();
     void gridRowsAddedAndRefused();
     void pointsRateCountsAtOnce();
 
     void statisticsWindow();
     void statisticsByTender();
+    void closedByButtonsAndCloseBoxOnly_data();
+    void closedByButtonsAndCloseBoxOnly();
     void mainWindowCommands();
 };
 
@@ -252,9 +258,9 @@ void TestAdminUi::catalogueModes()
     QCOMPARE(d.visibleButtons(), shown);
     QCOMPARE(d.editorEnabled(), editing);
     QCOMPARE(d.products(), 10);
-    // Esc gives up nothing typed: it closes the window only while browsing.
+    // Esc closes nothing, in any mode.
     QTest::keyClick(&d.form, Qt::Key_Escape);
-    QCOMPARE(d.form.isVisible(), editing);
+    QVERIFY(d.form.isVisible());
 }
 
 void TestAdminUi::catalogueAddsAndStaysInAddMode()
@@ -303,6 +309,46 @@ void TestAdminUi::catalogueAddsAndStaysInAddMode()
     QCOMPARE(d.grid()->model()->rowCount(), 11);
     QCOMPARE(cellText(d.grid(), 10, 1), QStringLiteral("N2"));
     QCOMPARE(cellText(d.grid(), 10, 6), QStringLiteral("19.9"));
+}
+
+void TestAdminUi::catalogueEditsStopAtWhatTheSaveTakes_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("产品名") << "Edit3"
+                            << "Pro2Name" << 100;
+    QTest::newRow("拼音首字母") << "Edit4"
+                                << "Pro2PinYing" << 50;
+    QTest::newRow("产地") << "Edit8"
+                          << "Pro2Chandi" << 50;
+    QTest::newRow("备注") << "Edit9"
+                          << "Pro2Other" << 150;
+}
+
+void TestAdminUi::catalogueEditsStopAtWhatTheSaveTakes()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, column);
+    QFETCH(int, limit);
+
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    d.button("BtnAppend")->click();
+    enter(d.edit("Edit2"), QStringLiteral("N9"));
+    enter(d.edit("Edit3"), QStringLiteral("新品"));
+    enter(d.edit("Edit4"), QStringLiteral("XP"));
+    enter(d.edit("Edit6"), QStringLiteral("59"));
+    // Typed one by one, the keys past the limit go nowhere; what stays is saved whole.
+    auto *field = d.edit(edit.toLatin1().constData());
+    field->clear();
+    typeKeys(field, QString(limit + 3, QLatin1Char('x')));
+    QCOMPARE(field->text(), QString(limit, QLatin1Char('x')));
+    d.button("BitBtn7")->click();
+    QVERIFY2(d.products() == 11, qPrintable(d.messages.last()));
+    QCOMPARE(d.number(QStringLiteral("select length(%1) as n from Pro2 where Pro2Card = 'N9'")
+                              .arg(column)),
+             qint64(limit));
 }
 
 void TestAdminUi::catalogueSearchThenModify()
@@ -525,6 +571,39 @@ void TestAdminUi::settingsSaves()
     QCOMPARE(row.piaowei2, QStringLiteral("欢迎"));
 }
 
+void TestAdminUi::settingsTopUpConfirmLimit()
+{
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    auto *limit = child<QLineEdit>(d.form, "edtTopUpLimit");
+    QCOMPARE(limit->text(), QStringLiteral("5000"));
+
+    // A lone point is no amount: refused, nothing written, the field focused.
+    enter(child<QLineEdit>(d.form, "Edit1"), QStringLiteral("60"));
+    enter(limit, QStringLiteral("."));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("充值确认金额只能是不小于0的数字"));
+    QCOMPARE(focusName(d.form), QStringLiteral("edtTopUpLimit"));
+    QCOMPARE(d.settings.CashSeting, 100);
+    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money::fromWhole(5000));
+
+    // Letters never reach the field.
+    enter(limit, QStringLiteral("8x00.5"));
+    QCOMPARE(limit->text(), QStringLiteral("800.5"));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("设置成功!"));
+    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), *Money::parse(QStringLiteral("800.5")));
+    QCOMPARE(d.settings.CashSeting, 60);
+
+    // Saved again over the stored row, and shown at the next opening.
+    enter(limit, QStringLiteral("0"));
+    child<QPushButton>(d.form, "BitBtn1")->click();
+    QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money());
+    d.form.close();
+    QVERIFY(showActive(d.form));
+    QCOMPARE(limit->text(), QStringLiteral("0"));
+}
+
 void TestAdminUi::operatorsGridPasswordRule()
 {
     SettingsDesk d;
@@ -702,10 +781,49 @@ void TestAdminUi::statisticsByTender()
                            QStringLiteral("微信 200.00 0.00 200.00") }));
 }
 
+void TestAdminUi::closedByButtonsAndCloseBoxOnly_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("field"); // where the operator is when pressing Esc
+    QTest::addColumn<QString>("closeButton");
+    QTest::newRow("产品管理") << "TFPro2"
+                              << "Edit1"
+                              << "BtnClose";
+    QTest::newRow("销售统计") << "TFTongji"
+                              << "DateTimePicker1"
+                              << "BitBtn2";
+}
+
+void TestAdminUi::closedByButtonsAndCloseBoxOnly()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, field);
+    QFETCH(QString, closeButton);
+
+    SalesShop shop;
+    std::unique_ptr<QDialog> form;
+    if (window == QLatin1String("TFPro2"))
+        form = std::make_unique<TFPro2>(shop.ctx);
+    else
+        form = std::make_unique<TFTongji>(shop.ctx);
+    QVERIFY(showActive(*form));
+    auto *at = child<QWidget>(*form, qPrintable(field));
+    at->setFocus();
+    QTest::keyClick(at, Qt::Key_Escape);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+
+    child<QPushButton>(*form, qPrintable(closeButton))->click();
+    QVERIFY(!form->isVisible());
+    QVERIFY(showActive(*form));
+    form->close();
+    QVERIFY(!form->isVisible());
+}
+
 void TestAdminUi::mainWindowCommands()
 {
     ShopFixture f;
-    WindowRegistry reg { f.ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { f.ctx, [](int) {}, [](const QUrl &) { return true; } };
     TMain &main = reg.mainWindow();
     main.show();
 

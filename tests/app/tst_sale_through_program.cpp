@@ -37,7 +37,7 @@ void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
     auto &[t, settings, login, messages, clock, ctx] = shop;
     QList<int> exits;
     WindowRegistry registry(
-            ctx, [&exits](int code) { exits << code; }, [](const QUrl &) {});
+            ctx, [&exits](int code) { exits << code; }, [](const QUrl &) { return true; });
 
     TLoginForm &form = registry.login();
     form.show();

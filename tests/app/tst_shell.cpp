@@ -54,8 +54,12 @@ struct Program : ShopFixture
 {
     QList<int> exits;
     QList<QUrl> pages;
+    bool browser = true; // whether a web browser takes the pages
     WindowRegistry reg { ctx, [this](int code) { exits << code; },
-                         [this](const QUrl &url) { pages << url; } };
+                         [this](const QUrl &url) {
+                             pages << url;
+                             return browser;
+                         } };
 
     Program() : ShopFixture(Shop::Sample, QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
     {
@@ -127,6 +131,7 @@ private Q_SLOTS:
     void consumptionWindowBySalesMode();
     void consumeCommandOpensWindowOfSalesMode();
     void catalogueReadsSalesModeAfresh();
+    void f10OpensTheMenuBar();
     void webPagesAndExits();
     void passwordChangeChecks_data();
     void passwordChangeChecks();
@@ -543,6 +548,41 @@ void TestShell::catalogueReadsSalesModeAfresh()
     QCOMPARE(p.messages.shown(), (QStringList { refusal, refusal }));
 }
 
+void TestShell::f10OpensTheMenuBar()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    TMain &main = p.reg.mainWindow();
+    QVERIFY(showActive(main));
+    auto *bar = child<QMenuBar>(main, "MainMenu1");
+    const auto active = [bar] {
+        return bar->activeAction() ? bar->activeAction()->objectName() : QString();
+    };
+    QWidget *before = QApplication::focusWidget();
+
+    QTest::keyClick(&main, Qt::Key_F10);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(bar));
+    QCOMPARE(active(), QStringLiteral("MnuCreateMemCard"));
+    QTest::keyClick(bar, Qt::Key_Left);
+    QCOMPARE(active(), QStringLiteral("MnuExit"));
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(active(), QStringLiteral("MnuCreateMemCard"));
+    // Esc goes back where the operator was, running nothing.
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QCOMPARE(active(), QString());
+    QCOMPARE(QApplication::focusWidget(), before);
+    QVERIFY(p.pages.isEmpty());
+
+    // The thirteenth command is 【升级信息】: Enter runs it.
+    QTest::keyClick(&main, Qt::Key_F10);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(active(), QStringLiteral("MnuUpgrade"));
+    QTest::keyClick(bar, Qt::Key_Return);
+    QCOMPARE(p.pages, QList<QUrl> { TMain::UpgradePage });
+    QCOMPARE(active(), QString());
+}
+
 void TestShell::webPagesAndExits()
 {
     Program p;
@@ -553,6 +593,18 @@ void TestShell::webPagesAndExits()
     QCOMPARE(p.pages, (QList<QUrl> { TMain::UpgradePage, TMain::PublishSite }));
     QCOMPARE(TMain::UpgradePage.path(), QStringLiteral("/UpDate/Member.asp"));
     QVERIFY(p.messages.shown().isEmpty());
+
+    // Without a web browser each command says where its page is.
+    p.browser = false;
+    child<QAction>(main, "MnuUpgrade")->trigger();
+    child<QToolButton>(main, "BtnPublish")->click();
+    QCOMPARE(p.pages.size(), 4);
+    QCOMPARE(p.messages.shown(),
+             (QStringList { QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开：\n"
+                                           "https://www.vexaro.example/UpDate/Member.asp"),
+                            QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开：\n"
+                                           "https://info.vexaro.example/") }));
+    p.messages.clear();
     QVERIFY(p.exits.isEmpty());
 
     child<QToolButton>(main, "BtnExit")->click();

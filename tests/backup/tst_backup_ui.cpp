@@ -39,7 +39,7 @@ struct Program : ShopFixture
     QString folder = dir.filePath(QStringLiteral("backups"));
     ScopedEnvironment backupDir { "VXR_BACKUP_DIR", QFile::encodeName(folder) };
     ScopedEnvironment automatic;
-    WindowRegistry reg { ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { ctx, [](int) {}, [](const QUrl &) { return true; } };
 
     explicit Program(bool dailyBackup = false)
         : ShopFixture(Shop::Sample, kMorning), automatic("VXR_BACKUP_AUTO", dailyBackup ? "1" : "0")
@@ -84,7 +84,10 @@ struct Program : ShopFixture
     {
         return *child<BackgroundBackup>(reg.mainWindow(), "BackupWorker");
     }
-    QString statusMessage() const { return reg.mainWindow().statusBar()->currentMessage(); }
+    QLabel *statusPanel(int i) const
+    {
+        return child<QLabel>(reg.mainWindow(), qPrintable(QStringLiteral("StatusPanel%1").arg(i)));
+    }
 };
 
 qint64 salesIn(const Database &db)
@@ -252,9 +255,17 @@ void TestBackupUi::dailyBackupAtTheFirstSignInOfEachDay()
     QCOMPARE(p.backups(),
              QStringList { QStringLiteral("VXR_Member-20260314-100000") + p.extension()
                            + QStringLiteral("=已验证") });
-    QCOMPARE(p.statusMessage(),
+    // The notice goes into the third panel; the bar keeps its four panels and
+    // the greeting, and shows no passing message over them.
+    QCOMPARE(p.statusPanel(2)->text(), QStringLiteral("今天的自动备份已完成"));
+    QCOMPARE(p.statusPanel(2)->toolTip(),
              QStringLiteral("今天的自动备份已完成，并已通过验证：VXR_Member-20260314-100000")
                      + p.extension());
+    QCOMPARE(p.statusPanel(1)->text(),
+             QStringLiteral("欢迎使用Vexaro系列软件") + texts::MakerContact);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(p.statusPanel(i)->isVisible());
+    QVERIFY(p.reg.mainWindow().statusBar()->currentMessage().isEmpty());
 
     // Later the same day: no second one.
     p.clock.set(QDateTime(QDate(2026, 3, 14), QTime(19, 0)));

@@ -190,6 +190,12 @@ void TestChecks::moneyArithmeticIsExact()
     QCOMPARE(Money::parse(QStringLiteral("1.005"))->toFixed2(), QStringLiteral("1.01"));
     QCOMPARE(Money::parse(QStringLiteral("-0.3"))->toGeneralText(), QStringLiteral("-0.3"));
     QCOMPARE(Money().toGeneralText(), QStringLiteral("0"));
+    QCOMPARE(groupedFixed2(Money()), QStringLiteral("0.00"));
+    QCOMPARE(groupedFixed2(Money::fromWhole(999)), QStringLiteral("999.00"));
+    QCOMPARE(groupedFixed2(Money::fromWhole(9100)), QStringLiteral("9,100.00"));
+    QCOMPARE(groupedFixed2(*Money::parse(QStringLiteral("-123456.785"))),
+             QStringLiteral("-123,456.79"));
+    QCOMPARE(groupedFixed2(Money::fromWhole(999999999)), QStringLiteral("999,999,999.00"));
 }
 
 void TestChecks::roundingHalfToEven_data()

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void orderViewKeepsLinesWhoseListRowsAreGone();
     void seedRows();
     void upgradeBringsOldSchemaUpToDate();
+    void upgradeNamesClashingCardsAndCodes();
     void upgradeRefusesNewerSchema();
 };
 
@@ -173,6 +174,36 @@ void TestSchema::upgradeBringsOldSchemaUpToDate()
     QVERIFY_THROWS_EXCEPTION(
             DbError, t.exec(QStringLiteral("insert into User_Info (User_Card) values ('42')")));
     QCOMPARE(schema::upgrade(t.db()), schema::CurrentVersion);
+}
+
+void TestSchema::upgradeNamesClashingCardsAndCodes()
+{
+    TestDatabase t;
+    // A database kept by an older program: no unique indexes, the same card and
+    // product code more than once.
+    t.exec(QStringLiteral("drop index ix_user_info_card"));
+    t.exec(QStringLiteral("drop index ix_pro2_card"));
+    t.exec(QStringLiteral("delete from VxrSchema"));
+    for (const char *card : { "43", "42", "43", "42", "43", "7" })
+        t.exec(QStringLiteral("insert into User_Info (User_Card) values ('%1')")
+                       .arg(QLatin1String(card)));
+    for (const char *code : { "P1", "P2", "P1" })
+        t.exec(QStringLiteral("insert into Pro2 (Pro2Card, Pro2Name) values ('%1', 'x')")
+                       .arg(QLatin1String(code)));
+
+    QString message;
+    try {
+        schema::upgrade(t.db());
+    } catch (const DbError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message,
+             QStringLiteral("数据库没有升级，也没有任何改动。请先改正重复的编号：\n"
+                            "会员卡号重复：42（2个）、43（3个）\n"
+                            "产品编码重复：P1（2个）"));
+    QCOMPARE(schema::version(t.db()), 0);
+    // Nothing was built: the same card still goes in.
+    t.exec(QStringLiteral("insert into User_Info (User_Card) values ('7')"));
 }
 
 void TestSchema::upgradeRefusesNewerSchema()

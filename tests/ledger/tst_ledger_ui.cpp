@@ -138,7 +138,7 @@ void TestLedgerUi::menuCommandsInTheProgram()
 {
     ShopFixture s;
     s.login = LoginContext();
-    WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) { return true; } };
     const auto signIn = [&](const QString &name) {
         TLoginForm &form = reg.login();
         if (!form.isVisible())

@@ -601,10 +601,18 @@ void TestMembersCore::salesNewestFirstWithTheirLines()
                           "ProSalePrice, ProJifen, ProShuliang) values (1, 1, 'T恤', 99, 99, 9, "
                           "1)"));
 
+    // Sale 3 came back in two returns of one piece each.
+    for (int i = 0; i < 2; ++i)
+        t.exec(QStringLiteral("insert into S_Return (SaleID, UserID, PriceAll, NumAll) "
+                              "values (3, 1, 19.9, 1)"));
+
     const MemberRegister reg(t.db());
     PagedQueryModel sales;
     QCOMPARE(reg.showSales(sales, 1), 3);
-    QCOMPARE(titlesOf(sales), words("序号 姓名 积分 消费额 消费时间 店名 操作员"));
+    QCOMPARE(titlesOf(sales), words("序号 姓名 积分 消费额 消费时间 店名 操作员 退货"));
+    QCOMPARE(sales.data(sales.index(0, MemberRegister::ReturnedColumn)).toString(),
+             QStringLiteral("2件 39.80"));
+    QCOMPARE(sales.data(sales.index(1, MemberRegister::ReturnedColumn)).toString(), QString());
     QCOMPARE(columnOf(sales, QStringLiteral("序号")), words("3 1"));
     QCOMPARE(columnOf(sales, QStringLiteral("消费额")), words("59.7 99"));
     QCOMPARE(columnOf(sales, QStringLiteral("店名")), words("东门分店 总店"));
@@ -624,7 +632,7 @@ void TestMembersCore::salesNewestFirstWithTheirLines()
     // A member without sales: empty grids that keep their titles.
     QCOMPARE(reg.showSales(sales, 3), 0);
     QCOMPARE(sales.rowCount(), 0);
-    QCOMPARE(sales.columnCount(), 7);
+    QCOMPARE(sales.columnCount(), 8);
     reg.showSaleLines(lines, 0);
     QCOMPARE(lines.rowCount(), 0);
     QCOMPARE(lines.columnCount(), 13);

@@ -10,6 +10,7 @@
 #include "data/AppContext.h"
 #include "data/Dialect.h"
 #include "data/LoginContext.h"
+#include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "members/ui/TAddMoney_Frm.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void createCardChecks();
     void createCardShowingAndCancel();
     void createCardWithFewYears();
+    void pasteIsCutToTheRoomLeft_data();
+    void pasteIsCutToTheRoomLeft();
     void deleteButtonForAdministrators_data();
     void deleteButtonForAdministrators();
     void memberListOrderAndDelete();
@@ -128,6 +132,10 @@ private Q_SLOTS:
     void topUpChecks();
     void topUpKeysAndStates();
     void topUpByTenderFromTheKeyboard();
+    void topUpAmountEditingKeys_data();
+    void topUpAmountEditingKeys();
+    void topUpLargeAmountAsksFirst_data();
+    void topUpLargeAmountAsksFirst();
     void redemptionLookup_data();
     void redemptionLookup();
     void redemptionChecks_data();
@@ -316,6 +324,65 @@ void TestMembersUi::createCardWithFewYears()
 
 // ---- member list and edit --------------------------------------------------
 
+void TestMembersUi::pasteIsCutToTheRoomLeft_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before"); // typed first; "*" selects it all
+    QTest::addColumn<QString>("keys"); // the paste key
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("after");
+
+    const QString digits22 = QStringLiteral("1234567890123456789012");
+    QTest::newRow("card 18, empty") << "UserCard"
+                                    << ""
+                                    << "Ctrl+V" << digits22 << "123456789012345678";
+    QTest::newRow("name 20, the room left")
+            << "UserName"
+            << "张三"
+            << "Ctrl+V" << QString(30, QLatin1Char('a'))
+            << QStringLiteral("张三") + QString(18, QLatin1Char('a'));
+    QTest::newRow("over a selection, Shift+Insert")
+            << "UserTel"
+            << "12345*"
+            << "Shift+Ins" << QString(40, QLatin1Char('7')) << QString(30, QLatin1Char('7'));
+    QTest::newRow("line breaks") << "UserAddress"
+                                 << ""
+                                 << "Ctrl+V" << QStringLiteral("北京路1号\r\n2楼\t东\n")
+                                 << QStringLiteral("北京路1号  2楼 东");
+    QTest::newRow("full: nothing goes in")
+            << "UserCard"
+            << "123456789012345678"
+            << "Ctrl+V" << QStringLiteral("9") << "123456789012345678";
+    // Characters are counted, never half of one.
+    QString faces;
+    for (int i = 0; i < 21; ++i)
+        faces += QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("faces count one each") << "UserName"
+                                          << ""
+                                          << "Ctrl+V" << faces << faces.left(40);
+}
+
+void TestMembersUi::pasteIsCutToTheRoomLeft()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, keys);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, after);
+
+    ShopFixture shop;
+    TCreateCard form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *edit = child<QLineEdit>(form, field.toLatin1().constData());
+    const bool selectAll = before.endsWith(QLatin1Char('*'));
+    type(edit, selectAll ? before.chopped(1) : before);
+    if (selectAll)
+        edit->selectAll();
+    QApplication::clipboard()->setText(clipboard);
+    press(edit, keys);
+    QCOMPARE(edit->text(), after);
+}
+
 void TestMembersUi::deleteButtonForAdministrators_data()
 {
     QTest::addColumn<QString>("group");
@@ -371,6 +438,11 @@ void TestMembersUi::memberListOrderAndDelete()
     QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("真的要删除该用户吗？") });
     QCOMPARE(fetch(shop, QStringLiteral("select count(*) as v from User_Info")).toInt(), 12);
 
+    // The question is titled "信息"; Enter answers No.
+    QCOMPARE(shop.messages.questions().size(), 1);
+    QCOMPARE(shop.messages.questions()[0].title, QStringLiteral("信息"));
+    QCOMPARE(shop.messages.questions()[0].preset, Messages::Preset::No);
+
     shop.messages.clear();
     child<QPushButton>(list, "BtnDelete")->click();
     QCOMPARE(
@@ -381,19 +453,23 @@ void TestMembersUi::memberListOrderAndDelete()
                                   "'8010'"))
                      .toInt(),
              0);
-    // The member that took its place is current; 文化程度 and 码号 change width.
-    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 1).data().toString(),
-             QStringLiteral("8009"));
+    // The list is loaded again from its first row; 文化程度 and 码号 change width.
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("8012"));
     QList<int> afterDelete = afterLoad;
     afterDelete[9] = 70;
     afterDelete[11] = 40;
     QCOMPARE(widths(grid, 15), afterDelete);
 
-    // Deleting the last row leaves the new last row current.
+    // Deleting the last row too.
     child<QToolButton>(list, "NavLast")->click();
     child<QPushButton>(list, "BtnDelete")->click();
-    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 1).data().toString(),
-             QStringLiteral("8002"));
+    QCOMPARE(fetch(shop,
+                   QStringLiteral("select count(*) as v from User_Info where User_Card = "
+                                  "'8001'"))
+                     .toInt(),
+             0);
+    QCOMPARE(grid->currentIndex().row(), 0);
 
     // On an empty list: modify does nothing, delete asks and does nothing more.
     shop.t.exec(QStringLiteral("delete from User_Info"));
@@ -570,7 +646,8 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     auto *lines = child<QTableView>(view, "DBGrid2");
     QCOMPARE(result->model()->rowCount(), 0);
     QCOMPARE(result->model()->columnCount(), 5);
-    QCOMPARE(sales->model()->columnCount(), 7);
+    QCOMPARE(sales->model()->columnCount(), 8);
+    QCOMPARE(sales->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("退货"));
     QCOMPARE(lines->model()->columnCount(), 13);
     QCOMPARE(child<QLabel>(view, "Label28")->text(), QStringLiteral("码号："));
 
@@ -589,10 +666,16 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     QCOMPARE(shown(result, 3), words("300"));
     QCOMPARE(widths(result, 4), (QList<int> { 50, 100, 50, 30 }));
     QCOMPARE(shown(sales, 0), words("3 1"));
-    QCOMPARE(widths(sales, 7), (QList<int> { 70, 60, 60, 70, 120, 70, 70 }));
+    QCOMPARE(widths(sales, 8), (QList<int> { 70, 60, 60, 70, 120, 70, 70, 100 }));
+    // Nothing returned of either sale.
+    QCOMPARE(shown(sales, 7), (QStringList { QString(), QString() }));
     // The lines of the newest sale, newest line first.
     QCOMPARE(shown(lines, 2), words("袜子 针织开衫"));
     QCOMPARE(shown(lines, 7), words("20 59.7"));
+    // Each grid starts on its first row: the member found, the newest sale, its
+    // newest line.
+    for (QTableView *grid : { result, sales, lines })
+        QCOMPARE(grid->currentIndex().row(), 0);
 
     clickRow(sales, 1);
     QCOMPARE(shown(lines, 2), words("T恤"));
@@ -641,9 +724,12 @@ void TestMembersUi::queryByNameAndClickingAMember()
     QCOMPARE(sales->model()->rowCount(), 0);
     QCOMPARE(lines->model()->rowCount(), 0);
 
+    QCOMPARE(result->currentIndex().row(), 0);
     clickRow(result, 1);
     QCOMPARE(child<QLabel>(view, "LUserName")->text(), QStringLiteral("张丽"));
     QCOMPARE(shown(sales, 0), words("3 1"));
+    QCOMPARE(sales->currentIndex().row(), 0);
+    QCOMPARE(lines->currentIndex().row(), 0);
     QCOMPARE(shown(lines, 2), words("袜子 针织开衫"));
     QCOMPARE(shown(result, 1), words("9001 8001"));
 
@@ -687,11 +773,11 @@ void TestMembersUi::topUpChecks_data()
                                   << "edt_AddMoney" << true << "100";
     QTest::newRow("topped up") << " 8003 "
                                << "12.5"
-                               << "充值成功!"
+                               << "充值成功!\n余额 112.50 元"
                                << "edt_CardNo" << false << "112.5";
     QTest::newRow("nothing added") << "8003"
                                    << "0"
-                                   << "充值成功!"
+                                   << "充值成功!\n余额 100.00 元"
                                    << "edt_CardNo" << false << "100";
 }
 
@@ -761,7 +847,11 @@ void TestMembersUi::topUpKeysAndStates()
     typeKeys(addMoney, QStringLiteral("12345.6789"));
     QCOMPARE(addMoney->text(), QStringLiteral("12345.678"));
     QTest::keyClick(addMoney, Qt::Key_Return);
-    QCOMPARE(shop.messages.last(), QStringLiteral("充值成功!"));
+    // 12345.678 is over the default limit of 5,000: asked first (the recorder says Yes).
+    QCOMPARE(shop.messages.shown(),
+             (QStringList {
+                     QStringLiteral("确认给卡 8004 充值 12,345.68 元？充值后余额 12,866.18 元"),
+                     QStringLiteral("充值成功!\n余额 12,866.18 元") }));
     QCOMPARE(
             money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 4")),
             *Money::parse(QStringLiteral("12866.178")));
@@ -823,7 +913,7 @@ void TestMembersUi::topUpByTenderFromTheKeyboard()
     QCOMPARE(focusName(form), QStringLiteral("edt_PayRef"));
     typeKeys(reference, QStringLiteral("T77"));
     QTest::keyClick(reference, Qt::Key_Return);
-    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!") });
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!\n余额 300.00 元") });
     QCOMPARE(
             money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
             *Money::parse(QStringLiteral("300")));
@@ -845,6 +935,152 @@ void TestMembersUi::topUpByTenderFromTheKeyboard()
                      "p.PayTypeID where t.PayTypeName = '现金' and p.Amount = 50 and p.PayRef is "
                      "null")),
              1LL);
+}
+
+// Steps separated by ";": "keys X" types X, anything else is one key combination.
+void TestMembersUi::topUpAmountEditingKeys_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("text"); // the amount afterwards
+    QTest::addColumn<QString>("balance"); // 8003's stored value after Enter (it held 100)
+    QTest::addColumn<QString>("message");
+
+    // Clearing with Ctrl+A and Backspace leaves nothing to top up twice.
+    QTest::newRow("Ctrl+A, Backspace, retyped") << "keys 1100.1234;Ctrl+A;Backspace;keys 100"
+                                                << "100"
+                                                << "200"
+                                                << "充值成功!\n余额 200.00 元";
+    QTest::newRow("Ctrl+A, typed over") << "keys 55;Ctrl+A;keys 7"
+                                        << "7"
+                                        << "107"
+                                        << "充值成功!\n余额 107.00 元";
+    QTest::newRow("Shift+Home selects, typed over") << "keys 1234;Shift+Home;keys 5"
+                                                    << "5"
+                                                    << "105"
+                                                    << "充值成功!\n余额 105.00 元";
+    QTest::newRow("Home, Delete, Right, typed in") << "keys 1234;Home;Delete;Right;keys 9"
+                                                   << "2934"
+                                                   << "3034"
+                                                   << "充值成功!\n余额 3,034.00 元";
+    QTest::newRow("Shift+Left, Delete") << "keys 123;Shift+Left;Shift+Left;Delete"
+                                        << "1"
+                                        << "101"
+                                        << "充值成功!\n余额 101.00 元";
+    // Typed characters are still filtered, and a paste still reaches nothing.
+    QTest::newRow("Shift+letter and a second point") << "keys 1.5;Shift+A;keys ."
+                                                     << "1.5"
+                                                     << "101.5"
+                                                     << "充值成功!\n余额 101.50 元";
+    QTest::newRow("paste refused") << "keys 12;Ctrl+V;Shift+Ins"
+                                   << "12"
+                                   << "112"
+                                   << "充值成功!\n余额 112.00 元";
+}
+
+void TestMembersUi::topUpAmountEditingKeys()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, text);
+    QFETCH(QString, balance);
+    QFETCH(QString, message);
+
+    ShopFixture shop;
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    type(child<QLineEdit>(form, "edt_CardNo"), QStringLiteral("8003"));
+    pressEnter(child<QLineEdit>(form, "edt_CardNo"));
+    QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
+    for (const QString &step : steps.split(QLatin1Char(';'))) {
+        if (step.startsWith(QLatin1String("keys ")))
+            typeKeys(addMoney, step.mid(5));
+        else
+            press(addMoney, step);
+    }
+    QCOMPARE(addMoney->text(), text);
+    pressEnter(addMoney);
+    QCOMPARE(shop.messages.shown(), QStringList { message });
+    QCOMPARE(
+            money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+            *Money::parse(balance));
+}
+
+void TestMembersUi::topUpLargeAmountAsksFirst_data()
+{
+    QTest::addColumn<QString>("limit"); // "" leaves the default (5,000)
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("yes"); // the answer given
+    QTest::addColumn<QString>("messages"); // as shown, separated by "|"
+    QTest::addColumn<QString>("balance"); // 8003's stored value afterwards (it held 100)
+
+    QTest::newRow("under the default limit") << ""
+                                             << "4999.99" << true << "充值成功!\n余额 5,099.99 元"
+                                             << "5099.99";
+    QTest::newRow("at the default limit, yes")
+            << ""
+            << "5000" << true
+            << "确认给卡 8003 充值 5,000.00 元？充值后余额 5,100.00 元|"
+               "充值成功!\n余额 5,100.00 元"
+            << "5100";
+    QTest::newRow("over the default limit, no")
+            << ""
+            << "9000" << false << "确认给卡 8003 充值 9,000.00 元？充值后余额 9,100.00 元"
+            << "100";
+    QTest::newRow("the largest amount, no")
+            << ""
+            << "999999999" << false
+            << "确认给卡 8003 充值 999,999,999.00 元？充值后余额 1,000,000,099.00 元"
+            << "100";
+    QTest::newRow("a lower limit set") << "200"
+                                       << "200" << true
+                                       << "确认给卡 8003 充值 200.00 元？充值后余额 300.00 元|"
+                                          "充值成功!\n余额 300.00 元"
+                                       << "300";
+    QTest::newRow("just under a lower limit") << "200"
+                                              << "199.99" << true << "充值成功!\n余额 299.99 元"
+                                              << "299.99";
+}
+
+void TestMembersUi::topUpLargeAmountAsksFirst()
+{
+    QFETCH(QString, limit);
+    QFETCH(QString, amount);
+    QFETCH(bool, yes);
+    QFETCH(QString, messages);
+    QFETCH(QString, balance);
+    const QStringList shown = messages.split(QLatin1Char('|'));
+
+    ShopFixture shop;
+    if (!limit.isEmpty())
+        ProgramSettings(shop.db()).setTopUpConfirmLimit(*Money::parse(limit));
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    type(cardNo, QStringLiteral("8003"));
+    pressEnter(cardNo);
+    typeKeys(addMoney, amount);
+    shop.messages.queueAnswer(yes);
+    pressEnter(addMoney);
+
+    QCOMPARE(shop.messages.shown(), shown);
+    // A question is answered No by Enter.
+    for (const Question &question : shop.messages.questions())
+        QCOMPARE(question.preset, Messages::Preset::No);
+    QCOMPARE(
+            money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+            *Money::parse(balance));
+    if (shown.size() == 1 && !yes) {
+        // Declined: the member and the amount stay, the amount selected to be typed over.
+        QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
+        QCOMPARE(addMoney->text(), amount);
+        QCOMPARE(addMoney->selectedText(), amount);
+        QVERIFY(!cardNo->isEnabled());
+    } else {
+        QCOMPARE(focusName(form), QStringLiteral("edt_CardNo"));
+        QCOMPARE(addMoney->text(), QString());
+    }
 }
 
 // ---- points redemption -----------------------------------------------------
@@ -1160,7 +1396,7 @@ void TestMembersUi::commandsOpenTheirWindows()
     QFETCH(QString, window);
     ShopFixture shop;
     WindowRegistry registry(
-            shop.ctx, [](int) {}, [](const QUrl &) {});
+            shop.ctx, [](int) {}, [](const QUrl &) { return true; });
     registry.mainWindow().show();
     // A work window left open is closed before the command's window opens.
     auto *query = registry.find<TViewForm>();
@@ -1183,7 +1419,7 @@ void TestMembersUi::editThroughTheProgram()
     ShopFixture shop;
     shop.login = LoginContext();
     WindowRegistry registry(
-            shop.ctx, [](int) {}, [](const QUrl &) {});
+            shop.ctx, [](int) {}, [](const QUrl &) { return true; });
     TLoginForm &login = registry.login();
     login.show();
     type(child<QLineEdit>(login, "edtUserName"), QStringLiteral("admin"));

@@ -79,7 +79,7 @@ void TestRetailThroughProgram::memberAndWalkInSales()
     t.exec(QStringLiteral("update DataSeting set SaoMaYes = '2', JifenSeting = 10"));
     QList<int> exits;
     WindowRegistry registry(
-            ctx, [&exits](int code) { exits << code; }, [](const QUrl &) {});
+            ctx, [&exits](int code) { exits << code; }, [](const QUrl &) { return true; });
     // The code-scanning sale has the product search behind its "手工" as well.
     QVERIFY(child<QPushButton>(*registry.find<TSale3Form>(), "btnQueryHand")->isEnabled());
 

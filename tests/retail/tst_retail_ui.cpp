@@ -157,6 +157,7 @@ private Q_SLOTS:
     void quantityRefused();
     void barcodeTypedWithoutScanning();
     void nextBillAlwaysStartsEmpty();
+    void listsHoldEveryRow();
     void currentRowOnMoneyGreen();
     void memberBillPaidAndNextBillReady();
     void walkInBillPaidWithReceipt();
@@ -494,6 +495,40 @@ void TestRetailUi::nextBillAlwaysStartsEmpty()
             == QStringList { QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!") });
 }
 
+void TestRetailUi::listsHoldEveryRow()
+{
+    Till till;
+    till.t.exec(QStringLiteral("update SL_Daogou set DaogouShow = 0 where DaogouName = '小李'"));
+    till.t.exec(QStringLiteral("update SL_Store set StoreShow = 0 where StoreName = '东门分店'"));
+    QVERIFY(till.open());
+    auto items = [](QComboBox *list) {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names << list->itemText(i);
+        return names;
+    };
+    // The stock system's till lists every row of the two tables, in table order.
+    QCOMPARE(items(till.combo("cb_DaoGou")),
+             QStringLiteral("小王 小李 小张").split(QLatin1Char(' ')));
+    QCOMPARE(items(till.combo("cb_Store")),
+             QStringLiteral("总店 东门分店").split(QLatin1Char(' ')));
+    // A line can go to the store that is not on show elsewhere.
+    till.loadMember(QStringLiteral("8001"));
+    till.scan(QStringLiteral("69200112"));
+    till.combo("cb_Store")->setCurrentIndex(1);
+    till.button("btnJoinIn")->click();
+    QCOMPARE(till.number(QStringLiteral("select StoreID as n from S_Order")), 2);
+
+    // The member sale window offers only the rows on show.
+    till.t.exec(QStringLiteral("update DataSeting set SaoMaYes = '1'"));
+    TSale3Form sale(till.ctx);
+    QVERIFY(till.open(sale));
+    QCOMPARE(items(child<QComboBox>(sale, "ComboBox3")),
+             QStringLiteral("小王 小张").split(QLatin1Char(' ')));
+    QCOMPARE(items(child<QComboBox>(sale, "ComboBox4")), QStringList { QStringLiteral("总店") });
+    sale.close();
+}
+
 void TestRetailUi::currentRowOnMoneyGreen()
 {
     Till till;
@@ -572,12 +607,31 @@ void TestRetailUi::walkInBillPaidWithReceipt()
     till.radio("RB_ClientRetail")->click();
     const QString retailNo = till.label("lbl_RetailNo")->text();
     till.add(QStringLiteral("69200412"), QString(), QStringLiteral("1"));
+    const QString paidBill = till.billNo();
+    // Behind the message: a new bill number and the product and totals cleared;
+    // the bill is cleared for the next customer once the operator has read it.
+    QString behindMessage;
+    till.messages.whenShown([&](const QString &) {
+        behindMessage = QStringList { till.billNo() == paidBill ? QStringLiteral("old number")
+                                                                : QStringLiteral("new number"),
+                                      till.totals(), till.label("lbl_RetailNo")->text(),
+                                      till.radio("RB_ClientRetail")->isChecked()
+                                              ? QStringLiteral("walk-in")
+                                              : QStringLiteral("member") }
+                                .join(QLatin1Char('/'));
+    });
     QVERIFY(till.payWith([&](QDialog &pay) {
         QVERIFY(!child<QLineEdit>(pay, "edt_Card")->isEnabled());
         typeInto(pay, "edt_Cash", QStringLiteral("500"));
         child<QPushButton>(pay, "BtnOk")->click();
     }));
     QCOMPARE(till.messages.shown(), QStringList { kPaid });
+    QCOMPARE(behindMessage,
+             QStringLiteral("new number/0.00/0/") + retailNo + QStringLiteral("/walk-in"));
+    till.messages.whenShown({});
+    QCOMPARE(till.totals(), QStringLiteral("0/0"));
+    QCOMPARE(till.label("lbl_RetailNo")->text(), QString());
+    QVERIFY(till.radio("RB_CardNo")->isChecked());
     QCOMPARE(till.printed.size(), 1);
     QCOMPARE(till.printed[0].memberCard, retailNo);
     QCOMPARE(till.printed[0].amountDueText, QStringLiteral("499.00"));

@@ -5,10 +5,12 @@
 #include "PostedSales.h"
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
+#include "app/Reprints.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TLoginForm.h"
 #include "app/ui/TMain.h"
 #include "data/Query.h"
+#include "data/Texts.h"
 #include "members/ui/TViewForm.h"
 #include "returns/ui/TReturnForm.h"
 #include "till/ReceiptLayout.h"
@@ -22,6 +24,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -41,6 +45,7 @@ class TestReturnsUi : public QObject
 private Q_SLOTS:
     void returnFoundBySerialInTwoParts();
     void memberQueryOffersReturnAndReprint();
+    void reprintSaysWhatWasPrintedAndPrintsOnce();
 };
 
 void TestReturnsUi::returnFoundBySerialInTwoParts()
@@ -131,7 +136,7 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
     // 20, 5 of it from the card: 300 − 5 = 295 left on it.
     const qint64 sale = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4"), "5");
     s.login = LoginContext();
-    WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) {} };
+    WindowRegistry reg { s.ctx, [](int) {}, [](const QUrl &) { return true; } };
     TLoginForm &login = reg.login();
     login.show();
     QTest::keyClicks(child<QLineEdit>(login, "edtUserName"), QStringLiteral("admin"));
@@ -153,10 +158,9 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
     child<QPushButton>(*query, "BtnReturn")->click();
     QCOMPARE(s.messages.shown(), QStringList { QStringLiteral("请先选择一笔销售！") });
 
+    // After the search the newest sale is current: 退货 acts on it without a click.
     type(child<QLineEdit>(*query, "Edit1"), QStringLiteral("8001"));
     child<QPushButton>(*query, "BitBtn3")->click();
-    auto *sales = child<QTableView>(*query, "DBGrid1");
-    sales->setCurrentIndex(sales->model()->index(0, 0));
     QVERIFY(withModal([query] { child<QPushButton>(*query, "BtnReturn")->click(); },
                       [sale](QWidget &w) {
                           QCOMPARE(w.objectName(), QStringLiteral("TReturnForm"));
@@ -177,6 +181,72 @@ void TestReturnsUi::memberQueryOffersReturnAndReprint()
             }));
     QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Return")), 1LL);
     QCOMPARE(members->model()->index(0, 3).data().toString(), QStringLiteral("300"));
+    // The sale is marked with what came back: one piece of 20.
+    QCOMPARE(child<QTableView>(*query, "DBGrid1")->model()->index(0, 7).data().toString(),
+             QStringLiteral("1件 20.00"));
+}
+
+void TestReturnsUi::reprintSaysWhatWasPrintedAndPrintsOnce()
+{
+    ShopFixture s;
+    PostedSales posted(s);
+    const qint64 first = posted.memberSale(QStringLiteral("8001"), QStringLiteral("20x1@4"), "0");
+    const qint64 second = posted.memberSale(QStringLiteral("8002"), QStringLiteral("10x2@1"), "0");
+    QList<QStringList> printed; // each copy's lines
+    bool printerFails = false;
+    Reprints reprints(s.ctx, [&](const ReceiptLayout &copy) {
+        if (printerFails)
+            throw std::runtime_error("no printer");
+        QStringList lines;
+        for (const ReceiptLine &line : copy.lines())
+            lines << line.text;
+        printed << lines;
+    });
+    const auto at = [&s](int seconds, int ms = 0) {
+        s.clock.set(QDateTime(QDate(2026, 3, 14), QTime(10, 5, seconds, ms)));
+    };
+
+    at(0);
+    reprints.reprint(first);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(printed[0].contains(QStringLiteral("重印  2026-03-14 10:05:00")));
+    QVERIFY(printed[0].contains(
+            QStringLiteral("流水号：2008%1").arg(first, 8, 10, QLatin1Char('0'))));
+    QCOMPARE(s.messages.shown(),
+             QStringList {
+                     QStringLiteral("已重印 流水号 2008%1").arg(first, 8, 10, QLatin1Char('0')) });
+
+    // Pressed again within two seconds, of this sale or another: nothing printed, nothing said.
+    at(1, 999);
+    reprints.reprint(first);
+    reprints.reprint(second);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(s.messages.shown().size(), 1);
+
+    // Two seconds on, the next press prints.
+    at(2);
+    reprints.reprint(second);
+    QCOMPARE(printed.size(), 2);
+    QVERIFY(printed[1].contains(
+            QStringLiteral("流水号：2008%1").arg(second, 8, 10, QLatin1Char('0'))));
+    QCOMPARE(s.messages.last(),
+             QStringLiteral("已重印 流水号 2008%1").arg(second, 8, 10, QLatin1Char('0')));
+
+    // A copy that did not print is no copy: the error is said and the next press tries again.
+    s.messages.clear();
+    at(10);
+    printerFails = true;
+    reprints.reprint(first);
+    QCOMPARE(s.messages.shown(), QStringList { texts::PrintError });
+    printerFails = false;
+    at(10, 500);
+    reprints.reprint(first);
+    QCOMPARE(printed.size(), 3);
+
+    // Nothing posted yet.
+    s.messages.clear();
+    reprints.reprint(0);
+    QCOMPARE(s.messages.shown(), QStringList { QStringLiteral("还没有可以重印的小票。") });
 }
 
 QTEST_MAIN(TestReturnsUi)

@@ -245,7 +245,7 @@ void TestManualSale::closingTheWorkWindowsWhileHiddenGivesUpTheOrder()
     ShopFixture shop;
     shop.settings.SaoMaYes = QStringLiteral("0");
     WindowRegistry registry(
-            shop.ctx, [](int) {}, [](const QUrl &) {});
+            shop.ctx, [](int) {}, [](const QUrl &) { return true; });
     auto *form = registry.find<TSaleForm>();
     QVERIFY(form);
     // A member loaded, an item added, then the window hidden without closing.

@@ -220,6 +220,30 @@ void TestReceipt::linesDropOutOrMoveUp_data()
                           { 68, Stars },
                           { 578, time },
                           { 908, blanks(14) + QStringLiteral(".\r") } };
+    // Longer than the 58 mm roll takes (30 columns, a Chinese character two):
+    // the rest goes on the next line, and what follows moves down.
+    QTest::newRow("long footer wraps")
+            << QStringList() << qint64(57) << QStringLiteral("本店")
+            << QStringList { QStringLiteral("一二三四五六七八九十一二三四五六七八九十") } << 22
+            << Expected { { 548, QStringLiteral("一二三四五六七八九十一二三四五") },
+                          { 578, QStringLiteral("六七八九十") },
+                          { 608, time } };
+    QTest::newRow("footer of letters wraps at 30")
+            << QStringList() << qint64(57) << QStringLiteral("本店")
+            << QStringList { QStringLiteral("Thank you for shopping with us, see you soon") } << 22
+            << Expected { { 548, QStringLiteral("Thank you for shopping with us") },
+                          { 578, QStringLiteral(", see you soon") },
+                          { 608, time } };
+    // The title takes 22 columns in its larger font.
+    QTest::newRow("long title wraps, the body moves down")
+            << QStringList() << qint64(57) << QStringLiteral("一二三四五六七八九十一二") << example
+            << 22
+            << Expected { { 30, QStringLiteral("一二三四五六七八九十一") },
+                          { 60, QStringLiteral("二") },
+                          { 98, Stars },
+                          { 128, QStringLiteral("流水号：200800000057") },
+                          { 578, QStringLiteral("谢谢惠顾") },
+                          { 608, time } };
     QTest::newRow("no sale row: no points lines, footer where the points were")
             << QStringList { QStringLiteral("delete from S_Sale") } << qint64(57)
             << QStringLiteral("本店") << example << 19

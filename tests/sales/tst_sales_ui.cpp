@@ -12,8 +12,10 @@
 #include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSale3Form.h"
 #include "till/ui/ReceiptPrinter.h"
+#include "widgets/FigureLabel.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +134,7 @@ private Q_SLOTS:
     void changeIsTheDialogsOwn();
     void escapeKeepsTheOpenOrder();
     void computedPriceIsNotCut();
+    void orderTotalStaysWithinMoney();
     void typingLimitsCountCharacters();
     void noLinesOfNobodyAtOpening();
     void controlCharactersNeverReachTheDatabase();
@@ -597,6 +600,40 @@ void TestSalesUi::computedPriceIsNotCut()
     q.exec();
     QVERIFY(q.next());
     QCOMPARE(q.money(QStringLiteral("ProSalePrice")), *Money::parse(u"11049.9915"));
+}
+
+void TestSalesUi::orderTotalStaysWithinMoney()
+{
+    Till till;
+    till.t.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2ShouJia, Pro2SortID, "
+                               "Pro2BrandID) VALUES ('6908888', '貂皮大衣', 999999999, 1, 1)"));
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    // 100 × 999,999,999 = 99,999,999,900: the most an order can hold is just under 100 billion.
+    till.add(QStringLiteral("6908888"), QStringLiteral("100"));
+    QCOMPARE(till.openLines(), 1LL);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("99999999900.00"));
+    QVERIFY(till.messages.shown().isEmpty());
+
+    // A second such line would take the order beyond: refused when it is added.
+    till.add(QStringLiteral("6908888"), QStringLiteral("100"));
+    QCOMPARE(till.messages.shown(), QStringList { texts::MoneyOutOfRange });
+    QCOMPARE(till.openLines(), 1LL);
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("99999999900.00"));
+    // A line that still fits is taken.
+    till.messages.clear();
+    till.add(QStringLiteral("6901010"), QStringLiteral("1"));
+    QCOMPARE(till.openLines(), 2LL);
+    QVERIFY(till.messages.shown().isEmpty());
+
+    // The widest figure money has is drawn whole, in a smaller size if need be.
+    auto *due = qobject_cast<FigureLabel *>(till.label("LabelMoneyAll"));
+    QVERIFY(due);
+    due->setText(QStringLiteral("99999999999.9999"));
+    QVERIFY(QFontMetrics(due->fittingFont()).horizontalAdvance(due->text())
+            <= due->contentsRect().width());
+    due->setText(QStringLiteral("59.7"));
+    QCOMPARE(due->fittingFont().pointSizeF(), due->font().pointSizeF());
 }
 
 void TestSalesUi::typingLimitsCountCharacters()

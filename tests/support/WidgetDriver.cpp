@@ -1,6 +1,7 @@
 #include "WidgetDriver.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +48,12 @@ void typeKeys(QWidget *widget, const QString &text)
 void pressEnter(QWidget *widget)
 {
     QTest::keyClick(widget, Qt::Key_Return);
+}
+
+void press(QWidget *widget, const QString &keys)
+{
+    const QKeyCombination combination = QKeySequence::fromString(keys)[0];
+    QTest::keyClick(widget, combination.key(), combination.keyboardModifiers());
 }
 
 bool withModal(const std::function<void()> &action, const std::function<void(QWidget &)> &check)

@@ -33,6 +33,8 @@ void type(QLineEdit *edit, const QString &text);
 void typeKeys(QWidget *widget, const QString &text);
 // Presses Enter on the widget.
 void pressEnter(QWidget *widget);
+// Presses one key combination written as in a menu ("Ctrl+A", "Shift+Home", "End").
+void press(QWidget *widget, const QString &keys);
 
 // Runs action, which opens a modal window; check runs on that window once it is
 // up, then the window is closed unless check closed it. Returns false when no

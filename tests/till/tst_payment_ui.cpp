@@ -233,6 +233,24 @@ void TestPaymentUi::payment_data()
         "type edt_Card 60;leave edt_Card", { tooMuch("60", "100", "59.7") }, "60/0.3/off/edt_Card",
         "100");
 
+    // After the stored-value message the amount is selected: what is typed
+    // replaces it. Moving and selecting keys run no rule, so the amount can be
+    // corrected from the keyboard without the message coming back.
+    add("card above the stored value, typed over", kMember, false, "100", "59.7",
+        "type edt_Card 400;keys edt_Card 3", { tooMuch("400", "100", "59.70") },
+        "3/-56.7/off/edt_Card", "100");
+    add("card above the stored value, typed over", kRetail, false, "100", "59.7",
+        "type edt_Card 400;leave edt_Card;keys edt_Card 3", { tooMuch("400", "100", "59.7") },
+        "3/-56.7/off/edt_Card", "100");
+    add("card above the stored value, moved in and corrected", kMember, false, "100", "59.7",
+        "type edt_Card 400;press edt_Card End;press edt_Card Left;press edt_Card Home;press "
+        "edt_Card Shift+End;press edt_Card Ctrl+C;press edt_Card Right;press edt_Card "
+        "Backspace;press edt_Card Backspace",
+        { tooMuch("400", "100", "59.70") }, "4/-55.7/off/edt_Card", "100");
+    add("card corrected, then covering again", kMember, false, "100", "59.7",
+        "type edt_Card 400;keys edt_Card 59.7", { tooMuch("400", "100", "59.70") },
+        "59.7/0/on/BtnOk", "100");
+
     // A negative card amount (pasted: the key filter lets no sign through) would
     // add to the card; it is refused and nothing is written.
     add("negative card amount", kBoth, false, "100", "59.7",
@@ -335,6 +353,10 @@ void TestPaymentUi::payment()
         const QByteArray name = parts[1].toLatin1();
         if (parts[0] == QLatin1String("type")) {
             type(desk.edit(name.constData()), parts[2]);
+        } else if (parts[0] == QLatin1String("keys")) {
+            typeKeys(desk.edit(name.constData()), parts[2]);
+        } else if (parts[0] == QLatin1String("press")) {
+            press(desk.edit(name.constData()), parts[2]);
         } else if (parts[0] == QLatin1String("paste")) {
             desk.edit(name.constData())->setText(parts[2]);
         } else if (parts[0] == QLatin1String("enter")) {

@@ -12,7 +12,6 @@
 #include "widgets/WindowFrames.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QShowEvent>
 
 namespace vxr {
@@ -33,7 +32,8 @@ TFPro2::TFPro2(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("TFPro2"));
     fixWindowSize(this, QSize(881, 660));
-    applyKeyboardRules(this, true);
+    // The window closes by its buttons and close box only.
+    applyKeyboardRules(this, false);
     ui->ComboBox6->setCurrentIndex(1);
     ui->DBGrid1->setModel(m_products);
     ui->DBGrid1->verticalHeader()->hide();
@@ -62,21 +62,6 @@ void TFPro2::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-void TFPro2::keyPressEvent(QKeyEvent *event)
-{
-    // Esc closes the window only while nothing is being typed into the editor.
-    if (event->key() == Qt::Key_Escape && !inBrowseMode()) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TFPro2::inBrowseMode() const
-{
-    return !ui->BtnAppend->isHidden();
 }
 
 void TFPro2::FormShow()

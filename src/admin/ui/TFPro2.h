@@ -28,7 +28,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // What ShowGrid lists: the products of the for-sale box, the special offers,
@@ -59,7 +58,6 @@ private:
     ProductEntry editorEntry() const;
     // Runs a write of the editor; a refusal puts the focus on its field.
     bool write(const std::function<void()> &body);
-    bool inBrowseMode() const;
 
     std::unique_ptr<Ui::TFPro2> ui;
     AppContext &m_ctx;

@@ -45,7 +45,8 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     ui->setupUi(this);
     setObjectName(QStringLiteral("TFTongji"));
     fixWindowSize(this, QSize(898, 628));
-    applyKeyboardRules(this, true);
+    // The window closes by its buttons and close box only.
+    applyKeyboardRules(this, false);
     ui->DBGrid1->setModel(m_lines);
     ui->DBGrid2->setColumnCount(4);
     ui->DBGrid2->setHorizontalHeaderLabels({ QStringLiteral("支付方式"), QStringLiteral("销售收款"),

@@ -5,8 +5,10 @@
 #include "admin/SettingsStore.h"
 #include "data/AppContext.h"
 #include "data/Messages.h"
+#include "data/ProgramSettings.h"
 #include "data/ShopSettings.h"
 #include "ui_TOptionForm.h"
+#include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FieldFocus.h"
 #include "widgets/HandlerGuard.h"
@@ -26,6 +28,7 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
     applyKeyboardRules(this, false);
     // The first opening shows the basic settings; later ones the page last shown.
     ui->PageControl1->setCurrentWidget(ui->TabSheet6);
+    DecimalKeyFilter::attach(ui->edtTopUpLimit);
 
     const std::tuple<ShopList, QTableView *, ListNavigator *> grids[] = {
         { ShopList::Assistants, ui->DBGrid2, ui->DBNavigator2 },
@@ -65,6 +68,9 @@ void TOptionForm::OptoinFormOnShow()
     const ShopSettings &s = m_ctx.settings;
     ui->Edit1->setText(QString::number(s.CashSeting));
     ui->Edit2->setText(QString::number(s.JifenSeting));
+    guarded(m_ctx.messages, [this] {
+        ui->edtTopUpLimit->setText(ProgramSettings(m_ctx.db).topUpConfirmLimit().toGeneralText());
+    });
     (s.JifenModiYesOrNo == 1 ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
     (s.JinEModiYesOrNo == 1 ? ui->RadioButton3 : ui->RadioButton4)->setChecked(true);
     ui->CheckBox1->setChecked(s.PrintYesOrNo == 1);
@@ -116,6 +122,7 @@ void TOptionForm::BitBtn1Click()
     BasicSettingsEntry entry;
     entry.cashSeting = ui->Edit1->text();
     entry.jifenSeting = ui->Edit2->text();
+    entry.topUpConfirmLimit = ui->edtTopUpLimit->text();
     entry.pointsEditable = ui->RadioButton1->isChecked();
     entry.priceEditable = ui->RadioButton3->isChecked();
     if (!ui->CheckBox2->isChecked())
@@ -130,7 +137,12 @@ void TOptionForm::BitBtn1Click()
     const bool saved = guardedAt<SettingsPlace>(
             m_ctx.messages, [&] { SettingsStore(m_ctx.db, m_ctx.settings).saveBasic(entry); },
             [this](SettingsPlace place) {
-                (place.field == SettingsField::CashSeting ? ui->Edit1 : ui->Edit2)->setFocus();
+                if (place.field == SettingsField::CashSeting)
+                    ui->Edit1->setFocus();
+                else if (place.field == SettingsField::JifenSeting)
+                    ui->Edit2->setFocus();
+                else
+                    ui->edtTopUpLimit->setFocus();
             });
     if (saved)
         m_ctx.messages.info(QStringLiteral("设置成功!"));

@@ -5,11 +5,18 @@
 #include "widgets/DialogKeys.h"
 #include "widgets/Pictures.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 
 namespace vxr {
 
@@ -53,6 +60,107 @@ const CommandPlace &placeOf(MainCommand command)
     return kCommands[int(command)];
 }
 
+// F10 takes the keyboard to the menu bar, as on the shop's usual desktop: the
+// first command is highlighted, Left and Right move, Enter or Space runs the
+// command, Esc goes back to where the operator was.
+class MenuBarKeys final : public QObject
+{
+public:
+    explicit MenuBarKeys(QMenuBar *bar) : QObject(bar), m_bar(bar)
+    {
+        bar->installEventFilter(this);
+        auto *key = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+        key->setObjectName(QStringLiteral("OpenMenuBar"));
+        connect(key, &QShortcut::activated, this, &MenuBarKeys::open);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            m_bar->setActiveAction(nullptr);
+            m_bar->setFocusPolicy(Qt::NoFocus);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || !m_bar->activeAction())
+            return false;
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Left:
+            move(-1);
+            return true;
+        case Qt::Key_Right:
+            move(+1);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Down: {
+            QAction *chosen = m_bar->activeAction();
+            if (QMenu *menu = chosen->menu()) {
+                // The drop-down takes the keyboard from here.
+                menu->popup(m_bar->mapToGlobal(m_bar->actionGeometry(chosen).bottomLeft()));
+                return true;
+            }
+            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down)
+                return true;
+            leave();
+            chosen->trigger();
+            return true;
+        }
+        case Qt::Key_Escape:
+        case Qt::Key_F10:
+            leave();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QList<QAction *> commands() const
+    {
+        QList<QAction *> shown;
+        for (QAction *action : m_bar->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+                shown << action;
+        }
+        return shown;
+    }
+
+    void open()
+    {
+        const QList<QAction *> shown = commands();
+        if (shown.isEmpty())
+            return;
+        m_returnTo = QApplication::focusWidget();
+        m_bar->setFocusPolicy(Qt::StrongFocus);
+        m_bar->setFocus(Qt::MenuBarFocusReason);
+        m_bar->setActiveAction(shown.first());
+    }
+
+    void move(int step)
+    {
+        const QList<QAction *> shown = commands();
+        if (shown.isEmpty())
+            return;
+        const qsizetype at = shown.indexOf(m_bar->activeAction());
+        m_bar->setActiveAction(shown.at((at + step + shown.size()) % shown.size()));
+    }
+
+    void leave()
+    {
+        m_bar->setActiveAction(nullptr);
+        m_bar->setFocusPolicy(Qt::NoFocus);
+        if (m_returnTo)
+            m_returnTo->setFocus(Qt::MenuBarFocusReason);
+        else
+            m_bar->clearFocus();
+    }
+
+    QMenuBar *m_bar;
+    QPointer<QWidget> m_returnTo;
+};
+
 } // namespace
 
 const QUrl TMain::PublishSite(QStringLiteral("https://info.vexaro.example/"));
@@ -66,6 +174,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMa
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     pressFocusedButtonOnEnter(this);
+    new MenuBarKeys(ui->MainMenu1);
     // The window takes the screen itself; nothing to resize with.
     ui->StatusBar1->setSizeGripEnabled(false);
 
@@ -183,6 +292,14 @@ QAction *TMain::addMenuCommand(const QString &objectName, const QString &caption
     }
     m_tools->addAction(action);
     return action;
+}
+
+void TMain::showNotice(const QString &text, const QString &detail)
+{
+    QLabel *panel = m_panels[2];
+    panel->setText(text);
+    panel->setToolTip(detail);
+    panel->setAccessibleDescription(detail);
 }
 
 void TMain::run(MainCommand command)

@@ -68,6 +68,10 @@ public:
     // Whether the command closes the work windows before it runs.
     static bool closesWorkWindows(MainCommand command);
 
+    // A notice of the program's own (the day's backup) in the third panel of the
+    // status bar; the greeting and the other panels stay. The detail is its tip.
+    void showNotice(const QString &text, const QString &detail);
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

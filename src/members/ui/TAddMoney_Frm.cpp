@@ -5,6 +5,7 @@
 #include "data/Members.h"
 #include "data/Messages.h"
 #include "data/PagedQueryModel.h"
+#include "data/ProgramSettings.h"
 #include "ui_TAddMoney_Frm.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
@@ -245,15 +246,30 @@ void TAddMoney_Frm::BtnOkClick()
     const int chosen = ui->cb_PayType->currentIndex();
     const Tender paidWith =
             chosen >= 0 && chosen < m_payTypes.size() ? m_payTypes[chosen] : Tender();
+    // A large amount is read back before it is added: one Enter too many, or
+    // a card number typed into the amount, must not top a card up unseen.
+    bool confirmed = true;
+    Money balance;
     const bool added = guarded(m_ctx.messages, [&] {
-        m_topUp.add(m_memberId, Money::parseOrRefuse(amountText),
-                    Cashier::signedIn(m_ctx.login, m_ctx.clock), paidWith,
-                    cleanTyped(ui->edt_PayRef->text()));
+        const Money amount = Money::parseOrRefuse(amountText);
+        if (amount >= ProgramSettings(m_ctx.db).topUpConfirmLimit()) {
+            confirmed = m_ctx.messages.ask(TopUp::confirmQuestion(
+                    ui->edt_Card->text(), amount, m_topUp.storedValue(m_memberId) + amount));
+            if (!confirmed)
+                return;
+        }
+        balance = m_topUp.add(m_memberId, amount, Cashier::signedIn(m_ctx.login, m_ctx.clock),
+                              paidWith, cleanTyped(ui->edt_PayRef->text()));
         m_grid->refresh();
     });
+    if (!confirmed) {
+        ui->edt_AddMoney->selectAll();
+        ui->edt_AddMoney->setFocus();
+        return;
+    }
     if (!added)
         return;
-    m_ctx.messages.info(QStringLiteral("充值成功!"));
+    m_ctx.messages.info(TopUp::doneMessage(balance));
     ClearStatus();
 }
 

@@ -144,7 +144,8 @@ void TMemberForm::BtnModifyClick()
 
 void TMemberForm::BtnDeleteClick()
 {
-    if (!m_ctx.messages.ask(QStringLiteral("真的要删除该用户吗？")))
+    if (!m_ctx.messages.ask(QStringLiteral("真的要删除该用户吗？"), Messages::Preset::No,
+                            QStringLiteral("信息")))
         return;
     const QString id = currentMemberId();
     if (id.isEmpty())
@@ -154,15 +155,14 @@ void TMemberForm::BtnDeleteClick()
         m_ctx.messages.info(texts::NotAdministrator);
         return;
     }
-    const int row = ui->DBGrid1->currentIndex().row();
     guarded(m_ctx.messages, [&] {
         const bool deleted =
                 m_register.remove(id.toLongLong(), Cashier::signedIn(m_ctx.login, m_ctx.clock));
         loadList();
         for (int c = 0; c < int(std::size(kWidthsAfterDelete)); ++c)
             ui->DBGrid1->setColumnWidth(c, kWidthsAfterDelete[c]);
-        // The member that took the deleted one's place, or the new last one.
-        makeCurrent(row);
+        // The list starts again from its first row.
+        makeCurrent(0);
         m_ctx.messages.info(deleted ? QStringLiteral("删除成功！") : texts::MemberNotFound);
     });
 }

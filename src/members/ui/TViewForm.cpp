@@ -25,6 +25,14 @@ void setWidths(QTableView *grid, std::initializer_list<int> widths)
         grid->setColumnWidth(column++, width);
 }
 
+// A grid just loaded starts on its first row, so what acts on the current row
+// (the lines, 退货, 重印小票) acts on the row listed first without a click.
+void firstRowCurrent(QTableView *grid)
+{
+    if (grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+}
+
 } // namespace
 
 TViewForm::TViewForm(AppContext &ctx, QWidget *parent)
@@ -169,12 +177,14 @@ void TViewForm::ShowMemberList(By by, const QVariant &value)
     else
         m_register.showMemberById(*m_members, value.toLongLong());
     setWidths(ui->DBGrid3, { 50, 100, 50, 30 });
+    firstRowCurrent(ui->DBGrid3);
 }
 
 qint64 TViewForm::ShowMemberSales(qint64 memberId)
 {
     const qint64 newest = m_register.showSales(*m_sales, memberId);
-    setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70 });
+    setWidths(ui->DBGrid1, { 70, 60, 60, 70, 120, 70, 70, 100 });
+    firstRowCurrent(ui->DBGrid1);
     // The ledger beside the sales always belongs to the same member.
     ShowMemberLedger(memberId);
     return newest;
@@ -191,6 +201,7 @@ void TViewForm::ShowSaleLines(qint64 saleId)
 {
     m_register.showSaleLines(*m_lines, saleId);
     setWidths(ui->DBGrid2, { 70, 70, 150, 60, 60, 50, 50, 60, 60, 60, 60, 60, 100 });
+    firstRowCurrent(ui->DBGrid2);
 }
 
 void TViewForm::BitBtn3Click()
@@ -285,13 +296,17 @@ void TViewForm::BtnReturnClick()
     if (saleId == 0 || !m_returnHandler)
         return;
     m_returnHandler(saleId);
-    // What came back shows in the ledger beside the sales, and the card's new
-    // balance in the list of members found.
+    // What came back shows in the ledger beside the sales, in the sale's own
+    // row, and the card's new balance in the list of members found.
     guarded(m_ctx.messages, [&] {
         if (m_shownMember > 0) {
             ShowMember(By::Id, m_shownMember);
             ShowMemberLedger(m_shownMember);
             m_members->refresh();
+            const int row = ui->DBGrid1->currentIndex().row();
+            m_sales->refresh();
+            if (row >= 0 && row < m_sales->rowCount())
+                ui->DBGrid1->setCurrentIndex(m_sales->index(row, 0));
         }
     });
 }

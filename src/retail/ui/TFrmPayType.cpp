@@ -49,4 +49,9 @@ void TFrmPayType::paid()
     Q_EMIT billPosted();
 }
 
+void TFrmPayType::told()
+{
+    Q_EMIT nextCustomer();
+}
+
 } // namespace vxr

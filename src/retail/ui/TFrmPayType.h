@@ -28,13 +28,17 @@ public:
     void setRequest(const RetailPaymentRequest &request);
 
 Q_SIGNALS:
-    // The bill was posted: the bill window starts the next bill, empty.
+    // The bill was posted: the bill window takes a new number and clears the
+    // member and the product.
     void billPosted();
+    // The operator has been told: the bill window is ready for the next customer.
+    void nextCustomer();
 
 private:
     qint64 post(const Tendered &tendered) override;
     bool wantsReceipt() const override;
     void paid() override;
+    void told() override;
 
     std::unique_ptr<Ui::TFrmPayType> ui;
     AppContext &m_ctx;

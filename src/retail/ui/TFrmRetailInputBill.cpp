@@ -115,8 +115,10 @@ void TFrmRetailInputBill::setPaymentDialog(TFrmPayType *dialog)
     if (m_payment)
         disconnect(m_payment, nullptr, this, nullptr);
     m_payment = dialog;
-    if (m_payment)
+    if (m_payment) {
         connect(m_payment, &TFrmPayType::billPosted, this, &TFrmRetailInputBill::startNextBill);
+        connect(m_payment, &TFrmPayType::nextCustomer, this, &TFrmRetailInputBill::ClearBill);
+    }
 }
 
 void TFrmRetailInputBill::setProductSearch(ProductSearch search)
@@ -184,7 +186,8 @@ void TFrmRetailInputBill::BtnCloseClick()
 
 void TFrmRetailInputBill::FillDaoGouList()
 {
-    const QStringList names = ShopLists(m_ctx.db).assistants();
+    // The till of the stock system offers every row, on show or not.
+    const QStringList names = ShopLists(m_ctx.db).assistants(ListRows::Every);
     ui->cb_DaoGou->clear();
     ui->cb_DaoGou->addItems(names);
     ui->cb_DaoGou->setCurrentIndex(-1);
@@ -192,7 +195,8 @@ void TFrmRetailInputBill::FillDaoGouList()
 
 void TFrmRetailInputBill::FillStoreList()
 {
-    const QList<StoreChoice> stores = ShopLists(m_ctx.db).stores();
+    const QList<StoreChoice> stores =
+            ShopLists(m_ctx.db).stores(QStringLiteral("0"), ListRows::Every);
     ui->cb_Store->clear();
     for (const StoreChoice &store : stores)
         ui->cb_Store->addItem(store.name, store.id);
@@ -563,7 +567,6 @@ void TFrmRetailInputBill::startNextBill()
     ui->lbl_BillNo->clear();
     guarded(m_ctx.messages, [this] { NewBillNo(); });
     ClearStatus();
-    ClearBill();
 }
 
 void TFrmRetailInputBill::ClearStatus()

@@ -80,7 +80,8 @@ private:
     void SetListColumns();
     // The bill's stored lines in the list, and their totals.
     void ShowBill();
-    // After a posted bill: the next bill, empty, for a member.
+    // After a posted bill: a new number, member and product cleared; once the
+    // operator has been told, the next bill, empty, for a member.
     void ClearStatus();
     void startNextBill();
 

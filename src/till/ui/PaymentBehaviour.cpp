@@ -107,9 +107,10 @@ bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_change)
             return edt_PayZeroKeyPress(key);
     } else if (event->type() == QEvent::FocusOut && operatorMovedFocus(event)) {
+        // The amount is selected again once the edit has let the focus go.
         if (watched == m_card)
-            edt_CardExit();
-        else if (watched == m_other)
+            return afterWidgetHandles(watched, event, [this] { edt_CardExit(); });
+        if (watched == m_other)
             edt_PayTypeMoneyExit();
         else if (watched == m_received)
             edt_RealMoneyExit();
@@ -303,10 +304,17 @@ bool PaymentBehaviour::edt_CardKeyPress(QKeyEvent *event)
         enterAmount(PaymentAmounts::notEnoughMessage(), false, true);
         return true;
     }
-    // On every key, once the amounts cover what is due.
-    if (m_policy.has(PaymentPolicy::CardCoveringConfirms) && receivedCoversDue().value_or(false))
-        confirmReady();
-    return false;
+    // On every typed key, once it has taken effect (typed over the selected
+    // amount, it replaces it): when the amounts cover what is due. A key that
+    // changed the amount has had the change rule already. Keys that move or
+    // select leave the operator where they are.
+    if (!m_policy.has(PaymentPolicy::CardCoveringConfirms) || !isTypedKey(event))
+        return false;
+    const QString before = m_card->text();
+    return afterWidgetHandles(m_card, event, [this, before] {
+        if (m_card->text() == before && receivedCoversDue().value_or(false))
+            confirmReady();
+    });
 }
 
 bool PaymentBehaviour::cb_PayTypeKeyPress(QKeyEvent *event)
@@ -447,6 +455,7 @@ void PaymentBehaviour::BtnOkClick()
     printReceipt(tendered, cashierId);
     m_skin.paid();
     m_ctx.messages.info(m_policy.paidMessage);
+    m_skin.told();
     m_dialog.accept();
 }
 

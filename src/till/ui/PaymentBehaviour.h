@@ -88,6 +88,8 @@ public:
     virtual bool wantsReceipt() const = 0;
     // The sale is posted and its receipt printed: the calling window starts afresh.
     virtual void paid() = 0;
+    // The operator has read that the sale is posted.
+    virtual void told() { }
 
 protected:
     ~PaymentSkin() = default;
