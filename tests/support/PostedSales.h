@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShopFixture.h"
+#include "TestMoney.h"
 #include "data/MemberBalances.h"
 
 #include <QString>
@@ -37,7 +38,5 @@ public:
 private:
     ShopFixture &m_shop;
 };
-
-Money money(const char *text);
 
 } // namespace vxr::test
