@@ -120,6 +120,7 @@ private Q_SLOTS:
     void paymentRules();
     void twoTillsCannotOverdrawACard();
     void twoTillsPayingOneMemberAtOnce();
+    void aPostingWaitsForTheMemberAnotherTillHolds();
     void anOrderChangedElsewhereIsNotPaid();
     void emptyAndFreeOrders();
     void addLineGuards_data();
@@ -591,6 +592,63 @@ void TestSalesCore::twoTillsPayingOneMemberAtOnce()
     QCOMPARE(after.storedValue, money("1000") - money("20").times(rounds));
     QCOMPARE(after.spent, money("25.5").times(rounds));
     QCOMPARE(after.points, money("2").times(rounds));
+}
+
+void TestSalesCore::aPostingWaitsForTheMemberAnotherTillHolds()
+{
+    // Another till holds member 8003 in an open transaction (PostgreSQL locks
+    // the member's row; SQLite the whole file). The posting waits for it before
+    // it touches the open order, so the other till can still work on the order
+    // lines meanwhile instead of the two waiting for each other; once the member
+    // is released the posting goes through.
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const OrderBook book(t.db());
+    const QList<qint64> listed =
+            addLines(book, QStringLiteral("8003"), QStringLiteral("10x2@1;5.5x1@0"));
+    const bool rowLocks = !t.db().dialect().isSqlite();
+
+    const std::unique_ptr<Database> other = t.connectAgain(QStringLiteral("other till"));
+    Transaction held(*other);
+    if (rowLocks) {
+        Query q(*other,
+                QStringLiteral("select User_ID from User_Info where User_ID = :id FOR UPDATE"));
+        q.bind(QStringLiteral(":id"), member).exec();
+        QVERIFY(q.next());
+    }
+
+    TillInThread till(t, [&](const Database &db) {
+        const FixedClock clock(kSaleTime);
+        PaymentRequest p = requestFor(member, listed, "25.5", "2", money("100"));
+        p.cash = money("5.5");
+        p.cardAmount = money("20");
+        SalePosting(db, clock).post(p, 1);
+    });
+    QVERIFY(till.waitsForLock());
+    QVERIFY(!till.isFinished());
+    if (rowLocks) {
+        // NOWAIT: a line the posting had taken already would fail here at once.
+        QList<qint64> ids;
+        const TillOutcome linesLocked = outcomeOf([&] {
+            Query lines(*other,
+                        QStringLiteral("select OrderID from S_Order where UserID = :id order by "
+                                       "OrderID FOR UPDATE NOWAIT"));
+            lines.bind(QStringLiteral(":id"), member).exec();
+            while (lines.next())
+                ids << lines.integer(QStringLiteral("OrderID"));
+        });
+        QCOMPARE(linesLocked, TillOutcome::committed());
+        QCOMPARE(ids, listed);
+    }
+    QVERIFY(!till.isFinished());
+
+    held.commit();
+    QCOMPARE(till.outcome(), TillOutcome::committed());
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 0);
+    QCOMPARE(memberValues(t, member).storedValue, money("80"));
 }
 
 void TestSalesCore::anOrderChangedElsewhereIsNotPaid()
