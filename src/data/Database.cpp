@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DbError.h"
+#include "PrivateFiles.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -63,6 +64,10 @@ void Database::open()
         // SQLite would create an empty file; a missing shop database is an error.
         if (!m_settings.createFile && !QFileInfo(m_settings.filePath).isFile())
             throw DbError(QStringLiteral("数据库文件不存在：%1").arg(m_settings.filePath));
+        // A new database is its owner's alone, and SQLite gives its journals the
+        // database file's mode. Where it cannot be made, SQLite's open says why.
+        if (m_settings.createFile && !QFileInfo::exists(m_settings.filePath))
+            createPrivateFile(m_settings.filePath);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_settings.filePath);
         const QString timeout = QString::number(qMax(0, m_settings.busyTimeoutMs));
@@ -91,6 +96,9 @@ void Database::open()
         if (!db.open())
             throw DbError(db.lastError().text());
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // The server's notices ("… does not exist, skipping") are not for the
+        // shop; warnings and errors still come through.
+        run(db, QStringLiteral("SET client_min_messages = warning"));
         // A row another till holds is waited for as long as SQLite would wait.
         run(db, QStringLiteral("SET lock_timeout = %1").arg(qMax(0, m_settings.busyTimeoutMs)));
         // LOCALTIMESTAMP defaults should read the till's clock, not the server's zone.

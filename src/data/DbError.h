@@ -9,7 +9,16 @@ namespace vxr {
 class DbError : public UserError
 {
 public:
-    using UserError::UserError;
+    explicit DbError(const QString &message, QString nativeCode = {})
+        : UserError(message), m_nativeCode(std::move(nativeCode))
+    { }
+    // The engine's own code of the failure (QSqlError::nativeErrorCode): SQLite's
+    // extended result code as a number, PostgreSQL's SQLSTATE; empty when the
+    // program raised it itself.
+    const QString &nativeCode() const { return m_nativeCode; }
+
+private:
+    QString m_nativeCode;
 };
 
 } // namespace vxr

@@ -157,8 +157,8 @@ DbError dbError(const QSqlError &error)
     if (ok && ((sqliteCode & 0xff) == 5 || (sqliteCode & 0xff) == 6))
         busy = true;
     if (busy)
-        return DbError(texts::DatabaseBusy);
-    return DbError(error.text());
+        return DbError(texts::DatabaseBusy, code);
+    return DbError(error.text(), code);
 }
 
 void execute(const Database &db, const QString &sql)
