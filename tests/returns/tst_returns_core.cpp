@@ -399,28 +399,16 @@ void TestReturnsCore::retailSaleAndReturnAtOnce()
         bill.storedValue = posted.balances(member).storedValue;
         bill.cardAmount = money("15");
 
-        std::latch go(2);
-        QStringList failures;
-        std::mutex failuresLock;
-        auto till = [&](const QString &name, const std::function<void(const Database &)> &post) {
-            try {
-                const std::unique_ptr<Database> db =
-                        s.t.connectAgain(QStringLiteral("%1 round %2").arg(name).arg(round));
-                go.arrive_and_wait();
-                post(*db);
-            } catch (const UserError &e) {
-                const std::lock_guard lock(failuresLock);
-                failures << name + QStringLiteral(": ") + e.message();
-            }
-        };
-        std::thread selling(till, QStringLiteral("sale"),
-                            [&](const Database &db) { RetailPosting(db, s.clock).post(bill, 1); });
-        std::thread returning(till, QStringLiteral("return"), [&](const Database &db) {
-            SaleReturns(db).post(take(earlier, { { line, 1 } }), posted.cashier(2));
-        });
-        selling.join();
-        returning.join();
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        // Till 1 sells, till 2 takes back.
+        const QList<TillOutcome> outcomes =
+                onTwoTillsAtOnce(s.t, [&](const Database &db, int till) {
+                    if (till == 1)
+                        RetailPosting(db, s.clock).post(bill, 1);
+                    else
+                        SaleReturns(db).post(take(earlier, { { line, 1 } }), posted.cashier(2));
+                });
+        QCOMPARE(outcomes,
+                 QList<TillOutcome>({ TillOutcome::committed(), TillOutcome::committed() }));
     }
     // Each round: one piece sold before, one sold now, one back, all at 10.
     QCOMPARE(
