@@ -13,12 +13,17 @@ char *toString(const Money &amount)
 
 namespace vxr::test {
 
+Money money(const QString &text)
+{
+    const std::optional<Money> parsed = Money::parse(text);
+    if (!parsed)
+        qFatal("not an amount: %s", qPrintable(text));
+    return *parsed;
+}
+
 Money money(const char *text)
 {
-    const std::optional<Money> parsed = Money::parse(QString::fromLatin1(text));
-    if (!parsed)
-        qFatal("not an amount: %s", text);
-    return *parsed;
+    return money(QString::fromLatin1(text));
 }
 
 } // namespace vxr::test
