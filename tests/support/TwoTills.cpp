@@ -4,6 +4,7 @@
 #include "data/Refusal.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <latch>
 
@@ -66,7 +67,7 @@ QList<TillOutcome> sorted(QList<TillOutcome> outcomes)
 QList<TillOutcome> onTwoTillsAtOnce(const TestDatabase &t,
                                     const std::function<void(const Database &db, int till)> &work)
 {
-    QList<TillOutcome> outcomes(2);
+    std::array<TillOutcome, 2> outcomes; // one slot per thread
     std::latch opened(2);
     auto till = [&](int number) {
         // A connection belongs to the thread that opened it.
@@ -85,7 +86,7 @@ QList<TillOutcome> onTwoTillsAtOnce(const TestDatabase &t,
     std::thread second(till, 2);
     first.join();
     second.join();
-    return outcomes;
+    return { outcomes[0], outcomes[1] };
 }
 
 TillInThread::TillInThread(const TestDatabase &t, std::function<void(const Database &db)> work)
