@@ -83,7 +83,7 @@ int generate(const QString &dir, bool server, int members)
     std::printf(
             "generated %d members, %d products, %d barcodes, %d sales with %d lines in %.1f s\n",
             size.members, size.products(), size.barcodes(), size.sales(),
-            size.sales() * size.linesPerSale(), clock.elapsed() / 1000.0);
+            size.sales() * size.linesPerSale(), double(clock.elapsed()) / 1000.0);
     return 0;
 }
 

@@ -235,8 +235,8 @@ const char *const kIndexesV2[] = {
 // hands it out, so two tills never give out the same one; and paid retail sales
 // are found by their bill number.
 const char *const kVersion3[] = {
-    "CREATE TABLE IF NOT EXISTS VxrRetailBill (BillNo VARCHAR(50) NOT NULL PRIMARY KEY, "
-    "Serial BIGINT NOT NULL)",
+    ("CREATE TABLE IF NOT EXISTS VxrRetailBill (BillNo VARCHAR(50) NOT NULL PRIMARY KEY, "
+     "Serial BIGINT NOT NULL)"),
     "CREATE INDEX IF NOT EXISTS ix_vxr_retail_bill_serial ON VxrRetailBill (Serial)",
     "CREATE INDEX IF NOT EXISTS ix_s_sale_billno ON S_Sale (FBillNo)",
 };

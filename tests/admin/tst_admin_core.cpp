@@ -3,6 +3,7 @@
 
 #include "SalesHistory.h"
 #include "ShopFixture.h"
+#include "TwoTills.h"
 #include "admin/Catalogue.h"
 #include "admin/ListTableModel.h"
 #include "admin/Operators.h"
@@ -14,10 +15,6 @@
 #include "data/Transaction.h"
 
 #include <QTest>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -437,41 +434,27 @@ void TestAdminCore::twoTillsTakeTheSameCode()
     CatalogueShop shop;
     const qint64 own = shop.idOf(QStringLiteral("T1"));
 
-    // The other till writes the code and holds its transaction open a moment,
-    // so this till's check finds nothing and the database's unique index decides.
-    std::atomic<bool> written = false;
-    QString otherFailure;
-    std::thread otherTill([&] {
-        try {
-            auto db = shop.t.connectAgain(QStringLiteral("till2"));
-            Transaction tx(*db);
-            execute(*db,
-                    QStringLiteral(
-                            "INSERT INTO Pro2 (Pro2Card, Pro2Name) VALUES ('RACE', '别人的')"));
-            written = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            tx.commit();
-        } catch (const UserError &e) {
-            otherFailure = e.message();
-            written = true;
-        }
-    });
-    while (!written)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The other till has written the code and not committed yet, so this till's
+    // check finds nothing: its write meets the other's at the unique index and
+    // waits there. Once the other till commits, the index decides.
+    const std::unique_ptr<Database> other = shop.t.connectAgain(QStringLiteral("till2"));
+    Transaction otherTx(*other);
+    execute(*other,
+            QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name) VALUES ('RACE', '别人的')"));
 
-    ProductEntry e = product("RACE", "我的", "WD", "上衣", "雅衣");
-    QString message;
-    try {
+    const ProductEntry e = product("RACE", "我的", "WD", "上衣", "雅衣");
+    TillInThread thisTill(shop.t, [&](const Database &db) {
+        const Catalogue catalogue(db);
         if (modify)
-            shop.catalogue.modify(own, e);
+            catalogue.modify(own, e);
         else
-            shop.catalogue.add(e);
-    } catch (const UserError &e) {
-        message = e.message();
-    }
-    otherTill.join();
-    QCOMPARE(otherFailure, QString());
-    QCOMPARE(message, modify ? Catalogue::DuplicateOnModify : Catalogue::DuplicateOnAdd);
+            catalogue.add(e);
+    });
+    QVERIFY(thisTill.waitsForLock());
+    otherTx.commit();
+    QCOMPARE(thisTill.outcome(),
+             TillOutcome::refused(modify ? Catalogue::DuplicateOnModify
+                                         : Catalogue::DuplicateOnAdd));
     QCOMPARE(shop.number(QStringLiteral("select count(*) as n from Pro2 where Pro2Card = 'RACE'")),
              1);
     QCOMPARE(shop.catalogue.product(own)->name, QStringLiteral("特价裙"));

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace vxr;
@@ -47,42 +46,35 @@ void TestSaleThroughProgram::twoProductsPaidWithCashAndStoredValue()
     QVERIFY(registry.mainWindow().isVisible());
 
     QString saleWindow, payWindow, due;
-    QTimer::singleShot(0, [&] {
-        auto *sale = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!sale)
-            return;
-        if (!QTest::qWaitForWindowActive(sale)) {
-            sale->close();
-            return;
-        }
-        saleWindow = sale->objectName();
-        type(child<QLineEdit>(*sale, "UserCard"), QStringLiteral("8001"));
-        QTest::keyClick(child<QLineEdit>(*sale, "UserCard"), Qt::Key_Return);
-        for (const QString &code : { QStringLiteral("6901001"), QStringLiteral("6901003") }) {
-            type(child<QLineEdit>(*sale, "Edit1"), code);
-            QTest::keyClick(child<QLineEdit>(*sale, "Edit1"), Qt::Key_Return);
-            child<QPushButton>(*sale, "BtnJoinBuy")->click();
-        }
-        QTimer::singleShot(0, [&] {
-            auto *pay = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!pay)
-                return;
-            if (!QTest::qWaitForWindowActive(pay)) {
-                pay->reject();
-                return;
-            }
-            payWindow = pay->objectName();
-            due = child<QLineEdit>(*pay, "edt_PayMoney")->text();
-            type(child<QLineEdit>(*pay, "edt_Cash"), QStringLiteral("100"));
-            type(child<QLineEdit>(*pay, "edt_Card"), QStringLiteral("198"));
-            child<QPushButton>(*pay, "BtnOk")->click();
-            if (pay->isVisible()) // refused: leave it, so the test fails instead of hanging
-                pay->reject();
-        });
-        child<QPushButton>(*sale, "BtnPayMoney")->click();
-        sale->close();
-    });
-    child<QToolButton>(registry.mainWindow(), "BtnConsume")->click();
+    withModal([&] { child<QToolButton>(registry.mainWindow(), "BtnConsume")->click(); },
+              [&](QWidget &window) {
+                  auto *sale = qobject_cast<QDialog *>(&window);
+                  if (!sale || !QTest::qWaitForWindowActive(sale))
+                      return;
+                  saleWindow = sale->objectName();
+                  type(child<QLineEdit>(*sale, "UserCard"), QStringLiteral("8001"));
+                  QTest::keyClick(child<QLineEdit>(*sale, "UserCard"), Qt::Key_Return);
+                  for (const QString &code :
+                       { QStringLiteral("6901001"), QStringLiteral("6901003") }) {
+                      type(child<QLineEdit>(*sale, "Edit1"), code);
+                      QTest::keyClick(child<QLineEdit>(*sale, "Edit1"), Qt::Key_Return);
+                      child<QPushButton>(*sale, "BtnJoinBuy")->click();
+                  }
+                  // A payment window a refusal leaves open is closed, so the test
+                  // fails instead of hanging.
+                  withModal([&] { child<QPushButton>(*sale, "BtnPayMoney")->click(); },
+                            [&](QWidget &payWidget) {
+                                auto *pay = qobject_cast<QDialog *>(&payWidget);
+                                if (!pay || !QTest::qWaitForWindowActive(pay))
+                                    return;
+                                payWindow = pay->objectName();
+                                due = child<QLineEdit>(*pay, "edt_PayMoney")->text();
+                                type(child<QLineEdit>(*pay, "edt_Cash"), QStringLiteral("100"));
+                                type(child<QLineEdit>(*pay, "edt_Card"), QStringLiteral("198"));
+                                child<QPushButton>(*pay, "BtnOk")->click();
+                            });
+                  sale->close();
+              });
 
     QCOMPARE(saleWindow, QStringLiteral("TSale3Form"));
     QCOMPARE(payWindow, QStringLiteral("TPayType_Frm"));

@@ -3,6 +3,7 @@
 
 #include "BackupFixture.h"
 #include "FileModes.h"
+#include "TestMoney.h"
 #include "backup/BackupError.h"
 #include "backup/FileBackup.h"
 #include "backup/ServerBackup.h"
@@ -53,18 +54,13 @@ BackupService::Progress beforeVerification(const BackupService &service,
 
 const QString kCard = QStringLiteral("8003");
 
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
-
 // The member of card 8003 with 100 000 of stored value, no points and no spending.
 qint64 memberWithStoredValue(TestDatabase &t)
 {
     Query(t.db(),
           QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
                          "WHERE User_Card = :card"))
-            .bindMoney(QStringLiteral(":v"), m("100000"))
+            .bindMoney(QStringLiteral(":v"), money("100000"))
             .bind(QStringLiteral(":card"), kCard)
             .exec();
     Query q(t.db(), QStringLiteral("SELECT User_ID FROM User_Info WHERE User_Card = :card"));
@@ -89,10 +85,10 @@ void sellOnce(const Database &db, qint64 member, const SalePosting &posting)
         line.assistantName = QStringLiteral("小李");
         line.adminId = 1;
         line.productName = QStringLiteral("货品");
-        line.listPrice = m(price);
-        line.salePrice = m(price);
+        line.listPrice = money(price);
+        line.salePrice = money(price);
         line.quantity = quantity;
-        line.points = m(points);
+        line.points = money(points);
         lines << book.addLine(line);
     }
     PaymentRequest p;
@@ -100,10 +96,10 @@ void sellOnce(const Database &db, qint64 member, const SalePosting &posting)
     p.storeId = 2;
     p.enteredCard = kCard;
     p.orderIds = lines;
-    p.amountDue = m("21");
-    p.points = m("1");
-    p.storedValue = m("100000");
-    p.cardAmount = m("21");
+    p.amountDue = money("21");
+    p.points = money("1");
+    p.storedValue = money("100000");
+    p.cardAmount = money("21");
     posting.post(p, 1);
 }
 
@@ -128,9 +124,10 @@ qint64 checkSalesAgree(const Database &db, qint64 member)
                                "WHERE User_ID = :id"));
         q.bind(QStringLiteral(":id"), member).exec();
         QVERIFY(q.next());
-        QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), m("100000") - m("21").times(sales));
-        QCOMPARE(q.money(QStringLiteral("User_MoneyAll")), m("21").times(sales));
-        QCOMPARE(q.money(QStringLiteral("User_Num")), m("1").times(sales));
+        QCOMPARE(q.money(QStringLiteral("User_ChuZhi")),
+                 money("100000") - money("21").times(sales));
+        QCOMPARE(q.money(QStringLiteral("User_MoneyAll")), money("21").times(sales));
+        QCOMPARE(q.money(QStringLiteral("User_Num")), money("1").times(sales));
     }();
     return sales;
 }

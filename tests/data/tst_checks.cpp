@@ -141,6 +141,11 @@ void TestChecks::moneyParse_data()
             << QStringLiteral("99999999999.9999") << true << qint64(999999999999999);
     QTest::newRow("the smallest amount")
             << QStringLiteral("-99999999999.9999") << true << qint64(-999999999999999);
+    // Held by binary floating point just off the amount (19.99 is 19.989999…).
+    QTest::newRow("19.99") << QStringLiteral("19.99") << true << qint64(199900);
+    QTest::newRow("-19.99") << QStringLiteral("-19.99") << true << qint64(-199900);
+    QTest::newRow("0.07") << QStringLiteral("0.07") << true << qint64(700);
+    QTest::newRow("1234567.8901") << QStringLiteral("1234567.8901") << true << qint64(12345678901);
     QTest::newRow("lone point") << QStringLiteral(".") << false << qint64(0);
     QTest::newRow("two points") << QStringLiteral("1.2.3") << false << qint64(0);
     QTest::newRow("empty") << QString() << false << qint64(0);
@@ -154,8 +159,15 @@ void TestChecks::moneyParse()
     QFETCH(qint64, units);
     const auto parsed = Money::parse(text);
     QCOMPARE(parsed.has_value(), valid);
-    if (valid)
-        QCOMPARE(parsed->units(), units);
+    if (!valid)
+        return;
+    QCOMPARE(parsed->units(), units);
+    // An SQLite REAL column hands the amount back as the nearest double: it
+    // reads back as the same amount.
+    bool isNumber = false;
+    const double nearest = text.toDouble(&isNumber);
+    QVERIFY(isNumber);
+    QCOMPARE(Money::fromDouble(nearest).units(), units);
 }
 
 void TestChecks::moneyArithmeticIsExact()

@@ -3,6 +3,7 @@
 
 #include "MessageRecorder.h"
 #include "TestDatabase.h"
+#include "TestMoney.h"
 #include "data/DbError.h"
 #include "data/Lookups.h"
 #include "data/PagedQueryModel.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void missingFileIsAnErrorAndCreatesNoFile();
     void transactionRollsBackUnlessCommitted();
     void nestedTransactionsCommitOnlyAtTheOutside();
+    void moneyAndDatesRoundTrip_data();
     void moneyAndDatesRoundTrip();
     void listsForTheSaleWindows();
     void pagedModelFetchesAsItScrolls();
@@ -228,21 +230,41 @@ void TestDataStore::nestedTransactionsCommitOnlyAtTheOutside()
     QCOMPARE(t.db().transactionDepth(), 0);
 }
 
+void TestDataStore::moneyAndDatesRoundTrip_data()
+{
+    // Written through the program's binding, read back as money and as text. The
+    // stored value starts at 100 and is lowered by the amount in SQL.
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("left"); // 100 less the amount, worked by hand
+    QTest::newRow("59.7") << QStringLiteral("59.7") << QStringLiteral("40.3");
+    // Binary floating point holds these just below the amount (19.99 is
+    // 19.989999…): read back by cutting off, each would lose a ten-thousandth.
+    QTest::newRow("19.99") << QStringLiteral("19.99") << QStringLiteral("80.01");
+    QTest::newRow("-19.99") << QStringLiteral("-19.99") << QStringLiteral("119.99");
+    QTest::newRow("0.07") << QStringLiteral("0.07") << QStringLiteral("99.93");
+    QTest::newRow("1234567.8901") << QStringLiteral("1234567.8901")
+                                  << QStringLiteral("-1234467.8901");
+    QTest::newRow("the largest amount")
+            << QStringLiteral("99999999999.9999") << QStringLiteral("-99999999899.9999");
+}
+
 void TestDataStore::moneyAndDatesRoundTrip()
 {
+    QFETCH(QString, amount);
+    QFETCH(QString, left);
     TestDatabase t;
     const QDateTime at(QDate(2026, 12, 15), QTime(23, 30, 5));
     Query(t.db(),
           QStringLiteral("insert into S_Sale (UserID, PriceAll, JiFenAll, SaleDate) "
                          "values (1, :price, :points, :at)"))
-            .bindMoney(QStringLiteral(":price"), *Money::parse(QStringLiteral("59.7")))
-            .bindMoney(QStringLiteral(":points"), *Money::parse(QStringLiteral("2.5")))
+            .bindMoney(QStringLiteral(":price"), *Money::parse(amount))
+            .bindMoney(QStringLiteral(":points"), money("2.5"))
             .bindDateTime(QStringLiteral(":at"), at)
             .exec();
     t.exec(QStringLiteral("insert into User_Info (User_Card, User_ChuZhi) values ('1', 100)"));
     Query(t.db(),
           QStringLiteral("update User_Info set User_ChuZhi = ROUND(User_ChuZhi - :amount, 4)"))
-            .bindMoney(QStringLiteral(":amount"), *Money::parse(QStringLiteral("59.7")))
+            .bindMoney(QStringLiteral(":amount"), *Money::parse(amount))
             .exec();
 
     Query q(t.db(),
@@ -250,11 +272,11 @@ void TestDataStore::moneyAndDatesRoundTrip()
                            "s, User_Info u"));
     q.exec();
     QVERIFY(q.next());
-    QCOMPARE(q.money(QStringLiteral("PriceAll")), *Money::parse(QStringLiteral("59.7")));
-    QCOMPARE(q.text(QStringLiteral("PriceAll")), QStringLiteral("59.7"));
+    QCOMPARE(q.money(QStringLiteral("PriceAll")), *Money::parse(amount));
+    QCOMPARE(q.text(QStringLiteral("PriceAll")), amount);
     QCOMPARE(q.text(QStringLiteral("JiFenAll")), QStringLiteral("2.5"));
-    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), *Money::parse(QStringLiteral("40.3")));
-    QCOMPARE(q.text(QStringLiteral("User_ChuZhi")), QStringLiteral("40.3"));
+    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), *Money::parse(left));
+    QCOMPARE(q.text(QStringLiteral("User_ChuZhi")), left);
     QCOMPARE(q.dateTime(QStringLiteral("SaleDate")), at);
 
     // Date limits compare as dates on both engines.

@@ -5,6 +5,7 @@
 #include "ExportShop.h"
 #include "FileModes.h"
 #include "ReadBack.h"
+#include "TestMoney.h"
 #include "admin/SalesFigures.h"
 #include "admin/Statistics.h"
 #include "admin/StatisticsSheet.h"
@@ -55,11 +56,6 @@ bool writeOlderExport(const QString &path)
 {
     QFile old(path);
     return old.open(QIODevice::WriteOnly) && old.write("older export") == 12;
-}
-
-Money money(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
 }
 
 QList<Money> amounts(const QList<DayTakings> &days)

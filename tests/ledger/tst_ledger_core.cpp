@@ -5,13 +5,13 @@
 #include "PostedSales.h"
 #include "ReadBack.h"
 #include "ShopFixture.h"
+#include "TwoTills.h"
 #include "admin/SalesFigures.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
 #include "data/Members.h"
 #include "data/Query.h"
 #include "data/Schema.h"
-#include "data/UserError.h"
 #include "export/ExportTask.h"
 #include "ledger/LiabilityReport.h"
 #include "ledger/ShiftReport.h"
@@ -27,9 +27,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <latch>
-#include <mutex>
-#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -318,41 +315,27 @@ void TestLedgerCore::twoTillsAtOnceKeepOneLedger()
     const qint64 rowsBefore = ledgerRows(s);
 
     const int rounds = 15;
-    std::latch start(2);
-    QStringList failures;
-    std::mutex failuresLock;
-    auto till = [&](int number) {
-        try {
-            const std::unique_ptr<Database> db =
-                    s.t.connectAgain(QStringLiteral("till %1").arg(number));
-            const TopUp topUp(*db);
-            const Redemption redemption(*db);
-            const Cashier by { number, QStringLiteral("till"), 2, s.clock.now() };
-            start.arrive_and_wait();
-            for (int round = 0; round < rounds; ++round) {
-                if (number == 1) {
-                    topUp.add(member, money("10"), by);
-                    continue;
-                }
-                topUp.add(member, money("1"), by);
-                RedemptionRequest r;
-                r.memberId = member;
-                r.card = QStringLiteral("8003");
-                r.goods = QStringLiteral("袜子");
-                r.value = money("2");
-                r.points = money("2");
-                r.admin = QStringLiteral("till");
-                redemption.redeem(r, by);
+    const QList<TillOutcome> outcomes = onTwoTillsAtOnce(s.t, [&](const Database &db, int till) {
+        const TopUp topUp(db);
+        const Redemption redemption(db);
+        const Cashier by { till, QStringLiteral("till"), 2, s.clock.now() };
+        for (int round = 0; round < rounds; ++round) {
+            if (till == 1) {
+                topUp.add(member, money("10"), by);
+                continue;
             }
-        } catch (const UserError &e) {
-            const std::lock_guard lock(failuresLock);
-            failures << e.message();
+            topUp.add(member, money("1"), by);
+            RedemptionRequest r;
+            r.memberId = member;
+            r.card = QStringLiteral("8003");
+            r.goods = QStringLiteral("袜子");
+            r.value = money("2");
+            r.points = money("2");
+            r.admin = QStringLiteral("till");
+            redemption.redeem(r, by);
         }
-    };
-    std::thread a(till, 1), b(till, 2);
-    a.join();
-    b.join();
-    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    });
+    QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
 
     QCOMPARE(ledgerRows(s), rowsBefore + 3 * rounds);
     // 100 + 15 × 10 + 15 × 1; 100 − 15 × 2.

@@ -2,6 +2,8 @@
 // write, the refusals that write nothing, and two tills working at once.
 
 #include "TestDatabase.h"
+#include "TestMoney.h"
+#include "TwoTills.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/InputChecks.h"
@@ -21,9 +23,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <functional>
-#include <latch>
-#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -33,11 +32,6 @@ namespace {
 QStringList words(const char *utf8)
 {
     return QString::fromUtf8(utf8).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
 }
 
 // The single value, named v, of a query's first row.
@@ -55,7 +49,7 @@ qint64 count(const Database &db, const QString &table)
     return value(db, QStringLiteral("select count(*) as v from ") + table).toLongLong();
 }
 
-Money money(const Database &db, const QString &sql)
+Money moneyFrom(const Database &db, const QString &sql)
 {
     return Money::fromVariant(value(db, sql));
 }
@@ -97,29 +91,6 @@ QStringList titlesOf(const PagedQueryModel &model)
     return titles;
 }
 
-// Runs the work on two tills at once, each on its own connection in its own
-// thread; returns what went wrong on either.
-QStringList onTwoTills(const TestDatabase &t,
-                       const std::function<void(const Database &db, int till)> &work)
-{
-    QStringList failures[2];
-    std::latch start(2);
-    auto till = [&](int n) {
-        try {
-            const std::unique_ptr<Database> db = t.connectAgain(QStringLiteral("till %1").arg(n));
-            start.arrive_and_wait();
-            work(*db, n);
-        } catch (const std::exception &e) {
-            failures[n] << QString::fromUtf8(e.what());
-        }
-    };
-    std::thread a(till, 0);
-    std::thread b(till, 1);
-    a.join();
-    b.join();
-    return failures[0] + failures[1];
-}
-
 // Every change of a member's points fails from now on, as a broken disk would
 // make it; a statement that leaves the points as they are still passes.
 void failPointChanges(TestDatabase &t)
@@ -145,9 +116,9 @@ RedemptionRequest redemptionOf(qint64 memberId, const char *value, const char *p
     r.card = QStringLiteral("8001");
     r.name = QStringLiteral("张丽");
     r.goods = QStringLiteral("围巾");
-    r.value = m(value);
-    r.points = m(points);
-    r.cash = m(cash);
+    r.value = money(value);
+    r.points = money(points);
+    r.cash = money(cash);
     r.memo = QStringLiteral("生日礼");
     r.admin = QStringLiteral("admin");
     return r;
@@ -268,9 +239,9 @@ void TestMembersCore::cardsAreUnique()
     q.bind(QStringLiteral(":id"), first).exec();
     QVERIFY(q.next());
     QCOMPARE(q.text(QStringLiteral("User_Tel")), QStringLiteral("88888888"));
-    QCOMPARE(q.money(QStringLiteral("User_Num")), m("12.5"));
-    QCOMPARE(q.money(QStringLiteral("User_MoneyAll")), m("300"));
-    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), m("45.25"));
+    QCOMPARE(q.money(QStringLiteral("User_Num")), money("12.5"));
+    QCOMPARE(q.money(QStringLiteral("User_MoneyAll")), money("300"));
+    QCOMPARE(q.money(QStringLiteral("User_ChuZhi")), money("45.25"));
     QCOMPARE(q.value(QStringLiteral("User_InputDate")), created);
 
     QVERIFY(reg.remove(first));
@@ -530,7 +501,7 @@ void TestMembersCore::deletingKeepsSalesAndRedemptions()
     sale.exec();
     QVERIFY(sale.next());
     QCOMPARE(sale.text(QStringLiteral("User_Name")), QString());
-    QCOMPARE(sale.money(QStringLiteral("PriceAll")), m("99"));
+    QCOMPARE(sale.money(QStringLiteral("PriceAll")), money("99"));
 }
 
 void TestMembersCore::memberListOrderingsAndTitles()
@@ -642,7 +613,7 @@ void TestMembersCore::twoTillsRegisteringTheSameCards()
 {
     TestDatabase t;
     std::atomic<int> created = 0;
-    const QStringList failures = onTwoTills(t, [&](const Database &db, int) {
+    const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int) {
         const MemberRegister reg(db);
         for (int i = 0; i < 40; ++i) {
             try {
@@ -654,7 +625,7 @@ void TestMembersCore::twoTillsRegisteringTheSameCards()
             }
         }
     });
-    QCOMPARE(failures, QStringList());
+    QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
     QCOMPARE(created.load(), 40);
     QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 40);
 }
@@ -666,23 +637,23 @@ void TestMembersCore::topUpAddsExactly()
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
     const TopUp topUp(t.db());
     const auto balance = [&](int id) {
-        return money(t.db(),
-                     QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = %1")
-                             .arg(id));
+        return moneyFrom(t.db(),
+                         QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = %1")
+                                 .arg(id));
     };
 
     for (int i = 0; i < 3; ++i)
-        topUp.add(1, m("0.1"));
-    QCOMPARE(balance(1), m("300.3"));
-    topUp.add(3, m("100"));
-    QCOMPARE(balance(3), m("112.5"));
+        topUp.add(1, money("0.1"));
+    QCOMPARE(balance(1), money("300.3"));
+    topUp.add(3, money("100"));
+    QCOMPARE(balance(3), money("112.5"));
     QCOMPARE(Members(t.db()).byId(3)->storedValue.toGeneralText(), QStringLiteral("112.5"));
     topUp.add(3, Money());
-    QCOMPARE(balance(3), m("112.5"));
+    QCOMPARE(balance(3), money("112.5"));
     // A member whose balance was never set gets one.
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = NULL where User_ID = 2"));
-    topUp.add(2, m("0.05"));
-    QCOMPARE(balance(2), m("0.05"));
+    topUp.add(2, money("0.05"));
+    QCOMPARE(balance(2), money("0.05"));
 }
 
 void TestMembersCore::topUpRefusals()
@@ -698,14 +669,14 @@ void TestMembersCore::topUpRefusals()
         }
         return {};
     };
-    QCOMPARE(refused(1, -m("1")), QStringLiteral("充值金额不能是负数！"));
-    QCOMPARE(refused(99, m("1")), texts::MemberNotFound);
+    QCOMPARE(refused(1, -money("1")), QStringLiteral("充值金额不能是负数！"));
+    QCOMPARE(refused(99, money("1")), texts::MemberNotFound);
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 99999999999 where User_ID = 1"));
-    QCOMPARE(refused(1, m("1")), Money::rangeMessage());
-    QCOMPARE(money(t.db(),
-                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 1")),
-             m("99999999999"));
-    QCOMPARE(refused(1, m("0.9999")), QString());
+    QCOMPARE(refused(1, money("1")), Money::rangeMessage());
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 1")),
+             money("99999999999"));
+    QCOMPARE(refused(1, money("0.9999")), QString());
 }
 
 void TestMembersCore::twoTillsTopUpTheSameCard()
@@ -713,17 +684,17 @@ void TestMembersCore::twoTillsTopUpTheSameCard()
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
-    const QStringList failures = onTwoTills(t, [](const Database &db, int till) {
+    const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [](const Database &db, int till) {
         const TopUp topUp(db);
-        const Money amount = till == 0 ? m("1.25") : m("0.01");
+        const Money amount = till == 1 ? money("1.25") : money("0.01");
         for (int i = 0; i < 200; ++i)
             topUp.add(3, amount);
     });
-    QCOMPARE(failures, QStringList());
+    QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
     // 12.5 + 200 × 1.25 + 200 × 0.01
-    QCOMPARE(money(t.db(),
-                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
-             m("264.5"));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+             money("264.5"));
 }
 
 void TestMembersCore::redemptionWritesRecordAndDeducts()
@@ -732,10 +703,11 @@ void TestMembersCore::redemptionWritesRecordAndDeducts()
     t.addDemo();
     const Redemption redemption(t.db());
     const RedemptionResult result = redemption.redeem(redemptionOf(1, "50", "20", "30"));
-    QCOMPARE(result.pointsBefore, m("120"));
-    QCOMPARE(result.pointsAfter, m("100"));
-    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
-             m("100"));
+    QCOMPARE(result.pointsBefore, money("120"));
+    QCOMPARE(result.pointsAfter, money("100"));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             money("100"));
 
     Query q(t.db(), QStringLiteral("select * from User_Cash"));
     q.exec();
@@ -745,11 +717,11 @@ void TestMembersCore::redemptionWritesRecordAndDeducts()
     QCOMPARE(q.text(QStringLiteral("UserCard")), QStringLiteral("8001"));
     QCOMPARE(q.text(QStringLiteral("UserName")), QStringLiteral("张丽"));
     QCOMPARE(q.text(QStringLiteral("CashProName")), QStringLiteral("围巾"));
-    QCOMPARE(q.money(QStringLiteral("CashProPrice")), m("50"));
-    QCOMPARE(q.money(QStringLiteral("CashNum")), m("20"));
-    QCOMPARE(q.money(QStringLiteral("CashNumOld")), m("120"));
-    QCOMPARE(q.money(QStringLiteral("CashNumNew")), m("100"));
-    QCOMPARE(q.money(QStringLiteral("CashAddMoney")), m("30"));
+    QCOMPARE(q.money(QStringLiteral("CashProPrice")), money("50"));
+    QCOMPARE(q.money(QStringLiteral("CashNum")), money("20"));
+    QCOMPARE(q.money(QStringLiteral("CashNumOld")), money("120"));
+    QCOMPARE(q.money(QStringLiteral("CashNumNew")), money("100"));
+    QCOMPARE(q.money(QStringLiteral("CashAddMoney")), money("30"));
     QCOMPARE(q.text(QStringLiteral("CashOther")), QStringLiteral("生日礼"));
     QCOMPARE(q.text(QStringLiteral("CashAdmin")), QStringLiteral("admin"));
     QVERIFY(q.dateTime(QStringLiteral("CashDate")).isValid());
@@ -830,8 +802,9 @@ void TestMembersCore::refusedOrFailingRedemptionWritesNothing()
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
     }
     QCOMPARE(count(t.db(), QStringLiteral("User_Cash")), 0);
-    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
-             m("120"));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             money("120"));
     QCOMPARE(t.db().transactionDepth(), 0);
 }
 
@@ -841,7 +814,7 @@ void TestMembersCore::anotherTillUsedThePointsSinceTheLookup()
     t.addDemo();
     const std::unique_ptr<Database> tillB = t.connectAgain(QStringLiteral("till B"));
     // Both tills looked the member up at 120 points; till B redeems 100 first.
-    QCOMPARE(Members(t.db()).byId(1)->pointsValue, m("120"));
+    QCOMPARE(Members(t.db()).byId(1)->pointsValue, money("120"));
     Redemption(*tillB).redeem(redemptionOf(1, "100", "100", "0"));
     try {
         Redemption(t.db()).redeem(redemptionOf(1, "50", "50", "0"));
@@ -851,11 +824,13 @@ void TestMembersCore::anotherTillUsedThePointsSinceTheLookup()
                  qPrintable(e.message()));
     }
     QCOMPARE(count(t.db(), QStringLiteral("User_Cash")), 1);
-    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
-             m("20"));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             money("20"));
     // What is left can still be redeemed.
     Redemption(t.db()).redeem(redemptionOf(1, "20", "20", "0"));
-    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
              Money());
 }
 
@@ -864,14 +839,15 @@ void TestMembersCore::twoTillsRedeemAtOnce()
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("update User_Info set User_Num = 1000 where User_ID = 1"));
-    const QStringList failures = onTwoTills(t, [](const Database &db, int) {
+    const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [](const Database &db, int) {
         const Redemption redemption(db);
         for (int i = 0; i < 100; ++i)
             redemption.redeem(redemptionOf(1, "1", "1", "0"));
     });
-    QCOMPARE(failures, QStringList());
-    QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
-             m("800"));
+    QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
+             money("800"));
     // Every record holds the balance it really found: 1000 down to 801, each once.
     Query q(t.db(),
             QStringLiteral("select CashNumOld, CashNumNew from User_Cash order by CashNumOld"));

@@ -3,6 +3,7 @@
 // the product search, and two tills working at once.
 
 #include "ShopFixture.h"
+#include "TestMoney.h"
 #include "data/DbError.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
@@ -18,11 +19,6 @@ using namespace vxr;
 using namespace vxr::test;
 
 namespace {
-
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 // The sample shop's barcodes: article n (1 to 4), colour 1, size 2.
 QString barcodeOf(int article)
@@ -74,9 +70,9 @@ struct Shop : ShopFixture
         l.assistantName = QStringLiteral("小李");
         l.adminId = 1;
         l.productName = QStringLiteral("货品%1").arg(article);
-        l.price = m(price);
-        l.salePrice = m(salePrice);
-        l.points = m(points);
+        l.price = money(price);
+        l.salePrice = money(salePrice);
+        l.points = money(points);
         l.quantity = quantity;
         l.memo = QStringLiteral("备注%1").arg(article);
         return l;
@@ -126,9 +122,9 @@ struct Shop : ShopFixture
         p.memberId = memberId;
         p.storeId = 2;
         p.cardShown = QStringLiteral("8001");
-        p.amountDue = m(due);
+        p.amountDue = money(due);
         p.pieces = pieces;
-        p.storedValue = m(storedValue);
+        p.storedValue = money(storedValue);
         return p;
     }
 };
@@ -267,8 +263,8 @@ void TestRetailCore::twoTillsNeverShareABillNumber()
     billsB.addLine(s.line(b, 2, "219", "219", "21.9", 2));
     QCOMPARE(s.bills.lines(a).size(), 1);
     QCOMPARE(billsB.lines(b).size(), 1);
-    QCOMPARE(s.bills.totals(a).amount, m("89"));
-    QCOMPARE(billsB.totals(b).amount, m("438"));
+    QCOMPARE(s.bills.totals(a).amount, money("89"));
+    QCOMPARE(billsB.totals(b).amount, money("438"));
 }
 
 void TestRetailCore::retailNumbers()
@@ -440,20 +436,20 @@ void TestRetailCore::linesAreStoredAndListed()
     QCOMPARE(q.integer(QStringLiteral("ProSortID")), 2);
     QCOMPARE(q.integer(QStringLiteral("DaoGouID")), 2);
     QCOMPARE(q.integer(QStringLiteral("AdminID")), 1);
-    QCOMPARE(q.money(QStringLiteral("ProPrice")), m("259"));
-    QCOMPARE(q.money(QStringLiteral("ProSalePrice")), m("189"));
-    QCOMPARE(q.money(QStringLiteral("ProJiFen")), m("18"));
-    QCOMPARE(q.money(QStringLiteral("ProShuLiang")), m("2"));
-    QCOMPARE(q.money(QStringLiteral("ProSalePrice2")), m("378.1"));
+    QCOMPARE(q.money(QStringLiteral("ProPrice")), money("259"));
+    QCOMPARE(q.money(QStringLiteral("ProSalePrice")), money("189"));
+    QCOMPARE(q.money(QStringLiteral("ProJiFen")), money("18"));
+    QCOMPARE(q.money(QStringLiteral("ProShuLiang")), money("2"));
+    QCOMPARE(q.money(QStringLiteral("ProSalePrice2")), money("378.1"));
     QCOMPARE(q.integer(QStringLiteral("FTiaoID")), s.barcodeId(barcodeOf(3)));
     QCOMPARE(q.text(QStringLiteral("FBillNo")), bill);
     QCOMPARE(Dialect::toDate(q.value(QStringLiteral("FBillDate"))), QDate(2026, 3, 14));
     QCOMPARE(q.text(QStringLiteral("OrderOther")), QStringLiteral("备注3"));
 
     BillTotals totals = s.bills.totals(bill);
-    QCOMPARE(totals.amount, m("528.1"));
+    QCOMPARE(totals.amount, money("528.1"));
     QCOMPARE(totals.pieces, 5);
-    QCOMPARE(totals.points, m("36"));
+    QCOMPARE(totals.points, money("36"));
 
     PagedQueryModel model;
     s.bills.showLines(model, bill);
@@ -483,7 +479,7 @@ void TestRetailCore::linesAreStoredAndListed()
     QCOMPARE(s.bills.lines(other).size(), 1);
     s.bills.deleteLine(bill, first);
     totals = s.bills.totals(bill);
-    QCOMPARE(totals.amount, m("150"));
+    QCOMPARE(totals.amount, money("150"));
     QCOMPARE(totals.pieces, 3);
     s.bills.showLines(model, bill);
     QCOMPARE(model.rowCount(), 1);
@@ -582,8 +578,8 @@ void TestRetailCore::threeLineMemberBill()
     // Member 8001 (ID 1): stored value 300, points 120, spent 1580. The bill:
     // 160.2 + 219 + 567.15 = 946.35 for 6 pieces and 8×2 + 21 + 18×3 = 91 points.
     RetailPaymentRequest p = s.memberPayment(bill, 1, "946.35", 6, "300");
-    p.cardAmount = m("300");
-    p.cash = m("646.35");
+    p.cardAmount = money("300");
+    p.cash = money("646.35");
     s.clock.set(QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26)));
     const qint64 saleId = s.posting.post(p, 2);
 
@@ -594,8 +590,8 @@ void TestRetailCore::threeLineMemberBill()
     QCOMPARE(sale.integer(QStringLiteral("UserID")), 1);
     QCOMPARE(sale.integer(QStringLiteral("AdminID")), 2);
     QCOMPARE(sale.integer(QStringLiteral("StoreID")), 2);
-    QCOMPARE(sale.money(QStringLiteral("PriceAll")), m("946.35"));
-    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), m("91"));
+    QCOMPARE(sale.money(QStringLiteral("PriceAll")), money("946.35"));
+    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), money("91"));
     QCOMPARE(sale.integer(QStringLiteral("NumAll")), 6);
     QCOMPARE(sale.text(QStringLiteral("FBillNo")), QStringLiteral("零售") + bill);
     QCOMPARE(sale.dateTime(QStringLiteral("SaleDate")),
@@ -628,18 +624,18 @@ void TestRetailCore::threeLineMemberBill()
              }));
 
     // Stock: 60 at 89, 40 at 219, 25 at 259; sold at the stored prices 80, 219, 189.
-    QCOMPARE(s.counters(1), (Counters { m("2"), m("58"), m("160"), m("5180") }));
-    QCOMPARE(s.counters(2), (Counters { m("1"), m("39"), m("219"), m("8541") }));
-    QCOMPARE(s.counters(3), (Counters { m("3"), m("22"), m("567"), m("5908") }));
+    QCOMPARE(s.counters(1), (Counters { money("2"), money("58"), money("160"), money("5180") }));
+    QCOMPARE(s.counters(2), (Counters { money("1"), money("39"), money("219"), money("8541") }));
+    QCOMPARE(s.counters(3), (Counters { money("3"), money("22"), money("567"), money("5908") }));
     QCOMPARE(s.counters(4), untouched);
 
-    QCOMPARE(s.member(1), (MemberValues { Money(), m("211"), m("2526.35") }));
+    QCOMPARE(s.member(1), (MemberValues { Money(), money("211"), money("2526.35") }));
     // The bill's lines stay under their number.
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Order")), 3);
 
     // The same bill cannot be paid a second time.
     p.cardAmount = Money();
-    p.cash = m("946.35");
+    p.cash = money("946.35");
     try {
         s.posting.post(p, 2);
         QFAIL("the bill was paid twice");
@@ -647,7 +643,7 @@ void TestRetailCore::threeLineMemberBill()
         QCOMPARE(e.message(), QStringLiteral("单据[%1]已经收过款，不能再次收款!").arg(bill));
     }
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Sale")), 1);
-    QCOMPARE(s.counters(1), (Counters { m("2"), m("58"), m("160"), m("5180") }));
+    QCOMPARE(s.counters(1), (Counters { money("2"), money("58"), money("160"), money("5180") }));
 }
 
 void TestRetailCore::walkInBillTouchesNoMember()
@@ -660,15 +656,15 @@ void TestRetailCore::walkInBillTouchesNoMember()
     p.billNo = bill;
     p.cardShown = s.bills.newRetailNo(QDate(2026, 3, 14));
     p.memberId = s.bills.walkInMemberId(p.cardShown);
-    p.amountDue = m("499");
+    p.amountDue = money("499");
     p.pieces = 1;
-    p.cash = m("500");
+    p.cash = money("500");
     s.posting.post(p, 1);
 
     QCOMPARE(s.number(QStringLiteral("select UserID as n from S_Sale")), 0);
     QCOMPARE(s.number(QStringLiteral("select UserID as n from S_SaleDetail")), 0);
     QCOMPARE(s.number(QStringLiteral("select NumAll as n from S_Sale")), 1);
-    QCOMPARE(s.counters(4), (Counters { m("1"), m("14"), m("499"), m("6986") }));
+    QCOMPARE(s.counters(4), (Counters { money("1"), money("14"), money("499"), money("6986") }));
     QCOMPARE(s.allMembers(), before);
 }
 
@@ -751,8 +747,8 @@ void TestRetailCore::failureMidPostingLeavesNothing()
     // The details come after the header, the counters and the stored value.
     s.t.failInsertsInto(QStringLiteral("S_SaleDetail"));
     RetailPaymentRequest p = s.memberPayment(bill, 1, "308", 2, "300");
-    p.cardAmount = m("300");
-    p.cash = m("8");
+    p.cardAmount = money("300");
+    p.cash = money("8");
     QVERIFY_THROWS_EXCEPTION(DbError, s.posting.post(p, 1));
     s.t.allowInserts(QStringLiteral("S_SaleDetail"));
 
@@ -784,8 +780,8 @@ void TestRetailCore::billWithoutLinesIsNoSale()
     p.pieces = 1;
     s.posting.post(p, 1);
     QCOMPARE(s.number(QStringLiteral("select NumAll as n from S_Sale")), 1);
-    QCOMPARE(s.counters(2), (Counters { m("1"), m("39"), Money(), m("8760") }));
-    QCOMPARE(s.member(1), (MemberValues { m("300"), m("120"), m("1580") }));
+    QCOMPARE(s.counters(2), (Counters { money("1"), money("39"), Money(), money("8760") }));
+    QCOMPARE(s.member(1), (MemberValues { money("300"), money("120"), money("1580") }));
 }
 
 void TestRetailCore::twoTillsPayFromOneCardAndSellOneArticle()
@@ -804,12 +800,12 @@ void TestRetailCore::twoTillsPayFromOneCardAndSellOneArticle()
     billsB.addLine(s.line(b, 1, "89", "60", "6", 2));
 
     RetailPaymentRequest pa = s.memberPayment(a, 3, "89", 1, "100");
-    pa.cardAmount = m("89");
+    pa.cardAmount = money("89");
     s.posting.post(pa, 1);
 
     RetailPaymentRequest pb = s.memberPayment(b, 3, "120", 2, "100");
-    pb.cardAmount = m("100");
-    pb.cash = m("20");
+    pb.cardAmount = money("100");
+    pb.cash = money("20");
     try {
         postingB.post(pb, 2);
         QFAIL("the card was overdrawn");
@@ -819,14 +815,14 @@ void TestRetailCore::twoTillsPayFromOneCardAndSellOneArticle()
                                 "]和应付金额[120]!"));
     }
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Sale")), 1);
-    QCOMPARE(s.counters(1), (Counters { m("1"), m("59"), m("89"), m("5251") }));
+    QCOMPARE(s.counters(1), (Counters { money("1"), money("59"), money("89"), money("5251") }));
 
-    pb.cardAmount = m("11");
-    pb.cash = m("109");
+    pb.cardAmount = money("11");
+    pb.cash = money("109");
     postingB.post(pb, 2);
     // Member 8003: points 0 + 8 + 12, spent 0 + 89 + 120, the card empty.
-    QCOMPARE(s.member(3), (MemberValues { Money(), m("20"), m("209") }));
-    QCOMPARE(s.counters(1), (Counters { m("3"), m("57"), m("209"), m("5131") }));
+    QCOMPARE(s.member(3), (MemberValues { Money(), money("20"), money("209") }));
+    QCOMPARE(s.counters(1), (Counters { money("3"), money("57"), money("209"), money("5131") }));
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_SaleDetail")), 2);
 }
 

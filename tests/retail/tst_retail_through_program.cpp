@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace vxr;
@@ -27,20 +26,18 @@ using namespace vxr::test;
 
 namespace {
 
-// Runs step on the next modal window once it is active; a window left open by a
-// failed step is closed, so the test fails instead of hanging.
-void onNextModal(const std::function<void(QDialog &)> &step, QString *seen)
+// Runs action, then step on the modal window it opens once that window is
+// active, noting its name in seen. A window left open by a failed step is
+// closed, so the test fails instead of hanging.
+void throughModal(const std::function<void()> &action, const std::function<void(QDialog &)> &step,
+                  QString *seen)
 {
-    QTimer::singleShot(0, [step, seen] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+    withModal(action, [&](QWidget &window) {
+        auto *dialog = qobject_cast<QDialog *>(&window);
+        if (!dialog || !QTest::qWaitForWindowActive(dialog))
             return;
-        if (QTest::qWaitForWindowActive(dialog)) {
-            *seen += dialog->objectName() + QLatin1Char(' ');
-            step(*dialog);
-        }
-        if (dialog->isVisible())
-            dialog->reject();
+        *seen += dialog->objectName() + QLatin1Char(' ');
+        step(*dialog);
     });
 }
 
@@ -53,14 +50,13 @@ void scanAndAdd(QDialog &bill, const QString &barcode)
 
 void payCash(QDialog &bill, const QString &cash, QString *seen)
 {
-    onNextModal(
-            [cash](QDialog &pay) {
-                type(child<QLineEdit>(pay, "edt_Cash"), cash);
-                QTest::keyClick(child<QLineEdit>(pay, "edt_Cash"), Qt::Key_Return);
-                QTest::keyClick(child<QPushButton>(pay, "BtnOk"), Qt::Key_Return);
-            },
-            seen);
-    child<QPushButton>(bill, "btnPayMoney")->click();
+    throughModal([&bill] { child<QPushButton>(bill, "btnPayMoney")->click(); },
+                 [cash](QDialog &pay) {
+                     type(child<QLineEdit>(pay, "edt_Cash"), cash);
+                     QTest::keyClick(child<QLineEdit>(pay, "edt_Cash"), Qt::Key_Return);
+                     QTest::keyClick(child<QPushButton>(pay, "BtnOk"), Qt::Key_Return);
+                 },
+                 seen);
 }
 
 } // namespace
@@ -92,35 +88,34 @@ void TestRetailThroughProgram::memberAndWalkInSales()
 
     QString seen;
     QString dueShown;
-    onNextModal(
-            [&](QDialog &bill) {
-                type(child<QLineEdit>(bill, "edt_CardNo"), QStringLiteral("8001"));
-                QTest::keyClick(child<QLineEdit>(bill, "edt_CardNo"), Qt::Key_Return);
-                QTest::keyClick(child<QPushButton>(bill, "btnok"), Qt::Key_Return);
-                scanAndAdd(bill, QStringLiteral("69200112"));
+    throughModal([&] { child<QToolButton>(registry.mainWindow(), "BtnConsume")->click(); },
+                 [&](QDialog &bill) {
+                     type(child<QLineEdit>(bill, "edt_CardNo"), QStringLiteral("8001"));
+                     QTest::keyClick(child<QLineEdit>(bill, "edt_CardNo"), Qt::Key_Return);
+                     QTest::keyClick(child<QPushButton>(bill, "btnok"), Qt::Key_Return);
+                     scanAndAdd(bill, QStringLiteral("69200112"));
 
-                // The second item through the product search.
-                onNextModal(
-                        [](QDialog &goods) {
-                            auto *grid = child<QTableView>(goods, "DBGrid1");
-                            child<QComboBox>(goods, "cb_ProBrand")->setCurrentIndex(2);
-                            const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
-                            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-                            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-                        },
-                        &seen);
-                child<QPushButton>(bill, "btnQuery")->click();
-                child<QPushButton>(bill, "btnJoinIn")->click();
-                dueShown = child<QLabel>(bill, "lbl_TotalPrice")->text();
-                payCash(bill, QStringLiteral("308"), &seen);
+                     // The second item through the product search.
+                     throughModal([&bill] { child<QPushButton>(bill, "btnQuery")->click(); },
+                                  [](QDialog &goods) {
+                                      auto *grid = child<QTableView>(goods, "DBGrid1");
+                                      child<QComboBox>(goods, "cb_ProBrand")->setCurrentIndex(2);
+                                      const QPoint at =
+                                              grid->visualRect(grid->model()->index(0, 1)).center();
+                                      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                                      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+                                  },
+                                  &seen);
+                     child<QPushButton>(bill, "btnJoinIn")->click();
+                     dueShown = child<QLabel>(bill, "lbl_TotalPrice")->text();
+                     payCash(bill, QStringLiteral("308"), &seen);
 
-                child<QRadioButton>(bill, "RB_ClientRetail")->click();
-                scanAndAdd(bill, QStringLiteral("69200412"));
-                payCash(bill, QStringLiteral("500"), &seen);
-                child<QPushButton>(bill, "BtnClose")->click();
-            },
-            &seen);
-    child<QToolButton>(registry.mainWindow(), "BtnConsume")->click();
+                     child<QRadioButton>(bill, "RB_ClientRetail")->click();
+                     scanAndAdd(bill, QStringLiteral("69200412"));
+                     payCash(bill, QStringLiteral("500"), &seen);
+                     child<QPushButton>(bill, "BtnClose")->click();
+                 },
+                 &seen);
 
     QCOMPARE(seen, QStringLiteral("TFrmRetailInputBill TFrmGoodsQuery TFrmPayType TFrmPayType "));
     QCOMPARE(dueShown, QStringLiteral("308"));

@@ -2,6 +2,7 @@
 // on the sample shop as an operator drives them.
 
 #include "ShopFixture.h"
+#include "TestMoney.h"
 #include "WidgetDriver.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
@@ -32,11 +33,6 @@ namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户!");
 const QString kNoCategory = QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
-
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 // One till of the stock system on a fresh sample shop, 14 March 2026, points
 // rate 10: the bill window wired to its payment dialog and the product search.
@@ -589,9 +585,9 @@ void TestRetailUi::memberBillPaidAndNextBillReady()
     QCOMPARE(sale.text(QStringLiteral("FBillNo")), QStringLiteral("零售") + bill);
     QCOMPARE(sale.integer(QStringLiteral("UserID")), 1);
     QCOMPARE(sale.integer(QStringLiteral("NumAll")), 3);
-    QCOMPARE(sale.money(QStringLiteral("PriceAll")), m("367.05"));
+    QCOMPARE(sale.money(QStringLiteral("PriceAll")), money("367.05"));
     // 89 earns 0 points; 189 earns 18.
-    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), m("18"));
+    QCOMPARE(sale.money(QStringLiteral("JiFenAll")), money("18"));
     QCOMPARE(
             till.number(QStringLiteral("select User_ChuZhi as n from User_Info where User_ID = 1")),
             0);
@@ -635,8 +631,8 @@ void TestRetailUi::walkInBillPaidWithReceipt()
     QCOMPARE(till.printed.size(), 1);
     QCOMPARE(till.printed[0].memberCard, retailNo);
     QCOMPARE(till.printed[0].amountDueText, QStringLiteral("499.00"));
-    QCOMPARE(till.printed[0].cash, m("500"));
-    QCOMPARE(till.printed[0].change, m("1"));
+    QCOMPARE(till.printed[0].cash, money("500"));
+    QCOMPARE(till.printed[0].change, money("1"));
     QVERIFY(till.printed[0].wide);
     QCOMPARE(till.printed[0].saleId, till.pay.lastSaleId());
     QCOMPARE(till.number(QStringLiteral("select UserID as n from S_Sale")), 0);

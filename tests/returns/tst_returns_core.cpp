@@ -5,11 +5,12 @@
 
 #include "PostedSales.h"
 #include "ShopFixture.h"
+#include "TwoTills.h"
 #include "admin/Statistics.h"
 #include "data/DbError.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 #include "data/Texts.h"
-#include "data/UserError.h"
 #include "ledger/LiabilityReport.h"
 #include "retail/RetailBills.h"
 #include "retail/RetailPosting.h"
@@ -18,10 +19,6 @@
 #include "till/ReceiptLayout.h"
 
 #include <QTest>
-
-#include <latch>
-#include <mutex>
-#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -345,36 +342,14 @@ void TestReturnsCore::twoTillsReturnTheSameLineAtOnce()
         const qint64 sale =
                 posted.memberSale(QStringLiteral("8001"), QStringLiteral("10x1@1"), "10");
         const qint64 line = linesOf(s, sale)[0];
-        std::latch start(2);
-        std::atomic<int> returned { 0 }, refused { 0 };
-        QStringList failures;
-        std::mutex failuresLock;
-        auto till = [&](int number) {
-            try {
-                const std::unique_ptr<Database> db =
-                        s.t.connectAgain(QStringLiteral("till %1 round %2").arg(number).arg(round));
-                const SaleReturns returns(*db);
-                start.arrive_and_wait();
-                returns.post(take(sale, { { line, 1 } }), posted.cashier(number));
-                ++returned;
-            } catch (const Refusal &e) {
-                if (e.message() == SaleReturns::tooManyMessage(QStringLiteral("货品1"), 0)) {
-                    ++refused;
-                    return;
-                }
-                const std::lock_guard lock(failuresLock);
-                failures << e.message();
-            } catch (const UserError &e) {
-                const std::lock_guard lock(failuresLock);
-                failures << e.message();
-            }
-        };
-        std::thread a(till, 1), b(till, 2);
-        a.join();
-        b.join();
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-        QCOMPARE(returned.load(), 1);
-        QCOMPARE(refused.load(), 1);
+        const QList<TillOutcome> outcomes =
+                onTwoTillsAtOnce(s.t, [&](const Database &db, int till) {
+                    SaleReturns(db).post(take(sale, { { line, 1 } }), posted.cashier(till));
+                });
+        QCOMPARE(sorted(outcomes),
+                 QList<TillOutcome>({ TillOutcome::committed(),
+                                      TillOutcome::refused(SaleReturns::tooManyMessage(
+                                              QStringLiteral("货品1"), 0)) }));
     }
     QCOMPARE(count(s, "S_Return"), qint64(rounds));
     QCOMPARE(s.number(QStringLiteral("select SUM(ProShuliang) as n from S_ReturnDetail")),
@@ -425,28 +400,16 @@ void TestReturnsCore::retailSaleAndReturnAtOnce()
         bill.storedValue = posted.balances(member).storedValue;
         bill.cardAmount = money("15");
 
-        std::latch go(2);
-        QStringList failures;
-        std::mutex failuresLock;
-        auto till = [&](const QString &name, const std::function<void(const Database &)> &post) {
-            try {
-                const std::unique_ptr<Database> db =
-                        s.t.connectAgain(QStringLiteral("%1 round %2").arg(name).arg(round));
-                go.arrive_and_wait();
-                post(*db);
-            } catch (const UserError &e) {
-                const std::lock_guard lock(failuresLock);
-                failures << name + QStringLiteral(": ") + e.message();
-            }
-        };
-        std::thread selling(till, QStringLiteral("sale"),
-                            [&](const Database &db) { RetailPosting(db, s.clock).post(bill, 1); });
-        std::thread returning(till, QStringLiteral("return"), [&](const Database &db) {
-            SaleReturns(db).post(take(earlier, { { line, 1 } }), posted.cashier(2));
-        });
-        selling.join();
-        returning.join();
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        // Till 1 sells, till 2 takes back.
+        const QList<TillOutcome> outcomes =
+                onTwoTillsAtOnce(s.t, [&](const Database &db, int till) {
+                    if (till == 1)
+                        RetailPosting(db, s.clock).post(bill, 1);
+                    else
+                        SaleReturns(db).post(take(earlier, { { line, 1 } }), posted.cashier(2));
+                });
+        QCOMPARE(outcomes,
+                 QList<TillOutcome>({ TillOutcome::committed(), TillOutcome::committed() }));
     }
     // Each round: one piece sold before, one sold now, one back, all at 10.
     QCOMPARE(

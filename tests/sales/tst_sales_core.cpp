@@ -3,6 +3,8 @@
 
 #include "MessageRecorder.h"
 #include "TestDatabase.h"
+#include "TestMoney.h"
+#include "TwoTills.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
 #include "data/Query.h"
@@ -16,11 +18,6 @@
 
 #include <QTest>
 
-#include <atomic>
-#include <latch>
-#include <mutex>
-#include <thread>
-
 using namespace vxr;
 using namespace vxr::test;
 
@@ -28,18 +25,13 @@ namespace {
 
 const QDateTime kSaleTime(QDate(2026, 3, 14), QTime(15, 9, 26));
 
-Money m(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
-
 // A member of the demo shop with the stored value given and no points or spending.
 qint64 memberWith(TestDatabase &t, const QString &card, const char *storedValue)
 {
     Query(t.db(),
           QStringLiteral("UPDATE User_Info SET User_ChuZhi = :v, User_Num = 0, User_MoneyAll = 0 "
                          "WHERE User_Card = :card"))
-            .bindMoney(QStringLiteral(":v"), m(storedValue))
+            .bindMoney(QStringLiteral(":v"), money(storedValue))
             .bind(QStringLiteral(":card"), card)
             .exec();
     Query q(t.db(), QStringLiteral("select User_ID from User_Info where User_Card = :card"));
@@ -64,7 +56,7 @@ QList<qint64> addLines(const OrderBook &book, const QString &card, const QString
         line.assistantName = QStringLiteral("小李");
         line.adminId = 1;
         line.productName = QStringLiteral("货品%1").arg(++n);
-        line.listPrice = *Money::parse(priceRest[0]) + m("1");
+        line.listPrice = *Money::parse(priceRest[0]) + money("1");
         line.salePrice = *Money::parse(priceRest[0]);
         line.quantity = qtyPoints[0].toLongLong();
         line.points = *Money::parse(qtyPoints[1]);
@@ -105,8 +97,8 @@ PaymentRequest requestFor(qint64 memberId, const QList<qint64> &lines, const cha
     p.orderIds = lines;
     p.storeId = 2;
     p.enteredCard = QStringLiteral("8003");
-    p.amountDue = m(due);
-    p.points = m(points);
+    p.amountDue = money(due);
+    p.points = money(points);
     p.storedValue = storedValue;
     return p;
 }
@@ -128,6 +120,7 @@ private Q_SLOTS:
     void paymentRules();
     void twoTillsCannotOverdrawACard();
     void twoTillsPayingOneMemberAtOnce();
+    void aPostingWaitsForTheMemberAnotherTillHolds();
     void anOrderChangedElsewhereIsNotPaid();
     void emptyAndFreeOrders();
     void addLineGuards_data();
@@ -146,7 +139,7 @@ void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
     unknown.memberCard = QStringLiteral("8003");
     unknown.storeName = QStringLiteral("无此店");
     unknown.productName = QStringLiteral("散货");
-    unknown.salePrice = m("0.5");
+    unknown.salePrice = money("0.5");
     unknown.quantity = 1;
     book.addLine(unknown);
 
@@ -158,8 +151,8 @@ void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
     QCOMPARE(q.integer(QStringLiteral("BrandID")), 2);
     QCOMPARE(q.integer(QStringLiteral("ProSortID")), 2);
     QCOMPARE(q.integer(QStringLiteral("DaogouID")), 2);
-    QCOMPARE(q.money(QStringLiteral("ProSalePrice2")), m("59.7"));
-    QCOMPARE(q.money(QStringLiteral("ProJifen2")), m("3"));
+    QCOMPARE(q.money(QStringLiteral("ProSalePrice2")), money("59.7"));
+    QCOMPARE(q.money(QStringLiteral("ProJifen2")), money("3"));
     QVERIFY(q.next());
     QCOMPARE(q.integer(QStringLiteral("StoreID")), 0); // a name that finds nothing stores 0
     QCOMPARE(q.integer(QStringLiteral("BrandID")), 0);
@@ -186,8 +179,8 @@ void TestSalesCore::linesUseTheLookupsAndShowGeneralNumbers()
         QCOMPARE(model.index(0, c).data().toString(), first[c - 1]);
 
     const OrderTotals totals = book.totals(member);
-    QCOMPARE(totals.amount, m("60.2"));
-    QCOMPARE(totals.points, m("3"));
+    QCOMPARE(totals.amount, money("60.2"));
+    QCOMPARE(totals.points, money("3"));
     book.showLines(model, -1);
     QCOMPARE(model.rowCount(), 0);
 }
@@ -205,10 +198,10 @@ void TestSalesCore::deletingLines()
     OrderLinesModel model;
     book.showLines(model, a);
     book.deleteLine(model.index(1, 0).data().toLongLong());
-    QCOMPARE(book.totals(a).amount, m("4"));
+    QCOMPARE(book.totals(a).amount, money("4"));
     book.deleteMemberLines(a);
     QCOMPARE(book.totals(a).amount, Money());
-    QCOMPARE(book.totals(b).amount, m("4"));
+    QCOMPARE(book.totals(b).amount, money("4"));
 }
 
 void TestSalesCore::postingWritesTheSale_data()
@@ -278,7 +271,7 @@ void TestSalesCore::postingWritesTheSale()
     const SalePosting posting(t.db(), clock);
 
     PaymentRequest p = requestFor(member, listed, due.toLatin1().constData(),
-                                  salePoints.toLatin1().constData(), m("100"));
+                                  salePoints.toLatin1().constData(), money("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
     qint64 saleId = 0;
@@ -315,7 +308,7 @@ void TestSalesCore::postingWritesTheSale()
         QCOMPARE(detail.text(QStringLiteral("OrderOther")), QStringLiteral("备注%1").arg(n));
         QCOMPARE(detail.money(QStringLiteral("ProPrice"))
                          - detail.money(QStringLiteral("ProSalePrice")),
-                 m("1"));
+                 money("1"));
         points << detail.text(QStringLiteral("ProJifen"));
         quantities << detail.text(QStringLiteral("ProShuliang"));
     }
@@ -327,8 +320,8 @@ void TestSalesCore::postingWritesTheSale()
     QCOMPARE(after.points, *Money::parse(salePoints));
     QCOMPARE(after.spent, *Money::parse(due));
     QCOMPARE(book.totals(member).amount, Money()); // the open order is gone
-    QCOMPARE(book.totals(other).amount, m("5")); // and only this member's
-    QCOMPARE(memberValues(t, other).storedValue, m("300"));
+    QCOMPARE(book.totals(other).amount, money("5")); // and only this member's
+    QCOMPARE(memberValues(t, other).storedValue, money("300"));
 }
 
 void TestSalesCore::refusedPaymentWritesNothing_data()
@@ -379,7 +372,7 @@ void TestSalesCore::refusedPaymentWritesNothing()
     const SalePosting posting(t.db(), clock);
 
     // The window saw 100 when it loaded the member.
-    PaymentRequest p = requestFor(member, listed, "59.7", "3", m("100"));
+    PaymentRequest p = requestFor(member, listed, "59.7", "3", money("100"));
     p.cash = *Money::parse(cash);
     p.cardAmount = *Money::parse(card);
     try {
@@ -392,7 +385,7 @@ void TestSalesCore::refusedPaymentWritesNothing()
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 0);
     QCOMPARE(memberValues(t, member).storedValue, *Money::parse(balance));
     QCOMPARE(memberValues(t, member).spent, Money());
-    QCOMPARE(book.totals(member).amount, m("59.7"));
+    QCOMPARE(book.totals(member).amount, money("59.7"));
 }
 
 void TestSalesCore::failureAfterTheHeaderLeavesNoTrace()
@@ -407,18 +400,18 @@ void TestSalesCore::failureAfterTheHeaderLeavesNoTrace()
     // The sale row goes in; its first line does not.
     t.failInsertsInto(QStringLiteral("S_SaleDetail"));
 
-    PaymentRequest p = requestFor(member, listed, "59.7", "3", m("100"));
-    p.cardAmount = m("59.7");
+    PaymentRequest p = requestFor(member, listed, "59.7", "3", money("100"));
+    p.cardAmount = money("59.7");
     QVERIFY_THROWS_EXCEPTION(DbError, posting.post(p, 1));
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 0);
-    QCOMPARE(memberValues(t, member).storedValue, m("100"));
-    QCOMPARE(book.totals(member).amount, m("59.7"));
+    QCOMPARE(memberValues(t, member).storedValue, money("100"));
+    QCOMPARE(book.totals(member).amount, money("59.7"));
 
     // The connection is usable again and the retry posts the whole sale.
     t.allowInserts(QStringLiteral("S_SaleDetail"));
     posting.post(p, 1);
-    QCOMPARE(memberValues(t, member).storedValue, m("40.3"));
+    QCOMPARE(memberValues(t, member).storedValue, money("40.3"));
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
 }
 
@@ -543,14 +536,14 @@ void TestSalesCore::twoTillsCannotOverdrawACard()
     // Both tills loaded the card while it held 100.
     PaymentRequest a =
             requestFor(member, addLines(bookA, QStringLiteral("8003"), QStringLiteral("59.7x1@0")),
-                       "59.7", "0", m("100"));
-    a.cardAmount = m("59.7");
+                       "59.7", "0", money("100"));
+    a.cardAmount = money("59.7");
     postingA.post(a, 1);
 
     PaymentRequest b =
             requestFor(member, addLines(bookB, QStringLiteral("8003"), QStringLiteral("59.7x1@0")),
-                       "59.7", "0", m("100"));
-    b.cardAmount = m("59.7");
+                       "59.7", "0", money("100"));
+    b.cardAmount = money("59.7");
     try {
         postingB.post(b, 2);
         QFAIL("the card was overdrawn");
@@ -560,11 +553,11 @@ void TestSalesCore::twoTillsCannotOverdrawACard()
                                 "]和应付金额[59.70]!"));
     }
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
-    QCOMPARE(memberValues(t, member).storedValue, m("40.3"));
+    QCOMPARE(memberValues(t, member).storedValue, money("40.3"));
 
     // What is left on the card, the rest in cash: the card ends at exactly 0.
-    b.cardAmount = m("40.3");
-    b.cash = m("19.4");
+    b.cardAmount = money("40.3");
+    b.cash = money("19.4");
     postingB.post(b, 2);
     QCOMPARE(memberValues(t, member).storedValue, Money());
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 2);
@@ -580,46 +573,21 @@ void TestSalesCore::twoTillsPayingOneMemberAtOnce()
     const qint64 member = memberWith(t, QStringLiteral("8003"), "1000");
     const OrderBook book(t.db());
     const int rounds = 12;
-    int paid = 0, refused = 0;
     for (int round = 0; round < rounds; ++round) {
         const QList<qint64> listed =
                 addLines(book, QStringLiteral("8003"), QStringLiteral("10x2@1;5.5x1@0"));
-        std::latch start(2);
-        std::atomic<int> posted { 0 }, changed { 0 };
-        QStringList failures;
-        std::mutex failuresLock;
-        auto till = [&](int number) {
-            const std::unique_ptr<Database> db =
-                    t.connectAgain(QStringLiteral("till %1 round %2").arg(number).arg(round));
+        const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int till) {
             FixedClock clock(kSaleTime);
-            const SalePosting posting(*db, clock);
-            PaymentRequest p = requestFor(member, listed, "25.5", "2", m("1000"));
-            p.cash = m("5.5");
-            p.cardAmount = m("20");
-            start.arrive_and_wait();
-            try {
-                posting.post(p, number);
-                ++posted;
-            } catch (const UserError &e) {
-                if (e.message() == SalePosting::orderChangedMessage()) {
-                    ++changed;
-                    return;
-                }
-                const std::lock_guard lock(failuresLock);
-                failures << e.message();
-            }
-        };
-        std::thread a(till, 1), b(till, 2);
-        a.join();
-        b.join();
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-        QCOMPARE(posted.load() + changed.load(), 2);
-        QCOMPARE(posted.load(), 1);
-        paid += posted;
-        refused += changed;
+            const SalePosting posting(db, clock);
+            PaymentRequest p = requestFor(member, listed, "25.5", "2", money("1000"));
+            p.cash = money("5.5");
+            p.cardAmount = money("20");
+            posting.post(p, till);
+        });
+        QCOMPARE(sorted(outcomes),
+                 QList<TillOutcome>({ TillOutcome::committed(),
+                                      TillOutcome::refused(SalePosting::orderChangedMessage()) }));
     }
-    QCOMPARE(paid, rounds);
-    QCOMPARE(refused, rounds);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), rounds);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2 * rounds);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 0);
@@ -630,9 +598,66 @@ void TestSalesCore::twoTillsPayingOneMemberAtOnce()
                                   "S_SaleDetail d where d.SaleID = s.SaleID)")),
              0);
     const MemberValues after = memberValues(t, member);
-    QCOMPARE(after.storedValue, m("1000") - m("20").times(rounds));
-    QCOMPARE(after.spent, m("25.5").times(rounds));
-    QCOMPARE(after.points, m("2").times(rounds));
+    QCOMPARE(after.storedValue, money("1000") - money("20").times(rounds));
+    QCOMPARE(after.spent, money("25.5").times(rounds));
+    QCOMPARE(after.points, money("2").times(rounds));
+}
+
+void TestSalesCore::aPostingWaitsForTheMemberAnotherTillHolds()
+{
+    // Another till holds member 8003 in an open transaction (PostgreSQL locks
+    // the member's row; SQLite the whole file). The posting waits for it before
+    // it touches the open order, so the other till can still work on the order
+    // lines meanwhile instead of the two waiting for each other; once the member
+    // is released the posting goes through.
+    TestDatabase t;
+    t.addDemo();
+    const qint64 member = memberWith(t, QStringLiteral("8003"), "100");
+    const OrderBook book(t.db());
+    const QList<qint64> listed =
+            addLines(book, QStringLiteral("8003"), QStringLiteral("10x2@1;5.5x1@0"));
+    const bool rowLocks = !t.db().dialect().isSqlite();
+
+    const std::unique_ptr<Database> other = t.connectAgain(QStringLiteral("other till"));
+    Transaction held(*other);
+    if (rowLocks) {
+        Query q(*other,
+                QStringLiteral("select User_ID from User_Info where User_ID = :id FOR UPDATE"));
+        q.bind(QStringLiteral(":id"), member).exec();
+        QVERIFY(q.next());
+    }
+
+    TillInThread till(t, [&](const Database &db) {
+        const FixedClock clock(kSaleTime);
+        PaymentRequest p = requestFor(member, listed, "25.5", "2", money("100"));
+        p.cash = money("5.5");
+        p.cardAmount = money("20");
+        SalePosting(db, clock).post(p, 1);
+    });
+    QVERIFY(till.waitsForLock());
+    QVERIFY(!till.isFinished());
+    if (rowLocks) {
+        // NOWAIT: a line the posting had taken already would fail here at once.
+        QList<qint64> ids;
+        const TillOutcome linesLocked = outcomeOf([&] {
+            Query lines(*other,
+                        QStringLiteral("select OrderID from S_Order where UserID = :id order by "
+                                       "OrderID FOR UPDATE NOWAIT"));
+            lines.bind(QStringLiteral(":id"), member).exec();
+            while (lines.next())
+                ids << lines.integer(QStringLiteral("OrderID"));
+        });
+        QCOMPARE(linesLocked, TillOutcome::committed());
+        QCOMPARE(ids, listed);
+    }
+    QVERIFY(!till.isFinished());
+
+    held.commit();
+    QCOMPARE(till.outcome(), TillOutcome::committed());
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2);
+    QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 0);
+    QCOMPARE(memberValues(t, member).storedValue, money("80"));
 }
 
 void TestSalesCore::anOrderChangedElsewhereIsNotPaid()
@@ -649,8 +674,8 @@ void TestSalesCore::anOrderChangedElsewhereIsNotPaid()
     // Till A lists one line; till B adds another to the same member meanwhile.
     const QList<qint64> listed = addLines(bookA, QStringLiteral("8003"), QStringLiteral("10x1@1"));
     addLines(bookB, QStringLiteral("8003"), QStringLiteral("20x1@2"));
-    PaymentRequest p = requestFor(member, listed, "10", "1", m("100"));
-    p.cash = m("10");
+    PaymentRequest p = requestFor(member, listed, "10", "1", money("100"));
+    p.cash = money("10");
     try {
         postingA.post(p, 1);
         QFAIL("paid an order that changed on another till");
@@ -661,12 +686,12 @@ void TestSalesCore::anOrderChangedElsewhereIsNotPaid()
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 2);
 
     // Reloaded, the till lists both lines and pays them.
-    PaymentRequest reloaded =
-            requestFor(member, listed + QList<qint64> { listed.first() + 1 }, "30", "3", m("100"));
-    reloaded.cash = m("30");
+    PaymentRequest reloaded = requestFor(member, listed + QList<qint64> { listed.first() + 1 },
+                                         "30", "3", money("100"));
+    reloaded.cash = money("30");
     postingA.post(reloaded, 1);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2);
-    QCOMPARE(memberValues(t, member).spent, m("30"));
+    QCOMPARE(memberValues(t, member).spent, money("30"));
 }
 
 void TestSalesCore::emptyAndFreeOrders()
@@ -678,8 +703,8 @@ void TestSalesCore::emptyAndFreeOrders()
     FixedClock clock(kSaleTime);
     const SalePosting posting(t.db(), clock);
 
-    PaymentRequest nothing = requestFor(member, {}, "0", "0", m("100"));
-    nothing.cash = m("10");
+    PaymentRequest nothing = requestFor(member, {}, "0", "0", money("100"));
+    nothing.cash = money("10");
     try {
         posting.post(nothing, 1);
         QFAIL("an order without lines was posted");
@@ -691,11 +716,11 @@ void TestSalesCore::emptyAndFreeOrders()
     // Free items are a sale: nothing is paid, the lines are recorded.
     PaymentRequest free =
             requestFor(member, addLines(book, QStringLiteral("8003"), QStringLiteral("0x2@0")), "0",
-                       "0", m("100"));
+                       "0", money("100"));
     posting.post(free, 1);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 1);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
-    QCOMPARE(memberValues(t, member).storedValue, m("100"));
+    QCOMPARE(memberValues(t, member).storedValue, money("100"));
 }
 
 void TestSalesCore::addLineGuards_data()
@@ -761,9 +786,9 @@ void TestSalesCore::addLineGuards()
     NewOrderLine line;
     line.memberCard = card;
     line.storeName = QStringLiteral("东门分店");
-    line.listPrice = m(price.toLatin1().constData());
+    line.listPrice = money(price.toLatin1().constData());
     line.salePrice = line.listPrice;
-    line.points = m(points.toLatin1().constData());
+    line.points = money(points.toLatin1().constData());
     line.quantity = quantity;
     line.productName = QString(nameLength, QChar(0x886B)); // 衫
     line.memo = QString(memoLength, QLatin1Char('m'));
@@ -804,8 +829,8 @@ void TestSalesCore::busyDatabaseRefusesClearly()
     QList<bool> waits;
     till.setWaitHook([&waits](bool waiting) { waits << waiting; });
     FixedClock clock(kSaleTime);
-    PaymentRequest p = requestFor(member, listed, "10", "0", m("100"));
-    p.cash = m("10");
+    PaymentRequest p = requestFor(member, listed, "10", "0", money("100"));
+    p.cash = money("10");
     try {
         SalePosting(till, clock).post(p, 1);
         QFAIL("posted past another till's lock");

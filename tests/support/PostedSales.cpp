@@ -42,11 +42,6 @@ QString adminName(int adminId)
 
 } // namespace
 
-Money money(const char *text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
-
 Cashier PostedSales::cashier(int adminId) const
 {
     return { adminId, adminName(adminId), 2, m_shop.clock.now() };

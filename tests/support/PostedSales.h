@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShopFixture.h"
+#include "TestMoney.h"
 #include "data/MemberBalances.h"
 #include "till/Tenders.h"
 
@@ -46,7 +47,5 @@ public:
 private:
     ShopFixture &m_shop;
 };
-
-Money money(const char *text);
 
 } // namespace vxr::test

@@ -58,16 +58,28 @@ void press(QWidget *widget, const QString &keys)
 
 bool withModal(const std::function<void()> &action, const std::function<void(QWidget &)> &check)
 {
+    // The timer lives in this frame and is the context of its handler: when
+    // withModal returns, both go, so nothing fires later against the captures of
+    // a frame that is gone.
+    QTimer poll;
+    // A window that was modal before the action (an outer dialog) is not the one
+    // the action opens.
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QPointer<QWidget> dialog = QApplication::activeModalWidget();
-        if (!dialog)
+        if (!dialog || dialog == before) {
+            // Not up yet: the action may still be busy in an event loop of its own.
+            poll.setInterval(10);
             return;
+        }
+        poll.stop();
         seen = true;
         check(*dialog);
         if (dialog && dialog->isVisible())
             dialog->close();
     });
+    poll.start(0);
     action();
     return seen;
 }

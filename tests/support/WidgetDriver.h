@@ -38,7 +38,7 @@ void press(QWidget *widget, const QString &keys);
 
 // Runs action, which opens a modal window; check runs on that window once it is
 // up, then the window is closed unless check closed it. Returns false when no
-// modal window came up.
+// modal window came up while action ran.
 bool withModal(const std::function<void()> &action, const std::function<void(QWidget &)> &check);
 
 } // namespace vxr::test

@@ -3,6 +3,7 @@
 // on both, and each row that differs names the dialog it holds for.
 
 #include "ShopFixture.h"
+#include "TestMoney.h"
 #include "WidgetDriver.h"
 #include "data/Query.h"
 #include "data/Texts.h"
@@ -27,11 +28,6 @@ const QString kShort = QStringLiteral("收款方式中实收金额必须大于�
 // Stands for the dialog's own message of a posted sale.
 const QString kPaid = QStringLiteral("PAID");
 
-Money m(const QString &text)
-{
-    return *Money::parse(text);
-}
-
 // Member 8003 (ID 3, 100 on the card) pays at the dialog of the row: the member's
 // open order, or a retail bill of one line; a walk-in pays a retail bill.
 struct Desk : ShopFixture
@@ -50,23 +46,23 @@ struct Desk : ShopFixture
                                       "ProSalePrice, ProShuliang, ProJifen, ProSalePrice2, "
                                       "ProJifen2) VALUES (3, 'x', 19.9, 19.9, 3, 1, :total, 3) "
                                       "RETURNING OrderID"));
-            line.bindMoney(QStringLiteral(":total"), m(due)).exec();
+            line.bindMoney(QStringLiteral(":total"), money(due)).exec();
             line.next();
             PaymentRequest request;
             request.orderIds = { line.integer(QStringLiteral("OrderID")) };
             request.memberId = 3;
             request.storeId = 1;
             request.enteredCard = QStringLiteral("8003");
-            request.amountDue = m(due);
+            request.amountDue = money(due);
             request.points = Money::fromWhole(3);
-            request.storedValue = m(storedValue);
+            request.storedValue = money(storedValue);
             member.setRequest(request);
             dialog = &member;
         } else {
             const RetailBills bills(db());
             RetailPaymentRequest request;
             request.billNo = bills.newBillNo(clock.now().date());
-            if (!m(due).isZero()) {
+            if (!money(due).isZero()) {
                 NewRetailLine line;
                 line.billNo = request.billNo;
                 line.billDate = clock.now().date();
@@ -74,8 +70,8 @@ struct Desk : ShopFixture
                 line.scannedBarcodeId = bills.articleByBarcode(line.barcode).barcodeId;
                 line.adminId = 1;
                 line.productName = QStringLiteral("条纹T恤");
-                line.price = m(QStringLiteral("89"));
-                line.salePrice = m(due);
+                line.price = money(QStringLiteral("89"));
+                line.salePrice = money(due);
                 line.quantity = 1;
                 bills.addLine(line);
             }
@@ -83,9 +79,9 @@ struct Desk : ShopFixture
             request.memberId = walkIn ? 0 : 3;
             request.storeId = 1;
             request.cardShown = walkIn ? QStringLiteral("XX2026314") : QStringLiteral("8003");
-            request.amountDue = m(due);
-            request.pieces = m(due).isZero() ? 0 : 1;
-            request.storedValue = walkIn ? Money() : m(storedValue);
+            request.amountDue = money(due);
+            request.pieces = money(due).isZero() ? 0 : 1;
+            request.storedValue = walkIn ? Money() : money(storedValue);
             retail.setRequest(request);
             dialog = &retail;
         }
@@ -337,12 +333,12 @@ void TestPaymentUi::payment()
              isMember ? QStringLiteral("收款方式") : QStringLiteral("零售付款"));
     // As shown: the due in the dialog's own form, everything else "0", the
     // cash focused, confirm off, the card edit only when the card can pay.
-    QCOMPARE(desk.edit("edt_PayMoney")->text(), isMember ? m(due).toFixed2() : due);
+    QCOMPARE(desk.edit("edt_PayMoney")->text(), isMember ? money(due).toFixed2() : due);
     QCOMPARE(desk.edit("edt_Cash")->text(), QStringLiteral("0"));
     QCOMPARE(focusName(*desk.dialog), QStringLiteral("edt_Cash"));
     QVERIFY(!desk.confirm()->isEnabled());
     QVERIFY(desk.edit("edt_PayZero")->isReadOnly());
-    const bool cardCanPay = !walkIn && !m(storedValue).isZero();
+    const bool cardCanPay = !walkIn && !money(storedValue).isZero();
     QCOMPARE(desk.edit("edt_Card")->isEnabled(), cardCanPay);
     if (!cardCanPay)
         QCOMPARE(desk.edit("edt_Card")->palette().color(QPalette::Base),
@@ -410,7 +406,7 @@ void TestPaymentUi::payment()
         QCOMPARE(tenderRows(desk.db()), tenders);
     else if (outcome != QLatin1String("posted"))
         QCOMPARE(tenderRows(desk.db()), QString());
-    QCOMPARE(desk.storedValue(), m(storedAfter));
+    QCOMPARE(desk.storedValue(), money(storedAfter));
 }
 
 QTEST_MAIN(TestPaymentUi)
