@@ -318,6 +318,13 @@ const char *const kNameIndexSqlite[] = {
     "INSERT INTO VxrMemberName(VxrMemberName) VALUES ('rebuild')",
 };
 
+// Version 9: a member found by the mobile number typed where a card is asked
+// for, as fast as by the card. Not unique: registers from before mobiles were
+// kept unique may hold one number for several members, and they stay readable.
+const char *const kVersion9[] = {
+    "CREATE INDEX IF NOT EXISTS ix_user_info_mobile ON User_Info (User_Mobi)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -471,6 +478,7 @@ void create(const Database &db, const FirstOperator &admin)
     createLedger(db);
     createReturns(db);
     createNameIndex(db);
+    createIndexes(db, kVersion9);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -529,6 +537,8 @@ int upgrade(const Database &db)
         createReturns(db);
     if (from < 6)
         createNameIndex(db);
+    if (from < 9)
+        createIndexes(db, kVersion9);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();
