@@ -21,6 +21,7 @@ using namespace vxr;
 namespace {
 
 const char *const kMemberByCard = "load a member by card";
+const char *const kMemberByMobile = "load a member by mobile";
 const char *const kProductByCode = "look up a product by code";
 const char *const kAddLine = "add an order line, re-read the order";
 const char *const kPostSale = "post a five-line member sale";
@@ -74,9 +75,9 @@ NewOrderLine memberLine(const QString &card)
 
 std::vector<std::string> Operations::names()
 {
-    return { kMemberByCard, kProductByCode, kAddLine,    kPostSale,   kStatsDay,
-             kStatsMonth,   kStatsYear,     kMemberList, kNameSearch, kShortNameSearch,
-             kBarcode,      kRetailLine,    kBillNo,     kRetailPost };
+    return { kMemberByCard,    kMemberByMobile, kProductByCode, kAddLine,    kPostSale,
+             kStatsDay,        kStatsMonth,     kStatsYear,     kMemberList, kNameSearch,
+             kShortNameSearch, kBarcode,        kRetailLine,    kBillNo,     kRetailPost };
 }
 
 Operations::~Operations() = default;
@@ -96,6 +97,11 @@ Operations::Operations(Database &db) : m_db(db)
 
     add(kMemberByCard, {}, [&db, members](int i) {
         benchmark::DoNotOptimize(Members(db).byCard(generatedCard(nth(members, i))));
+    });
+    // What the tills do with a mobile number typed for a card: the card looked
+    // up first and missed, then the mobile.
+    add(kMemberByMobile, {}, [&db, members](int i) {
+        benchmark::DoNotOptimize(Members(db).byCardOrMobile(generatedMobile(nth(members, i))));
     });
     add(kProductByCode, {}, [&db, products](int i) {
         benchmark::DoNotOptimize(OrderBook(db).productByCode(generatedCode(nth(products, i))));

@@ -72,6 +72,11 @@ QString generatedCard(qint64 i)
     return QString::number(10000000 + i);
 }
 
+QString generatedMobile(qint64 i)
+{
+    return QString::number(13800000000 + i);
+}
+
 QString generatedCode(qint64 i)
 {
     return QString::number(6900000000 + i);

@@ -27,8 +27,10 @@ struct ShopSize
 // lists (store, brand, category, assistant) have one row each, ID 1.
 void generateShop(vxr::Database &db, const ShopSize &size);
 
-// The card, product code and barcode of the i-th generated row (1-based).
+// The card, product code and barcode of the i-th generated row (1-based), and
+// the mobile number of the i-th member.
 QString generatedCard(qint64 i);
+QString generatedMobile(qint64 i);
 QString generatedCode(qint64 i);
 QString generatedBarcode(qint64 i);
 // The name fragment a search for one member takes, and one that nobody has.

@@ -73,6 +73,15 @@ QString Dialect::forUpdate() const
     return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
 }
 
+QString Dialect::lockValue(ValueLock kind) const
+{
+    if (isSqlite())
+        return {};
+    // An advisory lock of the transaction: the kind keeps the values of one
+    // kind apart from other locks, the hash stands for the value itself.
+    return QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(:value))").arg(int(kind));
+}
+
 QVariant Dialect::money(Money value) const
 {
     if (isSqlite())

@@ -9,6 +9,12 @@
 
 namespace vxr {
 
+// Values whose first use two tills must not make at the same moment, where no
+// unique index can say so.
+enum class ValueLock {
+    MemberMobile = 1, // a mobile number given to a member
+};
+
 enum class DatabaseKind {
     File = 1, // SQLite file in the current directory
     Server = 2, // PostgreSQL server reached through libpq's own settings
@@ -48,6 +54,11 @@ public:
     // Appended to a select that locks the rows it reads until the transaction
     // ends. SQLite's write transaction already holds the whole database.
     QString forUpdate() const;
+    // A statement that holds a lock on one value (bound as :value) until the
+    // transaction ends, so two tills that check nobody has the value yet take
+    // turns; empty where the write transaction already holds the whole
+    // database (SQLite).
+    QString lockValue(ValueLock kind) const;
 
     // Bound values. Dates travel as local-time text in one fixed form, so that
     // neither engine shifts them by a time zone and SQLite compares them as text.

@@ -4,50 +4,88 @@
 #include "Lookups.h"
 #include "Query.h"
 
+#include <algorithm>
+
 namespace vxr {
 
 std::optional<MemberCard> Members::first(const QString &where,
                                          const QList<std::pair<QString, QVariant>> &bindings,
                                          const QString &order) const
 {
+    const QList<MemberCard> found = read(where, bindings, order, 1);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<MemberCard> Members::read(const QString &where,
+                                const QList<std::pair<QString, QVariant>> &bindings,
+                                const QString &order, int rows) const
+{
     Query q(m_db,
             QStringLiteral("select User_ID, User_Card, User_Name, User_Sex, User_Brithday, "
                            "User_ChuZhi, User_Num, User_MoneyAll, User_Work, User_LikeColor, "
                            "User_Yaowei, User_Size, User_Tel, User_Mobi, User_Address, User_Other, "
                            "User_Wenhua, User_InputDate from User_Info where ")
-                    + where + QStringLiteral(" order by ") + order + m_db.dialect().limit(1));
+                    + where + QStringLiteral(" order by ") + order
+                    + (rows > 0 ? m_db.dialect().limit(rows) : QString()));
     for (const auto &[name, value] : bindings)
         q.bind(name, value);
     q.exec();
-    if (!q.next())
-        return std::nullopt;
-    MemberCard m;
-    m.id = q.integer(QStringLiteral("User_ID"));
-    m.card = q.text(QStringLiteral("User_Card"));
-    m.name = q.text(QStringLiteral("User_Name"));
-    m.sex = q.text(QStringLiteral("User_Sex"));
-    m.birthday = q.text(QStringLiteral("User_Brithday"));
-    m.storedValueText = q.text(QStringLiteral("User_ChuZhi"));
-    m.points = q.text(QStringLiteral("User_Num"));
-    m.moneyAll = q.text(QStringLiteral("User_MoneyAll"));
-    m.work = q.text(QStringLiteral("User_Work"));
-    m.likeColor = q.text(QStringLiteral("User_LikeColor"));
-    m.yaowei = q.text(QStringLiteral("User_Yaowei"));
-    m.size = q.text(QStringLiteral("User_Size"));
-    m.tel = q.text(QStringLiteral("User_Tel"));
-    m.mobile = q.text(QStringLiteral("User_Mobi"));
-    m.address = q.text(QStringLiteral("User_Address"));
-    m.other = q.text(QStringLiteral("User_Other"));
-    m.wenhua = q.text(QStringLiteral("User_Wenhua"));
-    m.inputDate = q.text(QStringLiteral("User_InputDate"));
-    m.storedValue = q.money(QStringLiteral("User_ChuZhi"));
-    m.pointsValue = q.money(QStringLiteral("User_Num"));
-    return m;
+    QList<MemberCard> found;
+    while (q.next()) {
+        MemberCard m;
+        m.id = q.integer(QStringLiteral("User_ID"));
+        m.card = q.text(QStringLiteral("User_Card"));
+        m.name = q.text(QStringLiteral("User_Name"));
+        m.sex = q.text(QStringLiteral("User_Sex"));
+        m.birthday = q.text(QStringLiteral("User_Brithday"));
+        m.storedValueText = q.text(QStringLiteral("User_ChuZhi"));
+        m.points = q.text(QStringLiteral("User_Num"));
+        m.moneyAll = q.text(QStringLiteral("User_MoneyAll"));
+        m.work = q.text(QStringLiteral("User_Work"));
+        m.likeColor = q.text(QStringLiteral("User_LikeColor"));
+        m.yaowei = q.text(QStringLiteral("User_Yaowei"));
+        m.size = q.text(QStringLiteral("User_Size"));
+        m.tel = q.text(QStringLiteral("User_Tel"));
+        m.mobile = q.text(QStringLiteral("User_Mobi"));
+        m.address = q.text(QStringLiteral("User_Address"));
+        m.other = q.text(QStringLiteral("User_Other"));
+        m.wenhua = q.text(QStringLiteral("User_Wenhua"));
+        m.inputDate = q.text(QStringLiteral("User_InputDate"));
+        m.storedValue = q.money(QStringLiteral("User_ChuZhi"));
+        m.pointsValue = q.money(QStringLiteral("User_Num"));
+        found.append(m);
+    }
+    return found;
 }
 
 std::optional<MemberCard> Members::byCard(const QString &card) const
 {
     return first(QStringLiteral("User_Card = :card"), { { QStringLiteral(":card"), card } });
+}
+
+QList<MemberCard> Members::byMobile(const QString &mobile) const
+{
+    return read(QStringLiteral("User_Mobi = :mobile"), { { QStringLiteral(":mobile"), mobile } },
+                QStringLiteral("User_ID"), 0);
+}
+
+QList<MemberCard> Members::byCardOrMobile(const QString &text) const
+{
+    if (std::optional<MemberCard> member = byCard(text))
+        return { *member };
+    if (!isMobileNumber(text))
+        return {};
+    return byMobile(text);
+}
+
+bool Members::isMobileNumber(const QString &text)
+{
+    if (text.size() != 11 || text.front() != QLatin1Char('1'))
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 std::optional<MemberCard> Members::byId(qint64 id) const

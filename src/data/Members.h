@@ -44,6 +44,16 @@ public:
     // The member whose card is given (already cleaned), if any; the first by ID
     // should two rows carry the card.
     std::optional<MemberCard> byCard(const QString &card) const;
+    // Every member whose mobile is the given one, oldest first.
+    QList<MemberCard> byMobile(const QString &mobile) const;
+    // What a text typed where a card is asked for names: the member of that card
+    // when there is one, so a card that looks like a mobile number still wins;
+    // otherwise, when the text is a mobile number, every member with that mobile
+    // (several where the register holds duplicates from before mobiles were kept
+    // unique); otherwise nobody.
+    QList<MemberCard> byCardOrMobile(const QString &text) const;
+    // Whether a cleaned text is a mobile number: eleven digits, the first a 1.
+    static bool isMobileNumber(const QString &text);
     std::optional<MemberCard> byId(qint64 id) const;
     // The newest member whose name contains the fragment (case-insensitive; "%"
     // and "_" in it are wildcards).
@@ -57,6 +67,10 @@ private:
     std::optional<MemberCard> first(const QString &where,
                                     const QList<std::pair<QString, QVariant>> &bindings,
                                     const QString &order = QStringLiteral("User_ID")) const;
+    // At most `rows` members (all when 0) of the condition, in the order given.
+    QList<MemberCard> read(const QString &where,
+                           const QList<std::pair<QString, QVariant>> &bindings,
+                           const QString &order, int rows) const;
 
     const Database &m_db;
 };

@@ -359,6 +359,13 @@ const char *const kVersion8[] = {
     "CREATE INDEX IF NOT EXISTS ix_s_paydetail_date ON S_PayDetail (PayDate)",
 };
 
+// Version 9: a member found by the mobile number typed where a card is asked
+// for, as fast as by the card. Not unique: registers from before mobiles were
+// kept unique may hold one number for several members, and they stay readable.
+const char *const kVersion9[] = {
+    "CREATE INDEX IF NOT EXISTS ix_user_info_mobile ON User_Info (User_Mobi)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -579,6 +586,7 @@ void create(const Database &db, const FirstOperator &admin)
     createNameIndex(db);
     createIndexes(db, kVersion7);
     createTenders(db);
+    createIndexes(db, kVersion9);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -643,6 +651,8 @@ int upgrade(const Database &db)
         createIndexes(db, kVersion7);
     if (from < 8)
         createTenders(db);
+    if (from < 9)
+        createIndexes(db, kVersion9);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -12,7 +12,7 @@ class Database;
 // it; the program itself never creates or alters a table.
 namespace schema {
 
-inline constexpr int CurrentVersion = 8;
+inline constexpr int CurrentVersion = 9;
 
 struct FirstOperator
 {

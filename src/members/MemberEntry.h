@@ -25,7 +25,7 @@ struct MemberEntry
 };
 
 // Where a refused member entry sends the operator.
-enum class MemberField { Card, Name, Sex, Year, Month, Day };
+enum class MemberField { Card, Name, Sex, Year, Month, Day, Mobile };
 using MemberRefusal = FieldRefusal<MemberField>;
 
 // The checks of card creation, in their order, on the cleaned texts: card, name,

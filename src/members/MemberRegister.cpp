@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DbError.h"
+#include "data/Dialect.h"
 #include "data/InputChecks.h"
 #include "data/MemberBalances.h"
 #include "data/Members.h"
@@ -78,6 +79,24 @@ QString MemberRegister::cardTakenMessage()
     return kCardTaken;
 }
 
+QString MemberRegister::mobileTakenMessage(const QString &card, const QString &name)
+{
+    return QStringLiteral("此手机号码已登记在卡号%1（%2）名下，不能重复！").arg(card, name);
+}
+
+void MemberRegister::refuseMobileOfAnother(const QString &mobile, qint64 memberId) const
+{
+    if (mobile.isEmpty())
+        return;
+    const QString lock = m_db.dialect().lockValue(ValueLock::MemberMobile);
+    if (!lock.isEmpty())
+        Query(m_db, lock).bind(QStringLiteral(":value"), mobile).exec();
+    for (const MemberCard &holder : Members(m_db).byMobile(mobile)) {
+        if (holder.id != memberId)
+            throw MemberRefusal(mobileTakenMessage(holder.card, holder.name), MemberField::Mobile);
+    }
+}
+
 MemberChoices MemberRegister::choices() const
 {
     MemberChoices c;
@@ -110,51 +129,64 @@ bool MemberRegister::cardHeldByAnother(const QString &card, qint64 memberId) con
 qint64 MemberRegister::create(const MemberFields &fields) const
 {
     const MemberFields f = storable(fields);
-    if (cardExists(f.card))
-        throw MemberRefusal(kCardExists, MemberField::Card);
-    Query q(m_db,
-            QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Sex, User_Brithday, "
-                           "User_Tel, User_Mobi, User_Address, User_Work, User_LikeColor, "
-                           "User_Wenhua, User_Size, User_Yaowei, User_Other) VALUES (:card, "
-                           ":name, :sex, :birthday, :tel, :mobi, :address, :work, :color, "
-                           ":wenhua, :size, :yaowei, :other) RETURNING User_ID"));
-    bindFields(q, f);
     try {
+        Transaction tx(m_db);
+        if (cardExists(f.card))
+            throw MemberRefusal(kCardExists, MemberField::Card);
+        refuseMobileOfAnother(f.mobile, 0);
+        Query q(m_db,
+                QStringLiteral(
+                        "INSERT INTO User_Info (User_Card, User_Name, User_Sex, "
+                        "User_Brithday, User_Tel, User_Mobi, User_Address, User_Work, "
+                        "User_LikeColor, User_Wenhua, User_Size, User_Yaowei, User_Other) "
+                        "VALUES (:card, :name, :sex, :birthday, :tel, :mobi, :address, "
+                        ":work, :color, :wenhua, :size, :yaowei, :other) RETURNING User_ID"));
+        bindFields(q, f);
         q.exec();
+        if (!q.next())
+            throw DbError(QStringLiteral("没有得到新会员的编号。"));
+        const qint64 id = q.integer(QStringLiteral("User_ID"));
+        tx.commit();
+        return id;
     } catch (const DbError &) {
         // Another till registered the card since the check: the unique index
-        // refused the row, and the operator hears the same as before.
+        // refused the row, and the operator hears the same as before. The
+        // transaction is rolled back by now, so the check can run.
         if (cardExists(f.card))
             throw MemberRefusal(kCardExists, MemberField::Card);
         throw;
     }
-    if (!q.next())
-        throw DbError(QStringLiteral("没有得到新会员的编号。"));
-    return q.integer(QStringLiteral("User_ID"));
 }
 
 void MemberRegister::update(qint64 memberId, const MemberFields &fields) const
 {
     const MemberFields f = storable(fields);
-    if (cardHeldByAnother(f.card, memberId))
-        throw MemberRefusal(kCardTaken, MemberField::Card);
-    Query q(m_db,
-            QStringLiteral("UPDATE User_Info SET User_Card = :card, User_Name = :name, User_Work "
-                           "= :work, User_Wenhua = :wenhua, User_LikeColor = :color, User_Size = "
-                           ":size, User_Yaowei = :yaowei, User_Tel = :tel, User_Mobi = :mobi, "
-                           "User_Sex = :sex, User_Brithday = :birthday, User_Address = :address, "
-                           "User_Other = :other WHERE User_ID = :id"));
-    bindFields(q, f);
-    q.bind(QStringLiteral(":id"), memberId);
     try {
+        Transaction tx(m_db);
+        if (cardHeldByAnother(f.card, memberId))
+            throw MemberRefusal(kCardTaken, MemberField::Card);
+        const std::optional<MemberCard> before = Members(m_db).byId(memberId);
+        if (!before)
+            throw Refusal(texts::MemberNotFound);
+        if (f.mobile != before->mobile)
+            refuseMobileOfAnother(f.mobile, memberId);
+        Query q(m_db,
+                QStringLiteral("UPDATE User_Info SET User_Card = :card, User_Name = :name, "
+                               "User_Work = :work, User_Wenhua = :wenhua, User_LikeColor = :color, "
+                               "User_Size = :size, User_Yaowei = :yaowei, User_Tel = :tel, "
+                               "User_Mobi = :mobi, User_Sex = :sex, User_Brithday = :birthday, "
+                               "User_Address = :address, User_Other = :other WHERE User_ID = :id"));
+        bindFields(q, f);
+        q.bind(QStringLiteral(":id"), memberId);
         q.exec();
+        if (q.rowsAffected() != 1)
+            throw Refusal(texts::MemberNotFound);
+        tx.commit();
     } catch (const DbError &) {
         if (cardHeldByAnother(f.card, memberId))
             throw MemberRefusal(kCardTaken, MemberField::Card);
         throw;
     }
-    if (q.rowsAffected() != 1)
-        throw Refusal(texts::MemberNotFound);
 }
 
 bool MemberRegister::remove(qint64 memberId, const Cashier &by) const

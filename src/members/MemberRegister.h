@@ -32,13 +32,16 @@ public:
     bool cardHeldByAnother(const QString &card, qint64 memberId) const;
 
     // Writes a new member; points, spending, stored value and the input date
-    // are the database's defaults. Refuses an empty or over-long field and a
-    // card that exists (also when another till registers it at the same
-    // moment). Returns the new User_ID.
+    // are the database's defaults. Refuses an empty or over-long field, a card
+    // that exists and a mobile number another member has (also when another
+    // till registers it at the same moment). Returns the new User_ID.
     qint64 create(const MemberFields &fields) const;
     // Rewrites the descriptive fields, card, sex and birthday; points, spending,
     // stored value and the input date stay. Refuses a card held by another
-    // member and a member that no longer exists.
+    // member, a mobile number changed to one another member has, and a member
+    // that no longer exists. A mobile left as it was is kept even when another
+    // member shares it, so members registered before mobiles were kept unique
+    // can still be edited.
     void update(qint64 memberId, const MemberFields &fields) const;
     // Deletes the member alone: sales, open order lines, redemptions and the
     // ledger stay; the stored value and points left are written off in the
@@ -65,8 +68,15 @@ public:
 
     static QString cardExistsMessage();
     static QString cardTakenMessage();
+    // The refusal of a mobile number, naming the member who has it.
+    static QString mobileTakenMessage(const QString &card, const QString &name);
 
 private:
+    // Inside the write's transaction: refuses a mobile number that a member
+    // other than memberId has. Two tills giving out one number take turns on it,
+    // so the second sees the first's member.
+    void refuseMobileOfAnother(const QString &mobile, qint64 memberId) const;
+
     const Database &m_db;
 };
 

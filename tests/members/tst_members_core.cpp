@@ -54,6 +54,14 @@ Money moneyFrom(const Database &db, const QString &sql)
     return Money::fromVariant(value(db, sql));
 }
 
+// A mobile number of its own for every member made here, as the register
+// refuses one that another member has.
+QString freshMobile()
+{
+    static std::atomic<int> made = 0;
+    return QStringLiteral("139%1").arg(++made, 8, 10, QLatin1Char('0'));
+}
+
 MemberFields person(const QString &card, const QString &name)
 {
     MemberFields f;
@@ -62,7 +70,7 @@ MemberFields person(const QString &card, const QString &name)
     f.sex = QStringLiteral("女");
     f.birthday = QDate(1990, 5, 6);
     f.tel = QStringLiteral("0571-1234567");
-    f.mobile = QStringLiteral("13900000000");
+    f.mobile = freshMobile();
     f.address = QStringLiteral("本市解放路8号");
     f.work = QStringLiteral("教师");
     f.likeColor = QStringLiteral("红色");
@@ -155,6 +163,11 @@ private Q_SLOTS:
     void threshold_data();
     void threshold();
     void upgradeAddsTheMemberIndexes();
+    void cardOrMobile_data();
+    void cardOrMobile();
+    void mobilesAreUnique();
+    void twoTillsRegisteringTheSameMobiles();
+    void upgradeAddsTheMobileIndex();
 };
 
 void TestMembersCore::createdMemberTakesTheDefaults()
@@ -903,6 +916,169 @@ void TestMembersCore::upgradeAddsTheMemberIndexes()
     QCOMPARE(indexes(), 0);
     QCOMPARE(schema::upgrade(t.db()), 1);
     QCOMPARE(indexes(), 2);
+    QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
+}
+
+void TestMembersCore::cardOrMobile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("cards");
+
+    QTest::newRow("a card") << "8001" << words("8001");
+    QTest::newRow("a mobile one member has") << "13800000001" << words("8001");
+    QTest::newRow("a card that looks like a mobile wins") << "13800000002" << words("13800000002");
+    QTest::newRow("a mobile several members share, oldest first")
+            << "13800000003" << words("8003 8004");
+    QTest::newRow("a mobile nobody has") << "13800000099" << QStringList {};
+    QTest::newRow("neither card nor mobile") << "9999" << QStringList {};
+    // Texts kept in User_Mobi that are no mobile number are not looked for.
+    QTest::newRow("ten digits") << "1380000006" << QStringList {};
+    QTest::newRow("first digit not 1") << "23800000007" << QStringList {};
+    QTest::newRow("a letter among the digits") << "1380000000x" << QStringList {};
+    QTest::newRow("twelve digits") << "138000000011" << QStringList {};
+}
+
+void TestMembersCore::cardOrMobile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, cards);
+
+    TestDatabase t;
+    // Written straight into the table: registers from before mobiles were
+    // kept unique hold duplicates.
+    const char *const rows[][3] = {
+        { "8001", "张三", "13800000001" },  { "13800000002", "卡像手机", "13900000009" },
+        { "8002", "李四", "13800000002" },  { "8003", "王五", "13800000003" },
+        { "8004", "赵六", "13800000003" },  { "8006", "钱七", "1380000006" },
+        { "8007", "孙八", "23800000007" },  { "8008", "周九", "1380000000x" },
+        { "8009", "吴十", "138000000011" },
+    };
+    for (const auto &row : rows) {
+        Query q(t.db(),
+                QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Mobi, "
+                               "User_ChuZhi) VALUES (:card, :name, :mobile, 12.5)"));
+        q.bind(QStringLiteral(":card"), QString::fromUtf8(row[0]))
+                .bind(QStringLiteral(":name"), QString::fromUtf8(row[1]))
+                .bind(QStringLiteral(":mobile"), QString::fromUtf8(row[2]))
+                .exec();
+    }
+
+    QStringList found;
+    for (const MemberCard &member : Members(t.db()).byCardOrMobile(typed)) {
+        found << member.card;
+        // The whole member is read, as by the card.
+        QCOMPARE(member.storedValue, m("12.5"));
+        QVERIFY(member.id > 0);
+    }
+    QCOMPARE(found, cards);
+}
+
+void TestMembersCore::mobilesAreUnique()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    MemberFields first = person(QStringLiteral("9001"), QStringLiteral("张三"));
+    first.mobile = QStringLiteral("13800000001");
+    const qint64 firstId = reg.create(first);
+
+    const auto refusal = [](const std::function<void()> &write) -> QString {
+        try {
+            write();
+        } catch (const MemberRefusal &e) {
+            if (e.field() != MemberField::Mobile)
+                return QStringLiteral("refused on another field: ") + e.message();
+            return e.message();
+        }
+        return {};
+    };
+    const QString taken = QStringLiteral("此手机号码已登记在卡号9001（张三）名下，不能重复！");
+
+    MemberFields second = person(QStringLiteral("9002"), QStringLiteral("李四"));
+    second.mobile = QStringLiteral("13800000001");
+    QCOMPARE(refusal([&] { reg.create(second); }), taken);
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 1);
+
+    // Without a mobile any number of members may be registered.
+    second.mobile.clear();
+    const qint64 secondId = reg.create(second);
+    MemberFields third = person(QStringLiteral("9003"), QStringLiteral("王五"));
+    third.mobile.clear();
+    QCOMPARE(refusal([&] { reg.create(third); }), QString());
+
+    // An edit may not take another member's mobile; the member keeps their own.
+    second.mobile = QStringLiteral("13800000001");
+    QCOMPARE(refusal([&] { reg.update(secondId, second); }), taken);
+    QCOMPARE(value(t.db(),
+                   QStringLiteral("select User_Mobi as v from User_Info where User_ID = %1")
+                           .arg(secondId))
+                     .toString(),
+             QString());
+    first.tel = QStringLiteral("88888888");
+    QCOMPARE(refusal([&] { reg.update(firstId, first); }), QString());
+
+    // A duplicate from before stays editable while its mobile is left alone,
+    // and cannot be moved onto yet another member's number.
+    t.exec(QStringLiteral("update User_Info set User_Mobi = '13800000001' where User_ID = %1")
+                   .arg(secondId));
+    second.mobile = QStringLiteral("13800000001");
+    second.address = QStringLiteral("新地址");
+    QCOMPARE(refusal([&] { reg.update(secondId, second); }), QString());
+    QCOMPARE(value(t.db(),
+                   QStringLiteral("select User_Address as v from User_Info where User_ID = %1")
+                           .arg(secondId))
+                     .toString(),
+             QStringLiteral("新地址"));
+    second.mobile = QStringLiteral("13800000002");
+    QCOMPARE(refusal([&] { reg.update(secondId, second); }), QString());
+    first.mobile = QStringLiteral("13800000002");
+    QCOMPARE(refusal([&] { reg.update(firstId, first); }),
+             QStringLiteral("此手机号码已登记在卡号9002（李四）名下，不能重复！"));
+}
+
+void TestMembersCore::twoTillsRegisteringTheSameMobiles()
+{
+    TestDatabase t;
+    std::atomic<int> created = 0;
+    std::atomic<int> refused = 0;
+    const QStringList failures = onTwoTills(t, [&](const Database &db, int till) {
+        const MemberRegister reg(db);
+        for (int i = 0; i < 30; ++i) {
+            MemberFields f =
+                    person(QStringLiteral("M%1-%2").arg(till).arg(i), QStringLiteral("同号"));
+            f.mobile = QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0'));
+            try {
+                reg.create(f);
+                ++created;
+            } catch (const MemberRefusal &e) {
+                if (e.field() != MemberField::Mobile
+                    || !e.message().startsWith(QStringLiteral("此手机号码已登记在卡号M")))
+                    throw;
+                ++refused;
+            }
+        }
+    });
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(created.load(), 30);
+    QCOMPARE(refused.load(), 30);
+    QCOMPARE(value(t.db(), QStringLiteral("select count(distinct User_Mobi) as v from User_Info"))
+                     .toInt(),
+             30);
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 30);
+}
+
+void TestMembersCore::upgradeAddsTheMobileIndex()
+{
+    TestDatabase t;
+    const QString sql = t.db().dialect().isSqlite()
+            ? QStringLiteral("select count(*) as v from sqlite_master where type = 'index' and "
+                             "name = 'ix_user_info_mobile'")
+            : QStringLiteral("select count(*) as v from pg_indexes where indexname = "
+                             "'ix_user_info_mobile' and schemaname = current_schema()");
+    QCOMPARE(value(t.db(), sql).toInt(), 1);
+    t.exec(QStringLiteral("drop index ix_user_info_mobile"));
+    t.exec(QStringLiteral("update VxrSchema set Version = 8"));
+    QCOMPARE(schema::upgrade(t.db()), 8);
+    QCOMPARE(value(t.db(), sql).toInt(), 1);
     QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
 }
 

@@ -522,6 +522,11 @@ void TestMembersUi::memberEditChecks_data()
                                               << "8001"
                                               << "已经卡号已经存在，不能重复，请换一个！"
                                               << "Edit1";
+    QTest::newRow("mobile of another member")
+            << "Edit9"
+            << "13800000001"
+            << "此手机号码已登记在卡号8001（张丽）名下，不能重复！"
+            << "Edit9";
     QTest::newRow("own card, year 85") << "ComboBox2"
                                        << "85"
                                        << "修改成功！"
@@ -688,6 +693,21 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     QCOMPARE(child<QLabel>(view, "LUserCard")->text(), QStringLiteral("8001"));
     QCOMPARE(shown(sales, 0), words("3 1"));
 
+    // A mobile number finds its member as the card would; one nobody has is
+    // answered as an unknown card.
+    shop.messages.clear();
+    type(edit1, QStringLiteral(" 13800000002"));
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(shop.messages.shown(), QStringList());
+    QCOMPARE(edit1->text(), QString());
+    QCOMPARE(child<QLabel>(view, "LUserCard")->text(), QStringLiteral("8002"));
+    QCOMPARE(child<QLabel>(view, "LUserName")->text(), QStringLiteral("王强"));
+    QCOMPARE(shown(result, 0), words("2"));
+    type(edit1, QStringLiteral("13800000099"));
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("没有查到此卡号！") });
+    QCOMPARE(child<QLabel>(view, "LUserCard")->text(), QStringLiteral("8002"));
+
     shop.messages.clear();
     type(edit1, QStringLiteral(" "));
     QTest::keyClick(edit1, Qt::Key_Return);
@@ -779,6 +799,18 @@ void TestMembersUi::topUpChecks_data()
                                    << "0"
                                    << "充值成功!\n余额 100.00 元"
                                    << "edt_CardNo" << false << "100";
+    QTest::newRow("no amount, found by mobile") << "13800000003"
+                                                << ""
+                                                << "请输入充值金额!"
+                                                << "edt_AddMoney" << true << "100";
+    QTest::newRow("topped up by mobile") << "13800000003"
+                                         << "12.5"
+                                         << "充值成功!"
+                                         << "edt_CardNo" << false << "112.5";
+    QTest::newRow("a mobile nobody has") << "13800000099"
+                                         << ""
+                                         << "录入的卡号不正确或不存在，请重新录入!"
+                                         << "edt_CardNo" << false << "100";
 }
 
 void TestMembersUi::topUpChecks()
@@ -812,6 +844,9 @@ void TestMembersUi::topUpChecks()
     QCOMPARE(addMoney->isEnabled(), loaded);
     QCOMPARE(child<QLineEdit>(form, "edt_Card")->text(),
              loaded ? QStringLiteral("8003") : QString());
+    // The card field shows the card of the member loaded, however found.
+    if (loaded)
+        QCOMPARE(cardNo->text(), QStringLiteral("8003"));
     QCOMPARE(
             money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
             *Money::parse(balance));
@@ -1104,6 +1139,12 @@ void TestMembersUi::redemptionLookup_data()
     QTest::newRow("nobody") << "120"
                             << "9999"
                             << "没有查到此用户！" << false;
+    QTest::newRow("the member's mobile") << "120"
+                                         << "13800000001"
+                                         << "" << true;
+    QTest::newRow("a mobile nobody has") << "120"
+                                         << "13800000099"
+                                         << "没有查到此用户！" << false;
     QTest::newRow("empty") << "120"
                            << ""
                            << "请输入卡号！" << false;

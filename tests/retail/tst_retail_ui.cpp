@@ -181,6 +181,15 @@ void TestRetailUi::memberCustomer_data()
                                   << "录入的卡号不正确,请核对录入的卡号是否正确!"
                                   << "||||||||||"
                                   << "edt_CardNo";
+    QTest::newRow("the member's mobile")
+            << "13800000001"
+            << ""
+            << "8001|张丽|女|120|1580|300|教师|13800000001||本市中山路12号|"
+            << "edt_ProdTiao";
+    QTest::newRow("a mobile nobody has") << "13800000099"
+                                         << "录入的卡号不正确,请核对录入的卡号是否正确!"
+                                         << "||||||||||"
+                                         << "edt_CardNo";
 }
 
 void TestRetailUi::memberCustomer()
@@ -203,6 +212,9 @@ void TestRetailUi::memberCustomer()
     QCOMPARE(till.messages.shown(), message.isEmpty() ? QStringList() : QStringList { message });
     QCOMPARE(till.memberLabels().join(QLatin1Char('|')), labels);
     QCOMPARE(focusName(till.bill), focus);
+    // The card field shows the card of the member loaded, however found.
+    if (message.isEmpty())
+        QCOMPARE(till.edit("edt_CardNo")->text(), QStringLiteral("8001"));
 }
 
 void TestRetailUi::walkInCustomerAndBack()

@@ -87,6 +87,7 @@ private Q_SLOTS:
     void addItemChecks();
     void typedPointsGiveWayToANewSalePrice();
     void closingTheWorkWindowsWhileHiddenGivesUpTheOrder();
+    void saleThroughThePaymentDialog_data();
     void saleThroughThePaymentDialog();
 };
 
@@ -273,11 +274,21 @@ void TestManualSale::closingTheWorkWindowsWhileHiddenGivesUpTheOrder()
     QVERIFY(shop.messages.shown().isEmpty());
 }
 
+void TestManualSale::saleThroughThePaymentDialog_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("by card") << "8001";
+    // The sale and its receipt are the card's, not the number's.
+    QTest::newRow("by the member's mobile") << "13800000001";
+}
+
 void TestManualSale::saleThroughThePaymentDialog()
 {
+    QFETCH(QString, typed);
     ManualTill till;
     QVERIFY(till.open());
-    till.loadMember(QStringLiteral("8001"));
+    till.loadMember(typed);
+    QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));
     QCOMPARE(focusName(till.form), QStringLiteral("ComboBox1"));
     till.addItem(QStringLiteral("手织毛衣"), QStringLiteral("199"), QStringLiteral("1"));
     QCOMPARE(focusName(till.form), QStringLiteral("BitBtn5"));

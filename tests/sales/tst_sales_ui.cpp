@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -121,6 +122,9 @@ class TestSalesUi : public QObject
 private Q_SLOTS:
     void loadMember_data();
     void loadMember();
+    void mobileSharedByTwoMembers_data();
+    void mobileSharedByTwoMembers();
+    void saleToTheMemberOfAMobile();
     void joinBuyChecks_data();
     void joinBuyChecks();
     void threeItemsAt19_9();
@@ -168,6 +172,26 @@ void TestSalesUi::loadMember_data()
                                                    << "没有找到该用户"
                                                    << "8001"
                                                    << "张丽";
+    QTest::newRow("a member's mobile") << ""
+                                       << "13800000001"
+                                       << ""
+                                       << "8001"
+                                       << "张丽";
+    QTest::newRow("a mobile with blanks around") << "8001"
+                                                 << " 13800000002 "
+                                                 << ""
+                                                 << "8002"
+                                                 << "王强";
+    QTest::newRow("a card that looks like a mobile wins") << ""
+                                                          << "13800000003"
+                                                          << ""
+                                                          << "13800000003"
+                                                          << "卡三";
+    QTest::newRow("a mobile nobody has keeps the member") << "8001"
+                                                          << "13800000099"
+                                                          << "没有找到该用户"
+                                                          << "8001"
+                                                          << "张丽";
 }
 
 void TestSalesUi::loadMember()
@@ -181,6 +205,9 @@ void TestSalesUi::loadMember()
     Till till;
     till.t.exec(QStringLiteral(
             "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
+    // A card of the shape of a mobile number; 8003 has that number as mobile.
+    till.t.exec(QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES "
+                               "('13800000003', '卡三', 0)"));
     QVERIFY(till.open());
     QCOMPARE(focusName(till.form), QStringLiteral("UserCard"));
     if (!before.isEmpty())
@@ -196,6 +223,82 @@ void TestSalesUi::loadMember()
              message == QStringLiteral("卡号不能为空！") ? typed : QString());
     QCOMPARE(focusName(till.form),
              message.isEmpty() ? QStringLiteral("Edit1") : QStringLiteral("UserCard"));
+}
+
+void TestSalesUi::mobileSharedByTwoMembers_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("card"); // the member shown afterwards
+
+    QTest::newRow("Enter takes the oldest") << QList<int> { Qt::Key_Return } << "8001";
+    QTest::newRow("Down and Enter take the next")
+            << QList<int> { Qt::Key_Down, Qt::Key_Return } << "8004";
+    QTest::newRow("Esc chooses nobody, the member stays")
+            << QList<int> { Qt::Key_Down, Qt::Key_Escape } << "8002";
+}
+
+void TestSalesUi::mobileSharedByTwoMembers()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, card);
+
+    Till till;
+    // Registered twice before mobiles were kept unique.
+    till.t.exec(QStringLiteral("update User_Info set User_Mobi = '13800000001', User_ChuZhi = "
+                               "12.5 where User_Card = '8004'"));
+    till.t.exec(QStringLiteral("update User_Info set User_ChuZhi = 300 where User_Card = '8001'"));
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8002"));
+    till.messages.clear();
+
+    QStringList rows;
+    type(till.edit("UserCard"), QStringLiteral("13800000001"));
+    const bool opened = withModal([&] { QTest::keyClick(till.edit("UserCard"), Qt::Key_Return); },
+                                  [&](QWidget &chooser) {
+                                      auto *grid = child<QTableWidget>(chooser, "DBGrid1");
+                                      for (int row = 0; row < grid->rowCount(); ++row) {
+                                          QStringList cells;
+                                          for (int c = 0; c < grid->columnCount(); ++c)
+                                              cells << grid->item(row, c)->text();
+                                          rows << cells.join(QLatin1Char('|'));
+                                      }
+                                      QVERIFY(QTest::qWaitForWindowActive(&chooser));
+                                      QCOMPARE(focusName(chooser), QStringLiteral("DBGrid1"));
+                                      for (int key : keys)
+                                          QTest::keyClick(grid, Qt::Key(key));
+                                  });
+    QVERIFY(opened);
+    QCOMPARE(rows,
+             QStringList({ QStringLiteral("8001|张丽|13800000001|300.00"),
+                           QStringLiteral("8004|赵敏|13800000001|12.50") }));
+    QCOMPARE(till.messages.shown(), QStringList());
+    QCOMPARE(till.label("Label16")->text(), card);
+    QCOMPARE(till.form.enteredCard(), card);
+    QCOMPARE(focusName(till.form),
+             card == QLatin1String("8002") ? QStringLiteral("UserCard") : QStringLiteral("Edit1"));
+}
+
+// A sale made after the member was found by mobile is the member's, paid from
+// the stored value of the card.
+void TestSalesUi::saleToTheMemberOfAMobile()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("13800000003"));
+    QCOMPARE(till.label("Label16")->text(), QStringLiteral("8003"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("3"));
+
+    QTimer::singleShot(0, &till.pay, [&] {
+        type(child<QLineEdit>(till.pay, "edt_Card"), QStringLiteral("59.7"));
+        till.messages.clear();
+        QTest::keyClick(child<QPushButton>(till.pay, "BtnOk"), Qt::Key_Return);
+    });
+    till.button("BtnPayMoney")->click();
+    QCOMPARE(till.messages.shown(), QStringList { kPaid });
+    // 100 − 3 × 19.9 from the card's stored value.
+    QCOMPARE(till.storedValue("8003"), *Money::parse(u"40.3"));
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale where UserID = 3")), 1);
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 1);
 }
 
 void TestSalesUi::joinBuyChecks_data()

@@ -2,7 +2,6 @@
 
 #include "data/AppContext.h"
 #include "data/InputChecks.h"
-#include "data/Members.h"
 #include "data/Messages.h"
 #include "data/PagedQueryModel.h"
 #include "data/ProgramSettings.h"
@@ -11,6 +10,7 @@
 #include "widgets/DialogKeys.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
 #include <QKeyEvent>
@@ -150,8 +150,15 @@ void TAddMoney_Frm::BtnCardClick()
         return;
     }
     guarded(m_ctx.messages, [&] {
-        const std::optional<MemberCard> member = Members(m_ctx.db).byCard(card);
+        const MemberLookup lookup = lookUpMember(this, m_ctx.db, card);
+        if (lookup.noneChosen) {
+            ui->edt_CardNo->setFocus();
+            return;
+        }
+        const std::optional<MemberCard> &member = lookup.member;
         if (member) {
+            // A member found by the mobile number shows as if the card had been typed.
+            ui->edt_CardNo->setText(member->card);
             ui->edt_CardNo->setEnabled(false);
             setCardFieldGrey(true);
             ui->edt_AddMoney->setEnabled(true);
@@ -171,7 +178,7 @@ void TAddMoney_Frm::BtnCardClick()
             ui->edt_mobi->setText(member->mobile);
             ui->edt_address->setText(member->address);
             ui->edt_memo->setText(member->other);
-            m_topUp.showMember(*m_grid, card);
+            m_topUp.showMember(*m_grid, member->card);
             ui->edt_AddMoney->clear();
             ui->edt_AddMoney->setFocus();
         } else {

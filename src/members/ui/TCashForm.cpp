@@ -3,7 +3,6 @@
 #include "data/AppContext.h"
 #include "data/InputChecks.h"
 #include "data/LoginContext.h"
-#include "data/Members.h"
 #include "data/Messages.h"
 #include "data/PagedQueryModel.h"
 #include "data/ShopSettings.h"
@@ -12,6 +11,7 @@
 #include "widgets/DialogKeys.h"
 #include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
+#include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
 #include <QShowEvent>
@@ -123,12 +123,19 @@ void TCashForm::BtnMemberClick()
         return;
     }
     guarded(m_ctx.messages, [&] {
-        const std::optional<MemberCard> member = Members(m_ctx.db).byCard(card);
+        const MemberLookup lookup = lookUpMember(this, m_ctx.db, card);
+        if (lookup.noneChosen) {
+            ui->Edit1->setFocus();
+            return;
+        }
+        const std::optional<MemberCard> &member = lookup.member;
         if (!member) {
             m_ctx.messages.info(QStringLiteral("没有查到此用户！"));
             ui->Edit1->setFocus();
             return;
         }
+        // A member found by the mobile number shows as if the card had been typed.
+        ui->Edit1->setText(member->card);
         if (!mayRedeem(member->pointsValue, m_ctx.settings.CashSeting)) {
             m_ctx.messages.info(notEnoughPointsMessage(m_ctx.settings.CashSeting));
             setEntryEnabled(false);

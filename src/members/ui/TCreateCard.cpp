@@ -105,6 +105,8 @@ QWidget *TCreateCard::widgetOf(MemberField field) const
         return ui->UserMonth;
     case MemberField::Day:
         return ui->UserDay;
+    case MemberField::Mobile:
+        return ui->UserMobi;
     }
     return ui->UserCard;
 }

@@ -147,6 +147,8 @@ QWidget *TModiMemberInfo::widgetOf(MemberField field) const
         return ui->ComboBox3;
     case MemberField::Day:
         return ui->ComboBox4;
+    case MemberField::Mobile:
+        return ui->Edit9;
     }
     return ui->Edit1;
 }

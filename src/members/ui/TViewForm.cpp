@@ -9,6 +9,7 @@
 #include "ui_TViewForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/MemberLookup.h"
 #include "widgets/MemoLimit.h"
 #include "widgets/WindowFrames.h"
 
@@ -154,9 +155,6 @@ qint64 TViewForm::ShowMember(By by, const QVariant &value)
     const Members members(m_ctx.db);
     std::optional<MemberCard> member;
     switch (by) {
-    case By::Card:
-        member = members.byCard(value.toString());
-        break;
     case By::Name:
         member = members.newestNamed(value.toString());
         break;
@@ -213,12 +211,20 @@ void TViewForm::BitBtn3Click()
         return;
     }
     guarded(m_ctx.messages, [&] {
-        const qint64 id = ShowMember(By::Card, card);
-        if (id == 0) {
+        // The card first, then the mobile number; several members with that
+        // number are chosen from.
+        const MemberLookup lookup = lookUpMember(this, m_ctx.db, card);
+        if (lookup.noneChosen) {
+            ui->Edit1->setFocus();
+            return;
+        }
+        if (!lookup.member) {
             m_ctx.messages.info(QStringLiteral("没有查到此卡号！"));
             ui->Edit1->setFocus();
             return;
         }
+        showLabels(*lookup.member);
+        const qint64 id = lookup.member->id;
         ui->Edit1->clear();
         ui->Edit2->clear();
         ShowMemberList(By::Id, id);

@@ -50,10 +50,10 @@ private:
     // The sale selected in the sales grid; 0 (and the operator told) when none.
     qint64 selectedSale();
 
-    enum class By { Card, Name, Id };
+    enum class By { Name, Id };
     void ClearQueryLabels();
-    // Shows the newest member matching; returns its User_ID, 0 (labels left as
-    // they were) when none matches.
+    // Shows the newest member whose name contains the value, or the member of
+    // the ID; returns its User_ID, 0 (labels left as they were) when none matches.
     qint64 ShowMember(By by, const QVariant &value);
     void ShowMemberList(By by, const QVariant &value);
     qint64 ShowMemberSales(qint64 memberId);

@@ -14,6 +14,7 @@
 #include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
 #include <QKeyEvent>
@@ -63,7 +64,6 @@ TFrmRetailInputBill::TFrmRetailInputBill(AppContext &ctx, QWidget *parent)
       ui(std::make_unique<Ui::TFrmRetailInputBill>()),
       m_ctx(ctx),
       m_bills(ctx.db),
-      m_members(ctx.db),
       m_lines(new PagedQueryModel(this))
 {
     ui->setupUi(this);
@@ -296,9 +296,14 @@ void TFrmRetailInputBill::btnokClick()
         ui->edt_CardNo->setFocus();
         return;
     }
-    std::optional<MemberCard> member;
-    if (!guarded(m_ctx.messages, [&] { member = m_members.byCard(card); }))
+    MemberLookup lookup;
+    if (!guarded(m_ctx.messages, [&] { lookup = lookUpMember(this, m_ctx.db, card); }))
         return;
+    if (lookup.noneChosen) {
+        ui->edt_CardNo->setFocus();
+        return;
+    }
+    const std::optional<MemberCard> &member = lookup.member;
     if (!member) {
         m_ctx.messages.info(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"));
         // The bill is cleared; lines it already holds stay behind under its
@@ -311,6 +316,8 @@ void TFrmRetailInputBill::btnokClick()
         return;
     }
     m_member = member;
+    // A member found by the mobile number shows as if the card had been typed.
+    ui->edt_CardNo->setText(member->card);
     ui->lbl_CardNo->setText(member->card);
     ui->lbl_Name->setText(member->name);
     ui->lbl_Gender->setText(member->sex);

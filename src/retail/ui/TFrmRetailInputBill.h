@@ -100,7 +100,6 @@ private:
     std::unique_ptr<Ui::TFrmRetailInputBill> ui;
     AppContext &m_ctx;
     RetailBills m_bills;
-    Members m_members;
     PagedQueryModel *m_lines;
     TFrmPayType *m_payment = nullptr;
     ProductSearch m_productSearch;

@@ -5,6 +5,7 @@
 #include "data/Messages.h"
 #include "data/Texts.h"
 #include "till/PaymentAmounts.h"
+#include "widgets/MemberLookup.h"
 #include "widgets/RequiredControl.h"
 
 #include <QComboBox>
@@ -27,9 +28,9 @@ const int kColumnWidths[] = { 60, 80, 200, 60, 60, 60, 60, 60, 60, 90, 50, 75 };
 } // namespace
 
 ConsumptionPanel::ConsumptionPanel(QWidget &window, AppContext &ctx)
-    : m_ctx(ctx),
+    : m_window(window),
+      m_ctx(ctx),
       m_orders(ctx.db),
-      m_members(ctx.db),
       m_lines(new OrderLinesModel(&window)),
       m_cardEdit(requiredControl<QLineEdit>(window, "UserCard")),
       m_captionLikeColor(requiredControl<QLabel>(window, "Label10")),
@@ -70,7 +71,12 @@ bool ConsumptionPanel::loadMember()
         m_cardEdit->setFocus();
         return false;
     }
-    const std::optional<MemberCard> member = m_members.byCard(card);
+    const MemberLookup lookup = lookUpMember(&m_window, m_ctx.db, card);
+    if (lookup.noneChosen) {
+        m_cardEdit->setFocus();
+        return false;
+    }
+    const std::optional<MemberCard> &member = lookup.member;
     if (!member) {
         m_ctx.messages.info(texts::MemberNotFound);
         m_cardEdit->clear();
@@ -78,7 +84,8 @@ bool ConsumptionPanel::loadMember()
         return false;
     }
     m_cardEdit->clear();
-    m_enteredCard = card;
+    // A member found by the mobile number is loaded as if the card had been typed.
+    m_enteredCard = member->card;
     const QString fields[] = { member->card,
                                member->name,
                                member->sex,

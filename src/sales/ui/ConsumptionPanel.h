@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Members.h"
 #include "sales/OrderBook.h"
 #include "till/PaymentRequest.h"
 
@@ -38,10 +37,12 @@ public:
     const QString &enteredCard() const { return m_enteredCard; }
 
     // Loads the member of the card typed in UserCard (trimmed, control characters
-    // dropped, apostrophes replaced), empties the edit and lists the member's open
-    // order. An empty card or one nobody has is refused with its message and the
-    // focus back in the edit (emptied for an unknown card); the member shown
-    // before, if any, stays. Raises DbError.
+    // dropped, apostrophes replaced), or of the mobile number typed there when no
+    // card matches, empties the edit and lists the member's open order. An empty
+    // card or one nobody has is refused with its message and the focus back in
+    // the edit (emptied for an unknown card); the member shown before, if any,
+    // stays, as it does when several members share the mobile number and the
+    // operator chooses none of them. Raises DbError.
     bool loadMember();
     // Empties the member block; forgets the member ID and card when asked to.
     void clearMemberBlock();
@@ -72,9 +73,9 @@ public:
     OrderLinesModel &lines() { return *m_lines; }
 
 private:
+    QWidget &m_window;
     AppContext &m_ctx;
     OrderBook m_orders;
-    Members m_members;
     OrderLinesModel *m_lines;
     QLineEdit *m_cardEdit;
     std::array<QLabel *, 15> m_memberLabels {};
