@@ -12,6 +12,18 @@ public:
     virtual ~Messages() = default;
     virtual void info(const QString &text) = 0;
     virtual bool ask(const QString &text) = 0;
+    // A message in the program's words with a detail for whoever looks into the
+    // fault (the database's own text). Shown as one text unless overridden.
+    virtual void infoWithDetail(const QString &text, const QString &detail)
+    {
+        info(detail.isEmpty() ? text : withDetail(text, detail));
+    }
+
+    // The message and its detail as one text.
+    static QString withDetail(const QString &text, const QString &detail)
+    {
+        return text + QStringLiteral("\n\n详细信息：") + detail;
+    }
 };
 
 } // namespace vxr

@@ -318,6 +318,14 @@ const char *const kNameIndexSqlite[] = {
     "INSERT INTO VxrMemberName(VxrMemberName) VALUES ('rebuild')",
 };
 
+// Version 7: the mark each posting leaves with its work, so that a till that
+// lost the answer to its commit asks before it posts again (PostingMark).
+const char *const kVersion7[] = {
+    "CREATE TABLE IF NOT EXISTS VxrPosting (PostingKey VARCHAR(40) NOT NULL PRIMARY KEY, "
+    "Made BIGINT DEFAULT 0, PostedAt {DT} DEFAULT {NOW})",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_posting_date ON VxrPosting (PostedAt)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -471,6 +479,7 @@ void create(const Database &db, const FirstOperator &admin)
     createLedger(db);
     createReturns(db);
     createNameIndex(db);
+    createIndexes(db, kVersion7);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -529,6 +538,8 @@ int upgrade(const Database &db)
         createReturns(db);
     if (from < 6)
         createNameIndex(db);
+    if (from < 7)
+        createIndexes(db, kVersion7);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -4,6 +4,7 @@
 #include "data/MemberBalances.h"
 #include "data/PagedQueryModel.h"
 #include "data/Refusal.h"
+#include "data/Transaction.h"
 
 namespace vxr {
 
@@ -17,15 +18,19 @@ const QString kColumns = QStringLiteral(
 
 } // namespace
 
-void TopUp::add(qint64 memberId, Money amount, const Cashier &by) const
+void TopUp::add(qint64 memberId, Money amount, const Cashier &by, const PostingMark &mark) const
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
+    if (mark.posted(m_db))
+        return;
     BalanceChange change;
     change.memberId = memberId;
     change.kind = ledger::TopUp;
     change.storedValue = amount;
-    MemberBalances(m_db).apply(change, by);
+    Transaction tx(m_db);
+    mark.write(m_db, MemberBalances(m_db).apply(change, by).ledgerId);
+    tx.commit(mark);
 }
 
 void TopUp::showMembers(PagedQueryModel &model) const

@@ -2,6 +2,7 @@
 
 #include "data/MemberBalances.h"
 #include "data/Money.h"
+#include "data/PostingMark.h"
 
 #include <QString>
 
@@ -19,7 +20,10 @@ public:
     // Adds the amount to the member's stored value, with its ledger row; two
     // tills topping up the same card both count. Refuses a negative amount, a
     // member that no longer exists and a balance beyond what money can hold.
-    void add(qint64 memberId, Money amount, const Cashier &by = {}) const;
+    // The same top-up tried again carries the same mark: one that is in the
+    // database already (its commit's answer was lost) is not added twice.
+    void add(qint64 memberId, Money amount, const Cashier &by = {},
+             const PostingMark &mark = PostingMark()) const;
 
     // The browse grid: every member, or the member of one card.
     void showMembers(PagedQueryModel &model) const;

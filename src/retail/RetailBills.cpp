@@ -202,13 +202,17 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
     if (billNo.isEmpty())
         throw Refusal(QStringLiteral("没有单据号。"));
 
-    Query tiao(m_db,
-               QStringLiteral("select Pro_TiaoID from Pro_Tiao where Pro_TiaoTiaoMa = :code "
-                              "order by Pro_TiaoID"));
-    tiao.bind(QStringLiteral(":code"), line.barcode.trimmed()).exec();
-    if (!tiao.next())
-        throw RetailLineRefusal(kUnknownBarcodeAdd, RetailField::Barcode);
-    const qint64 barcodeId = tiao.integer(QStringLiteral("Pro_TiaoID"));
+    // Read and done with before the transaction begins: a read still open would
+    // keep SQLite from waiting for another till's write lock.
+    const qint64 barcodeId = [&] {
+        Query tiao(m_db,
+                   QStringLiteral("select Pro_TiaoID from Pro_Tiao where Pro_TiaoTiaoMa = :code "
+                                  "order by Pro_TiaoID"));
+        tiao.bind(QStringLiteral(":code"), line.barcode.trimmed()).exec();
+        if (!tiao.next())
+            throw RetailLineRefusal(kUnknownBarcodeAdd, RetailField::Barcode);
+        return tiao.integer(QStringLiteral("Pro_TiaoID"));
+    }();
     if (barcodeId != line.scannedBarcodeId)
         throw RetailLineRefusal(scanFirstMessage(), RetailField::Barcode);
 
@@ -248,8 +252,12 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
         }
         tx.commit();
         return orderId;
-    } catch (const DbError &) {
-        throw DbError(kInsertFailed + QLatin1Char('\r') + kInsertLine);
+    } catch (const DbError &error) {
+        // A busy, unreachable or damaged database is told in its own words.
+        if (error.fault() != DbFault::Failed)
+            throw;
+        throw DbError(kInsertFailed + QLatin1Char('\r') + kInsertLine, DbFault::Failed,
+                      error.detail());
     }
 }
 
@@ -263,8 +271,10 @@ void RetailBills::deleteLine(const QString &billNo, qint64 orderId) const
                 .bind(QStringLiteral(":bill"), billNo.trimmed())
                 .exec();
         tx.commit();
-    } catch (const DbError &) {
-        throw DbError(kDeleteFailed);
+    } catch (const DbError &error) {
+        if (error.fault() != DbFault::Failed)
+            throw;
+        throw DbError(kDeleteFailed, DbFault::Failed, error.detail());
     }
 }
 

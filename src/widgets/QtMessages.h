@@ -12,6 +12,9 @@ class QtMessages final : public Messages
 public:
     void info(const QString &text) override;
     bool ask(const QString &text) override;
+    // The detail behind the box's "Show Details" button: the operator reads the
+    // program's words, whoever looks into the fault finds the database's text.
+    void infoWithDetail(const QString &text, const QString &detail) override;
 };
 
 } // namespace vxr

@@ -2,16 +2,20 @@
 // member list with its edit window, the member query, top-up and redemption,
 // and the main window's commands that open them.
 
+#include "Outage.h"
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TLoginForm.h"
 #include "app/ui/TMain.h"
 #include "data/AppContext.h"
+#include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "members/ui/TAddMoney_Frm.h"
 #include "members/ui/TCashForm.h"
 #include "members/ui/TCreateCard.h"
@@ -22,6 +26,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +37,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -127,6 +135,7 @@ private Q_SLOTS:
     void topUpChecks_data();
     void topUpChecks();
     void topUpKeysAndStates();
+    void topUpAfterTheDatabaseWasAway();
     void redemptionLookup_data();
     void redemptionLookup();
     void redemptionChecks_data();
@@ -684,6 +693,13 @@ void TestMembersUi::topUpChecks_data()
                                   << "."
                                   << "“.”不是有效的数值。"
                                   << "edt_AddMoney" << true << "100";
+    // Pasted: no key types a control character or half an emoji.
+    QTest::newRow("card with a NUL inside, pasted")
+            << QStringLiteral("80") + QChar(0) + QStringLiteral("03") << ""
+            << unreadableCardMessage() << "edt_CardNo" << false << "100";
+    QTest::newRow("card with half an emoji, pasted")
+            << QStringLiteral("8003") + QChar(0xd83d) << "" << unreadableCardMessage()
+            << "edt_CardNo" << false << "100";
     QTest::newRow("topped up") << " 8003 "
                                << "12.5"
                                << "充值成功!"
@@ -711,7 +727,12 @@ void TestMembersUi::topUpChecks()
     if (card == QLatin1String("-")) {
         child<QPushButton>(form, "BtnOk")->click();
     } else {
-        type(cardNo, card);
+        if (std::all_of(card.cbegin(), card.cend(), [](QChar c) { return c.isPrint(); })) {
+            type(cardNo, card);
+        } else {
+            cardNo->setFocus();
+            cardNo->insert(card);
+        }
         QTest::keyClick(cardNo, Qt::Key_Return);
         if (addMoney->isEnabled()) {
             QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
@@ -789,6 +810,54 @@ void TestMembersUi::topUpKeysAndStates()
     QVERIFY(cardNo->styleSheet().isEmpty());
     QVERIFY(cardNo->isEnabled());
     QVERIFY(!addMoney->isEnabled());
+}
+
+void TestMembersUi::topUpAfterTheDatabaseWasAway()
+{
+    Outage outage;
+    ShopFixture shop;
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    const auto balance = [&] {
+        return money(shop,
+                     QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3"));
+    };
+    const auto topUp = [&](const QString &amount) {
+        type(cardNo, QStringLiteral("8003"));
+        QTest::keyClick(cardNo, Qt::Key_Return);
+        if (addMoney->isEnabled()) {
+            typeKeys(addMoney, amount);
+            QTest::keyClick(addMoney, Qt::Key_Return);
+        }
+    };
+
+    // The server restarted (the share came back) since the last step: the next
+    // top-up works, without signing in again.
+    outage.blip();
+    topUp(QStringLiteral("10"));
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!") });
+    QCOMPARE(balance(), *Money::parse(QStringLiteral("110")));
+
+    // While it is away the window says so in the program's words, with the
+    // driver's text as detail, and stays open; once back the next try works.
+    shop.messages.clear();
+    outage.begin();
+    topUp(QStringLiteral("20"));
+    QCOMPARE(shop.messages.shown().size(), 1);
+    const QString said = shop.messages.last();
+    const QString expected = shop.db().settings().kind == DatabaseKind::Server
+            ? texts::ServerUnreachable
+            : texts::fileUnreachable(QDir::toNativeSeparators(
+                    QFileInfo(shop.db().settings().filePath).absoluteFilePath()));
+    QVERIFY2(said.startsWith(expected + QStringLiteral("\n\n详细信息：")), qPrintable(said));
+    QVERIFY(form.isVisible());
+    outage.end();
+    shop.messages.clear();
+    topUp(QStringLiteral("20"));
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!") });
+    QCOMPARE(balance(), *Money::parse(QStringLiteral("130")));
 }
 
 // ---- points redemption -----------------------------------------------------

@@ -40,8 +40,18 @@ void adminExec(const QString &sql)
         QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
     }
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+    if (q.exec(sql))
+        return;
+    // A test that restarts its server leaves this connection dead: once more on
+    // a new one.
+    q.finish();
+    db.close();
+    if (!db.open())
+        throw DbError(db.lastError().text());
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+    QSqlQuery again(db);
+    if (!again.exec(sql))
+        throw DbError(again.lastError().text());
 }
 
 } // namespace

@@ -118,7 +118,12 @@ bool TAddMoney_Frm::edt_CardNoKeyPress(QKeyEvent *event)
 
 void TAddMoney_Frm::BtnCardClick()
 {
-    const QString card = cleanTyped(ui->edt_CardNo->text());
+    QString card;
+    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->edt_CardNo->text()); })) {
+        ui->edt_CardNo->clear();
+        ui->edt_CardNo->setFocus();
+        return;
+    }
     if (card.isEmpty()) {
         m_ctx.messages.info(QStringLiteral("卡号不能为空,请输入卡号!"));
         return;
@@ -198,13 +203,17 @@ void TAddMoney_Frm::BtnOkClick()
         ui->edt_AddMoney->setFocus();
         return;
     }
+    if (!m_attempt || m_attempt->memberId != m_memberId || m_attempt->amount != amountText)
+        m_attempt = Attempt { m_memberId, amountText, PostingMark() };
     const bool added = guarded(m_ctx.messages, [&] {
         m_topUp.add(m_memberId, Money::parseOrRefuse(amountText),
-                    Cashier::signedIn(m_ctx.login, m_ctx.clock));
-        m_grid->refresh();
+                    Cashier::signedIn(m_ctx.login, m_ctx.clock), m_attempt->mark);
     });
     if (!added)
         return;
+    // Done: whatever happens to the grid, this top-up is not tried again.
+    m_attempt.reset();
+    guarded(m_ctx.messages, [&] { m_grid->refresh(); });
     m_ctx.messages.info(QStringLiteral("充值成功!"));
     ClearStatus();
 }
