@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/FieldRefusal.h"
 #include "data/PagedQueryModel.h"
-#include "data/Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -48,16 +48,7 @@ enum class ProductField {
     Memo,
 };
 
-class ProductRefusal : public Refusal
-{
-public:
-    ProductRefusal(const QString &message, ProductField field)
-        : Refusal(message), m_field(field) { }
-    ProductField field() const { return m_field; }
-
-private:
-    ProductField m_field;
-};
+using ProductRefusal = FieldRefusal<ProductField>;
 
 // Which column the search text is looked for in.
 enum class SearchColumn { Code, Name, Pinyin };

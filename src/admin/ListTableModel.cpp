@@ -115,7 +115,7 @@ QVariant storedValue(const ListColumn &c, int column, const QString &typed)
         }
         return storableText(typed, c.maxChars, titleOf(c));
     } catch (const Refusal &refusal) {
-        throw ListRefusal(refusal.message(), column);
+        throw ListRefusal(refusal.message(), { column });
     }
 }
 
@@ -251,7 +251,7 @@ void ListTableModel::postOperator(Row &row)
         else
             operators.change(row[0].toLongLong(), edit);
     } catch (const OperatorRefusal &refusal) {
-        throw ListRefusal(refusal.message(), columnOf(refusal.field()));
+        throw ListRefusal(refusal.message(), { columnOf(refusal.field()) });
     }
     row[2] = true;
     if (edit.group)
@@ -298,7 +298,7 @@ void ListTableModel::postListRow(Row &row)
             q.bind(QStringLiteral(":v%1").arg(i), values[i]);
         q.bind(QStringLiteral(":id"), row[0]).exec();
         if (q.rowsAffected() == 0)
-            throw ListRefusal(QStringLiteral("这一行已经被删除，修改没有保存。"), 1);
+            throw ListRefusal(QStringLiteral("这一行已经被删除，修改没有保存。"), { 1 });
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Refusal.h"
+#include "data/FieldRefusal.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -15,16 +15,12 @@ class Database;
 // The six lists the settings window keeps.
 enum class ShopList { Operators, Assistants, Stores, Brands, Categories, Discounts };
 
-// A row the list would not write: its message, and the column to correct.
-class ListRefusal : public Refusal
+// The column of a row that the operator corrects when the list would not write it.
+struct GridColumn
 {
-public:
-    ListRefusal(const QString &message, int column) : Refusal(message), m_column(column) { }
-    int column() const { return m_column; }
-
-private:
-    int m_column;
+    int index = 0;
 };
+using ListRefusal = FieldRefusal<GridColumn>;
 
 // One of the shop's lists as an editable grid. The 序号 column shows the key the
 // database assigns and cannot be changed; the other cells are typed in place.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Refusal.h"
+#include "data/FieldRefusal.h"
 
 #include <QString>
 
@@ -27,16 +27,7 @@ struct OperatorEdit
 
 enum class OperatorField { Name, Password, Group };
 
-class OperatorRefusal : public Refusal
-{
-public:
-    OperatorRefusal(const QString &message, OperatorField field) : Refusal(message), m_field(field)
-    { }
-    OperatorField field() const { return m_field; }
-
-private:
-    OperatorField m_field;
-};
+using OperatorRefusal = FieldRefusal<OperatorField>;
 
 // The Admin rows: sign-in, the operator's own name and password change, and the
 // operators list of the settings. Passwords are kept only as Argon2id hashes.

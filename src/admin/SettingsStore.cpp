@@ -22,7 +22,7 @@ int wholeSetting(const QString &text, const QString &message, SettingsField fiel
     bool ok = false;
     const int value = text.toInt(&ok);
     if (text.isEmpty() || !isDigitsText(text) || !ok)
-        throw SettingsRefusal(message, field);
+        throw SettingsRefusal(message, { field });
     return value;
 }
 
@@ -32,7 +32,7 @@ QString fitting(const QString &text, int maxChars, const QString &fieldName, Set
     try {
         return storableText(text, maxChars, fieldName);
     } catch (const Refusal &refusal) {
-        throw SettingsRefusal(refusal.message(), field, index);
+        throw SettingsRefusal(refusal.message(), { field, index });
     }
 }
 
@@ -48,9 +48,9 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
     const QString cash = entry.cashSeting.trimmed();
     const QString points = entry.jifenSeting.trimmed();
     if (!isNumericText(cash))
-        throw SettingsRefusal(CashSetingMessage, SettingsField::CashSeting);
+        throw SettingsRefusal(CashSetingMessage, { SettingsField::CashSeting });
     if (!isNumericText(points))
-        throw SettingsRefusal(JifenSetingMessage, SettingsField::JifenSeting);
+        throw SettingsRefusal(JifenSetingMessage, { SettingsField::JifenSeting });
     ShopSettings next = m_settings;
     next.CashSeting = wholeSetting(cash, CashSetingMessage, SettingsField::CashSeting);
     next.JifenSeting = wholeSetting(points, JifenSetingMessage, SettingsField::JifenSeting);

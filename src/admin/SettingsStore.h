@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Refusal.h"
+#include "data/FieldRefusal.h"
 
 #include <QString>
 
@@ -33,19 +33,13 @@ struct ReceiptSettings
 
 enum class SettingsField { CashSeting, JifenSeting, Title, Footer };
 
-class SettingsRefusal : public Refusal
+// The setting a refusal sends the operator back to.
+struct SettingsPlace
 {
-public:
-    SettingsRefusal(const QString &message, SettingsField field, int index = 0)
-        : Refusal(message), m_field(field), m_index(index)
-    { }
-    SettingsField field() const { return m_field; }
-    int index() const { return m_index; } // which footer line, from 0
-
-private:
-    SettingsField m_field;
-    int m_index;
+    SettingsField field;
+    int footer = 0; // which footer line, from 0
 };
+using SettingsRefusal = FieldRefusal<SettingsPlace>;
 
 // Writes the shop's DataSeting row and then the in-memory settings from what was
 // written, so a saved setting counts at once and the two always agree.

@@ -304,47 +304,53 @@ DbError Database::lostError(const QString &detail) const
 
 DbError Database::classified(int sqliteCode, const QString &sqlState, const QString &text) const
 {
+    // The engine's own code goes with every failure: retrying a posting on a
+    // conflict with another till asks for it.
+    const QString code =
+            m_settings.kind == DatabaseKind::File ? QString::number(sqliteCode) : sqlState;
+    auto failed = [&](const QString &message, DbFault fault) {
+        return DbError(message, fault, text, code);
+    };
+    auto lost = [&] {
+        m_lost = true;
+        m_lostDetail = text;
+        const DbError error = lostError(text);
+        return DbError(error.message(), error.fault(), text, code);
+    };
     if (m_settings.kind == DatabaseKind::File) {
         switch (sqliteCode & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
-            return DbError(texts::DatabaseBusy, DbFault::Busy, text);
+            return failed(texts::DatabaseBusy, DbFault::Busy);
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
-            return DbError(texts::DatabaseDamaged, DbFault::Damaged, text);
+            return failed(texts::DatabaseDamaged, DbFault::Damaged);
         case SQLITE_FULL:
-            return DbError(texts::DiskFull, DbFault::DiskFull, text);
+            return failed(texts::DiskFull, DbFault::DiskFull);
         case SQLITE_READONLY:
             // The file was moved or deleted under the open connection: its
             // folder went away.
             if (sqliteCode != SQLITE_READONLY_DBMOVED)
-                return DbError(texts::DatabaseReadOnly, DbFault::ReadOnly, text);
-            [[fallthrough]];
+                return failed(texts::DatabaseReadOnly, DbFault::ReadOnly);
+            return lost();
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
-            m_lost = true;
-            m_lostDetail = text;
-            return lostError(text);
+            return lost();
         default:
-            return DbError(texts::DatabaseFailed, DbFault::Failed, text);
+            return failed(texts::DatabaseFailed, DbFault::Failed);
         }
     }
     // PostgreSQL: a connection exception (class 08), the server shutting down
     // (57P01 … 57P03), or a failure the server did not answer at all (no
     // SQLSTATE) on a connection that no longer answers.
-    const bool connectionGone = sqlState.startsWith(QLatin1String("08"))
-            || sqlState.startsWith(QLatin1String("57P0"))
-            || (sqlState.isEmpty() && !serverAnswers());
-    if (connectionGone) {
-        m_lost = true;
-        m_lostDetail = text;
-        return lostError(text);
-    }
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P0"))
+        || (sqlState.isEmpty() && !serverAnswers()))
+        return lost();
     if (sqlState == QLatin1String("55P03")) // lock_not_available: lock_timeout ran out
-        return DbError(texts::DatabaseBusy, DbFault::Busy, text);
+        return failed(texts::DatabaseBusy, DbFault::Busy);
     if (sqlState == QLatin1String("53100"))
-        return DbError(texts::DiskFull, DbFault::DiskFull, text);
-    return DbError(texts::DatabaseFailed, DbFault::Failed, text);
+        return failed(texts::DiskFull, DbFault::DiskFull);
+    return failed(texts::DatabaseFailed, DbFault::Failed);
 }
 
 DbError Database::failure(const QSqlError &error) const

@@ -2,6 +2,8 @@
 
 #include "UserError.h"
 
+#include <utility>
+
 namespace vxr {
 
 // What went wrong with the database, as far as the program can tell; it decides
@@ -22,8 +24,8 @@ class DbError : public UserError
 {
 public:
     explicit DbError(const QString &message, DbFault fault = DbFault::Failed,
-                     const QString &detail = {})
-        : UserError(message, detail), m_fault(fault)
+                     const QString &detail = {}, QString nativeCode = {})
+        : UserError(message, detail), m_fault(fault), m_nativeCode(std::move(nativeCode))
     { }
     DbFault fault() const { return m_fault; }
     // The connection was lost on the way: the next database step reconnects.
@@ -31,9 +33,13 @@ public:
     {
         return m_fault == DbFault::Unreachable || m_fault == DbFault::CommitUnknown;
     }
+    // The engine's own code of the failure: SQLite's extended result code as a
+    // number, PostgreSQL's SQLSTATE; empty when the program raised it itself.
+    const QString &nativeCode() const { return m_nativeCode; }
 
 private:
     DbFault m_fault;
+    QString m_nativeCode;
 };
 
 } // namespace vxr

@@ -168,23 +168,6 @@ LedgerEntry MemberBalances::apply(const BalanceChange &change, const Cashier &by
     return entry;
 }
 
-MemberBalances::CardPayment MemberBalances::cardPaymentOf(const Database &db, qint64 saleId)
-{
-    Query q(db,
-            QStringLiteral("select ChuZhiChange, UserCard from User_Ledger where SaleID = :sale "
-                           "and Kind in (:member, :retail) order by LedgerID"));
-    q.bind(QStringLiteral(":sale"), saleId)
-            .bind(QStringLiteral(":member"), ledger::Sale)
-            .bind(QStringLiteral(":retail"), ledger::RetailSale)
-            .exec();
-    CardPayment paid;
-    if (q.next()) {
-        paid.amount = -q.money(QStringLiteral("ChuZhiChange"));
-        paid.card = q.text(QStringLiteral("UserCard"));
-    }
-    return paid;
-}
-
 void MemberBalances::openLedger(const Database &db, const QString &memo)
 {
     Query q(db,

@@ -81,16 +81,6 @@ public:
     // beyond what money can hold.
     LedgerEntry apply(const BalanceChange &change, const Cashier &by = {}) const;
 
-    // What a posted sale took from the member's card and the card it was then,
-    // as the sale's ledger row records them (the sale row has no column for the
-    // split); nothing for a walk-in's sale.
-    struct CardPayment
-    {
-        Money amount;
-        QString card;
-    };
-    static CardPayment cardPaymentOf(const Database &db, qint64 saleId);
-
     // One opening row for every member that has no ledger row yet, with the
     // balances the member has now.
     static void openLedger(const Database &db, const QString &memo);

@@ -6,6 +6,7 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "till/ReceiptLayout.h"
+#include "till/SaleRecords.h"
 
 #include <utility>
 
@@ -46,29 +47,11 @@ QString slipRow(const QString &caption, const QString &value)
 ShiftFigures ShiftReport::figures(int adminId, const QDate &day) const
 {
     ShiftFigures f;
-    {
-        Query sales(m_db,
-                    QStringLiteral("select COUNT(SaleID) as n, SUM(PriceAll) as v from S_Sale "
-                                   "where AdminID = :admin and SaleDate >= :from and SaleDate < "
-                                   ":to"));
-        sales.bind(QStringLiteral(":admin"), adminId)
-                .bindDateTime(QStringLiteral(":from"), startOf(day))
-                .bindDateTime(QStringLiteral(":to"), startOf(day.addDays(1)))
-                .exec();
-        if (sales.next()) {
-            f.sales = sales.integer(QStringLiteral("n"));
-            f.salesAmount = sales.money(QStringLiteral("v"));
-        }
-    }
-    // The card part of each sale is in its ledger row; a walk-in paid in cash.
-    f.card = -sumOf(m_db,
-                    QStringLiteral("select SUM(l.ChuZhiChange) as v from User_Ledger l join S_Sale "
-                                   "s on s.SaleID = l.SaleID where l.Kind in (:sale, :retail) and "
-                                   "s.AdminID = :admin and s.SaleDate >= :from and s.SaleDate < "
-                                   ":to"),
-                    adminId, day,
-                    { { QStringLiteral(":sale"), ledger::Sale },
-                      { QStringLiteral(":retail"), ledger::RetailSale } });
+    const SalesTaken sales =
+            SaleRecords(m_db).taken(adminId, startOf(day), startOf(day.addDays(1)));
+    f.sales = sales.sales;
+    f.salesAmount = sales.amount;
+    f.card = sales.card;
     f.cash = f.salesAmount - f.card;
     f.topUps = sumOf(m_db,
                      QStringLiteral("select SUM(ChuZhiChange) as v from User_Ledger where Kind = "

@@ -9,13 +9,10 @@
 #include "data/Texts.h"
 #include "data/Transaction.h"
 
-#include <limits>
-
 namespace vxr {
 
 namespace {
 
-constexpr qint64 kLargestWhole = std::numeric_limits<qint32>::max(); // an INTEGER column
 // Tries before giving up on a free bill number; each try skips one in use.
 constexpr int kBillNumberTries = 1000;
 
@@ -61,12 +58,12 @@ bool billNoUsed(const Database &db, const QString &number)
 }
 
 // The text as it may be stored; an over-long text sends the operator to its field.
-QString storable(const QString &text, int maxCharacters, const QString &name, RetailField field)
+QString storable(const QString &text, int maxCharacters, const QString &name, LineField field)
 {
     try {
         return storableText(text, maxCharacters, name);
     } catch (const Refusal &refusal) {
-        throw RetailLineRefusal(refusal.message(), field);
+        throw LineRefusal(refusal.message(), field);
     }
 }
 
@@ -122,21 +119,21 @@ RetailArticle RetailBills::articleByBarcode(const QString &barcode) const
                               "= :code order by Pro_TiaoID"));
     tiao.bind(QStringLiteral(":code"), barcode.trimmed()).exec();
     if (!tiao.next())
-        throw BarcodeRefusal(kUnknownBarcodeScan, BarcodeRefusal::Missing::Barcode);
+        throw LineRefusal(kUnknownBarcodeScan, LineField::Barcode);
     RetailArticle article;
     article.barcodeId = tiao.integer(QStringLiteral("Pro_TiaoID"));
 
     Query kuan(m_db, QStringLiteral("select Pro_HuoID from Pro_Kuan where Pro_KuanID = :id"));
     kuan.bind(QStringLiteral(":id"), tiao.integer(QStringLiteral("Pro_KuanID"))).exec();
     if (!kuan.next())
-        throw BarcodeRefusal(kNoArticle, BarcodeRefusal::Missing::Style);
+        throw Refusal(kNoArticle); // the barcode is right: its style is gone
 
     Query huo(m_db,
               QStringLiteral("select Pro_HuoName, Pro_ShouJia, Pro_SordID, Pro_BrankID, Pro_Other "
                              "from Pro_Huo where Pro_HuoID = :id"));
     huo.bind(QStringLiteral(":id"), kuan.integer(QStringLiteral("Pro_HuoID"))).exec();
     if (!huo.next())
-        throw BarcodeRefusal(kNoArticle, BarcodeRefusal::Missing::Article);
+        throw LineRefusal(kNoArticle, LineField::Barcode);
     article.name = huo.text(QStringLiteral("Pro_HuoName"));
     article.price = huo.money(QStringLiteral("Pro_ShouJia"));
     article.memo = huo.text(QStringLiteral("Pro_Other"));
@@ -163,42 +160,43 @@ QString RetailBills::pointsText(const QString &price) const
     Query q(m_db, QStringLiteral("select JifenSeting from DataSeting order by SetingID"));
     q.exec();
     const qint64 rate = q.next() ? q.integer(QStringLiteral("JifenSeting")) : 0;
-    // Whole money × rate is exact; ÷ 100 is exact in ten-thousandths.
-    const Money points =
-            Money::fromUnits(Money::fromWhole(amount.truncated()).times(rate).units() / 100);
+    // Reckoned on the price in whole money: the points keep their decimals.
+    const Money points = pointsAt(Money::fromWhole(amount.truncated()), rate);
     return points >= Money::fromWhole(10) ? points.toGeneralText() : QStringLiteral("0");
 }
 
 qint64 RetailBills::quantityOf(const QString &typed)
 {
-    const QString text = typed.trimmed();
-    bool ok = false;
-    const qint64 quantity = text.toLongLong(&ok);
-    if (text.isEmpty() || !isDigitsText(text) || !ok || quantity < 1)
-        throw RetailLineRefusal(quantityMessage(), RetailField::Quantity);
-    if (quantity > kLargestWhole)
-        throw RetailLineRefusal(texts::MoneyOutOfRange, RetailField::Quantity);
-    return quantity;
+    const std::optional<qint64> quantity = wholeQuantity(typed.trimmed());
+    if (!quantity)
+        throw LineRefusal(quantityMessage(), LineField::Quantity);
+    if (*quantity > MaxLineWhole)
+        throw LineRefusal(texts::MoneyOutOfRange, LineField::Quantity);
+    return *quantity;
 }
 
 qint64 RetailBills::addLine(const NewRetailLine &line) const
 {
-    if (line.quantity < 1)
-        throw RetailLineRefusal(quantityMessage(), RetailField::Quantity);
-    if (line.quantity > kLargestWhole)
-        throw RetailLineRefusal(texts::MoneyOutOfRange, RetailField::Quantity);
-    if (line.price.isNegative() || line.salePrice.isNegative() || line.points.isNegative())
-        throw RetailLineRefusal(kNegativePrice, RetailField::DiscountPrice);
-    const Money amount = line.salePrice.times(line.quantity);
+    const LineAmounts amounts { line.price, line.salePrice, line.points, line.quantity };
+    switch (amounts.fault()) {
+    case LineAmounts::Fault::Quantity:
+        throw LineRefusal(line.quantity < 1 ? quantityMessage() : texts::MoneyOutOfRange,
+                          LineField::Quantity);
+    case LineAmounts::Fault::Negative:
+        throw LineRefusal(kNegativePrice, LineField::SalePrice);
+    case LineAmounts::Fault::None:
+        break;
+    }
+    const Money amount = amounts.total();
     const qint64 points = line.points.truncated();
-    if (points > kLargestWhole)
-        throw RetailLineRefusal(texts::MoneyOutOfRange, RetailField::DiscountPrice);
+    if (points > MaxLineWhole)
+        throw LineRefusal(texts::MoneyOutOfRange, LineField::SalePrice);
     const Money linePoints = Money::fromWhole(points).times(line.quantity);
     const QString billNo =
-            storable(line.billNo.trimmed(), 50, QStringLiteral("单据号"), RetailField::Barcode);
+            storable(line.billNo.trimmed(), 50, QStringLiteral("单据号"), LineField::Barcode);
     const QString name =
-            storable(line.productName, 100, QStringLiteral("产品名"), RetailField::Barcode);
-    const QString memo = storable(line.memo, 150, QStringLiteral("备注"), RetailField::Memo);
+            storable(line.productName, 100, QStringLiteral("产品名"), LineField::Barcode);
+    const QString memo = storable(line.memo, 150, QStringLiteral("备注"), LineField::Memo);
     if (billNo.isEmpty())
         throw Refusal(QStringLiteral("没有单据号。"));
 
@@ -210,11 +208,11 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
                                   "order by Pro_TiaoID"));
         tiao.bind(QStringLiteral(":code"), line.barcode.trimmed()).exec();
         if (!tiao.next())
-            throw RetailLineRefusal(kUnknownBarcodeAdd, RetailField::Barcode);
+            throw LineRefusal(kUnknownBarcodeAdd, LineField::Barcode);
         return tiao.integer(QStringLiteral("Pro_TiaoID"));
     }();
     if (barcodeId != line.scannedBarcodeId)
-        throw RetailLineRefusal(scanFirstMessage(), RetailField::Barcode);
+        throw LineRefusal(scanFirstMessage(), LineField::Barcode);
 
     const Lookups lookups(m_db);
     const int storeId = lookups.id(LookupKey::StoreByName, line.storeName.trimmed());
@@ -257,7 +255,7 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
         if (error.fault() != DbFault::Failed)
             throw;
         throw DbError(kInsertFailed + QLatin1Char('\r') + kInsertLine, DbFault::Failed,
-                      error.detail());
+                      error.detail(), error.nativeCode());
     }
 }
 
@@ -274,7 +272,7 @@ void RetailBills::deleteLine(const QString &billNo, qint64 orderId) const
     } catch (const DbError &error) {
         if (error.fault() != DbFault::Failed)
             throw;
-        throw DbError(kDeleteFailed, DbFault::Failed, error.detail());
+        throw DbError(kDeleteFailed, DbFault::Failed, error.detail(), error.nativeCode());
     }
 }
 
@@ -304,16 +302,16 @@ QList<BillLine> RetailBills::lines(const QString &billNo) const
     while (q.next()) {
         BillLine l;
         l.orderId = q.integer(QStringLiteral("OrderID"));
-        l.barcodeId = q.integer(QStringLiteral("FTiaoID"));
-        l.brandId = q.integer(QStringLiteral("BrandID"));
-        l.categoryId = q.integer(QStringLiteral("ProSortID"));
-        l.assistantId = q.integer(QStringLiteral("DaoGouID"));
-        l.name = q.value(QStringLiteral("ProName")).toString();
-        l.memo = q.value(QStringLiteral("OrderOther")).toString();
-        l.price = q.money(QStringLiteral("ProPrice"));
-        l.salePrice = q.money(QStringLiteral("ProSalePrice"));
-        l.points = q.integer(QStringLiteral("ProJiFen"));
-        l.quantity = q.integer(QStringLiteral("ProShuLiang"));
+        l.sold.barcodeId = q.integer(QStringLiteral("FTiaoID"));
+        l.sold.brandId = q.integer(QStringLiteral("BrandID"));
+        l.sold.categoryId = q.integer(QStringLiteral("ProSortID"));
+        l.sold.assistantId = q.integer(QStringLiteral("DaoGouID"));
+        l.sold.name = q.value(QStringLiteral("ProName")).toString();
+        l.sold.memo = q.value(QStringLiteral("OrderOther")).toString();
+        l.sold.listPrice = q.money(QStringLiteral("ProPrice"));
+        l.sold.salePrice = q.money(QStringLiteral("ProSalePrice"));
+        l.sold.points = q.integer(QStringLiteral("ProJiFen"));
+        l.sold.quantity = q.integer(QStringLiteral("ProShuLiang"));
         l.amount = q.money(QStringLiteral("ProSalePrice2"));
         lines.append(l);
     }
@@ -325,8 +323,8 @@ BillTotals RetailBills::totalsOf(const QList<BillLine> &lines)
     BillTotals totals;
     for (const BillLine &l : lines) {
         totals.amount += l.amount;
-        totals.pieces += l.quantity;
-        totals.points += Money::fromWhole(l.points).times(l.quantity);
+        totals.pieces += l.sold.quantity;
+        totals.points += Money::fromWhole(l.sold.points).times(l.sold.quantity);
     }
     return totals;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "data/Money.h"
-#include "data/Refusal.h"
+#include "till/LinePricing.h"
+#include "till/SaleRecords.h"
 
 #include <QDate>
 #include <QList>
@@ -27,34 +28,6 @@ struct RetailArticle
     QString memo;
 };
 
-// Why a barcode found no article: the barcode is unknown, or its style or its
-// article is missing. The text is the operator's message.
-class BarcodeRefusal : public Refusal
-{
-public:
-    enum class Missing { Barcode, Style, Article };
-    BarcodeRefusal(const QString &message, Missing missing) : Refusal(message), m_missing(missing)
-    { }
-    Missing missing() const { return m_missing; }
-
-private:
-    Missing m_missing;
-};
-
-// The field a refused line sends the operator back to.
-enum class RetailField { Barcode, DiscountPrice, Quantity, Memo };
-
-class RetailLineRefusal : public Refusal
-{
-public:
-    RetailLineRefusal(const QString &message, RetailField field) : Refusal(message), m_field(field)
-    { }
-    RetailField field() const { return m_field; }
-
-private:
-    RetailField m_field;
-};
-
 // One line of a retail bill as the bill window holds it. Prices and points are
 // stored as whole numbers (truncated); the line amount keeps the discount price
 // as shown, so the bill's total is exactly what the operator saw added.
@@ -76,17 +49,13 @@ struct NewRetailLine
     QString memo;
 };
 
-// A stored line of a bill, as the payment posts it.
+// A stored line of a bill, as the payment posts it: the sale line it becomes
+// (its prices whole numbers), and the line amount as added.
 struct BillLine
 {
     qint64 orderId = 0;
-    qint64 barcodeId = 0;
-    qint64 brandId = 0, categoryId = 0, assistantId = 0;
-    QString name, memo;
-    Money price, salePrice; // whole numbers
-    qint64 points = 0; // of one piece
-    qint64 quantity = 0;
-    Money amount; // the line amount as added
+    SaleLine sold;
+    Money amount;
 };
 
 // What a bill holds: the sum of its line amounts, pieces and points.
@@ -114,7 +83,9 @@ public:
     // The User_ID of the first member named by the retail number; 0 when none.
     qint64 walkInMemberId(const QString &retailNo) const;
 
-    // The article of a barcode (trimmed). Raises BarcodeRefusal.
+    // The article of a barcode (trimmed). An unknown barcode, or one whose
+    // article is gone, raises LineRefusal at the barcode; one whose style is gone
+    // raises Refusal.
     RetailArticle articleByBarcode(const QString &barcode) const;
 
     // The points a price earns: the price truncated to whole money, ÷ 100 × the
@@ -123,11 +94,11 @@ public:
     QString pointsText(const QString &price) const;
 
     // The quantity typed: a whole number of at least one piece. Raises
-    // RetailLineRefusal otherwise.
+    // LineRefusal otherwise.
     static qint64 quantityOf(const QString &typed);
 
     // Writes one line in its own transaction; returns its OrderID. Refusals
-    // (RetailLineRefusal, MoneyError) write nothing; a database failure raises
+    // (LineRefusal, MoneyError) write nothing; a database failure raises
     // DbError with the statement that failed, rolled back.
     qint64 addLine(const NewRetailLine &line) const;
     // Deletes a line of the bill in its own transaction. A database failure

@@ -6,14 +6,13 @@ namespace vxr {
 
 class Clock;
 class Database;
-struct BillTotals;
 
 // Turns a retail bill into a sale, all in one transaction: the S_Sale row, the
 // stock counters of each line's article, the member's stored value lowered
 // (never below zero, whichever till pays first) and points and spending added
 // with the ledger row that records the card amount, one S_SaleDetail per line. The bill's lines
 // stay under their bill number. A refusal raises Refusal, a database failure DbError; either leaves
-// nothing written.
+// nothing written. A conflict with another till is tried again (retryOnConflict).
 class RetailPosting
 {
 public:
@@ -31,8 +30,7 @@ public:
 
 private:
     bool paidAlready(const QString &billNo) const;
-    qint64 insertSale(const RetailPaymentRequest &payment, const BillTotals &totals,
-                      int adminId) const;
+    qint64 postOnce(const RetailPaymentRequest &payment, const QString &billNo, int adminId) const;
 
     const Database &m_db;
     const Clock &m_clock;

@@ -5,6 +5,9 @@
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/ShopSettings.h"
+#include "till/SaleRecords.h"
+
+#include <QMap>
 
 namespace vxr {
 
@@ -52,19 +55,20 @@ ReceiptLayout returnSlip(const Database &db, const ShopSettings &settings, qint6
 
     // The line's code as the sale's receipt prints it (category, then the sale
     // line's number), so the slip can be matched with the receipt.
+    QMap<qint64, QString> itemCodes;
+    for (const SaleLine &line : SaleRecords(db).read(ret.integer(QStringLiteral("SaleID"))).lines)
+        itemCodes.insert(line.saleDetailId, line.itemCode);
     Query items(db,
-                QStringLiteral("select r.ProName, r.ProSalePrice, r.ProShuliang, r.SaleDetailID, "
-                               "d.ProSortID from S_ReturnDetail r left join S_SaleDetail d on "
-                               "d.SaleDetailID = r.SaleDetailID where r.ReturnID = :id order by "
-                               "r.ReturnDetailID"));
+                QStringLiteral("select ProName, ProSalePrice, ProShuliang, SaleDetailID from "
+                               "S_ReturnDetail where ReturnID = :id order by ReturnDetailID"));
     items.bind(QStringLiteral(":id"), returnId).exec();
     while (items.next()) {
         layout.narrow(next(), items.text(QStringLiteral("ProName")));
         const Money price = items.money(QStringLiteral("ProSalePrice"));
         const qint64 quantity = items.integer(QStringLiteral("ProShuliang"));
+        const qint64 saleLine = items.integer(QStringLiteral("SaleDetailID"));
         layout.narrow(next(),
-                      items.text(QStringLiteral("ProSortID"))
-                              + add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
+                      itemCodes.value(saleLine, add0(8, saleLine)) + blanks(7)
                               + addKongge(5, QString::number(-quantity)) + blanks(4)
                               + addKongge(12, price.toGeneralText()) + blanks(5)
                               + addKongge(12, negative(price.times(quantity))));

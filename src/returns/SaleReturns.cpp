@@ -5,9 +5,11 @@
 #include "data/InputChecks.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/RetryOnConflict.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
 #include "till/ArticleCounters.h"
+#include "till/SaleRecords.h"
 
 #include <QMap>
 
@@ -57,35 +59,23 @@ ReturnableSale SaleReturns::load(qint64 saleId) const
 
 ReturnableSale SaleReturns::read(qint64 saleId, bool hold) const
 {
+    // Held, the sale's row makes a second till returning from the same sale
+    // wait until this return is committed, and then count it.
+    const PostedSale posted = SaleRecords(m_db).read(
+            saleId, hold ? SaleRecords::Lock::Hold : SaleRecords::Lock::None);
+    if (!posted.found)
+        throw Refusal(texts::SaleNotFound);
     ReturnableSale sale;
-    {
-        // Held, the sale's row makes a second till returning from the same sale
-        // wait until this return is committed, and then count it.
-        Query q(m_db,
-                QStringLiteral("select SaleID, UserID, PriceAll, SaleDate from S_Sale where "
-                               "SaleID = :id")
-                        + (hold ? m_db.dialect().forUpdate() : QString()));
-        q.bind(QStringLiteral(":id"), saleId).exec();
-        if (!q.next())
-            throw Refusal(texts::SaleNotFound);
-        sale.saleId = saleId;
-        sale.memberId = q.integer(QStringLiteral("UserID"));
-        sale.amount = q.money(QStringLiteral("PriceAll"));
-        sale.saleDate = q.dateTime(QStringLiteral("SaleDate"));
+    sale.saleId = saleId;
+    sale.amount = posted.amount;
+    sale.saleDate = posted.soldAt;
+    sale.cardPaid = posted.cardPaid;
+    // A member deleted since has no card to refund to.
+    if (posted.memberId > 0 && posted.member) {
+        sale.memberId = posted.memberId;
+        sale.memberCard = posted.member->card;
+        sale.memberName = posted.member->name;
     }
-    if (sale.memberId > 0) {
-        Query q(m_db,
-                QStringLiteral("select User_Card, User_Name from User_Info where User_ID = :id"));
-        q.bind(QStringLiteral(":id"), sale.memberId).exec();
-        if (q.next()) {
-            sale.memberCard = q.text(QStringLiteral("User_Card"));
-            sale.memberName = q.text(QStringLiteral("User_Name"));
-        } else {
-            // A member deleted since: there is no card to refund to.
-            sale.memberId = 0;
-        }
-    }
-    sale.cardPaid = MemberBalances::cardPaymentOf(m_db, saleId).amount;
     {
         Query q(m_db,
                 QStringLiteral("select SUM(CardRefund) as c, SUM(CashRefund) as m from S_Return "
@@ -96,22 +86,26 @@ ReturnableSale SaleReturns::read(qint64 saleId, bool hold) const
             sale.cashRefunded = q.money(QStringLiteral("m"));
         }
     }
-    Query lines(m_db,
-                QStringLiteral("select d.SaleDetailID, d.ProName, d.ProSalePrice, d.ProJifen, "
-                               "d.ProShuliang, d.FTiaoID, (select SUM(r.ProShuliang) from "
-                               "S_ReturnDetail r where r.SaleDetailID = d.SaleDetailID) as "
-                               "Returned from S_SaleDetail d where d.SaleID = :id order by "
-                               "d.SaleDetailID"));
-    lines.bind(QStringLiteral(":id"), saleId).exec();
-    while (lines.next()) {
+    QMap<qint64, qint64> returned;
+    {
+        Query q(m_db,
+                QStringLiteral("select r.SaleDetailID, SUM(r.ProShuliang) as n from "
+                               "S_ReturnDetail r join S_SaleDetail d on d.SaleDetailID = "
+                               "r.SaleDetailID where d.SaleID = :id group by r.SaleDetailID"));
+        q.bind(QStringLiteral(":id"), saleId).exec();
+        while (q.next())
+            returned.insert(q.integer(QStringLiteral("SaleDetailID")),
+                            q.integer(QStringLiteral("n")));
+    }
+    for (const SaleLine &l : posted.lines) {
         ReturnableLine line;
-        line.saleDetailId = lines.integer(QStringLiteral("SaleDetailID"));
-        line.name = lines.text(QStringLiteral("ProName"));
-        line.salePrice = lines.money(QStringLiteral("ProSalePrice"));
-        line.points = lines.integer(QStringLiteral("ProJifen"));
-        line.sold = lines.integer(QStringLiteral("ProShuliang"));
-        line.returned = lines.integer(QStringLiteral("Returned"));
-        line.barcodeId = lines.integer(QStringLiteral("FTiaoID"));
+        line.saleDetailId = l.saleDetailId;
+        line.name = l.name;
+        line.salePrice = l.salePrice;
+        line.points = l.points;
+        line.sold = l.quantity;
+        line.returned = returned.value(l.saleDetailId);
+        line.barcodeId = l.barcodeId;
         sale.lines.append(line);
     }
     return sale;
@@ -171,13 +165,24 @@ ReturnResult SaleReturns::plan(const ReturnableSale &sale, const ReturnRequest &
 ReturnResult SaleReturns::post(const ReturnRequest &request, const Cashier &by) const
 {
     const QString reason = storableText(request.reason, 100, QStringLiteral("退货原因"));
+    return retryOnConflict(m_db, [&] { return postOnce(request, reason, by); });
+}
+
+ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &reason,
+                                   const Cashier &by) const
+{
     Transaction tx(m_db);
     // Planned on the sale as it is now, held: what another till returned
     // meanwhile is counted.
     const ReturnableSale sale = read(request.saleId, true);
     ReturnResult result = plan(sale, request);
+    // The member's row before any article's, as every posting takes them.
+    const MemberBalances balances(m_db);
+    if (sale.memberId > 0)
+        balances.hold(sale.memberId);
     result.returnId = insertReturn(sale, result, reason, by);
     const QMap<qint64, qint64> pieces = piecesByLine(request);
+    QList<ArticleMove> moves;
     for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
         const ReturnableLine &line = lineOf(sale, it.key());
         const qint64 count = it.value();
@@ -195,8 +200,9 @@ ReturnResult SaleReturns::post(const ReturnRequest &request, const Cashier &by) 
                 .bind(QStringLiteral(":tiao"), line.barcodeId)
                 .exec();
         if (line.barcodeId > 0)
-            moveArticleCounters(m_db, line.barcodeId, -count, -line.salePrice.times(count));
+            moves.append({ line.barcodeId, -count, -line.salePrice.times(count) });
     }
+    moveArticleCounters(m_db, moves);
 
     if (sale.memberId > 0) {
         BalanceChange change;
@@ -209,7 +215,7 @@ ReturnResult SaleReturns::post(const ReturnRequest &request, const Cashier &by) 
         change.saleId = sale.saleId;
         change.returnId = result.returnId;
         change.memo = reason;
-        result.pointsShortfall = MemberBalances(m_db).apply(change, by).pointsShortfall;
+        result.pointsShortfall = balances.apply(change, by).pointsShortfall;
     }
     tx.commit();
     return result;

@@ -88,7 +88,8 @@ public:
     // zero: what is missing is recorded as the shortfall) and spending by the
     // refund, with the ledger row; a retail line's article counters moved back.
     // Refuses, writing nothing, no pieces, a line not of the sale, and more
-    // pieces than remain — also when another till returned some meanwhile.
+    // pieces than remain — also when another till returned some meanwhile. A
+    // conflict with another till is tried again (retryOnConflict).
     ReturnResult post(const ReturnRequest &request, const Cashier &by) const;
 
     static QString nothingToReturnMessage();
@@ -96,6 +97,8 @@ public:
 
 private:
     ReturnableSale read(qint64 saleId, bool hold) const;
+    ReturnResult postOnce(const ReturnRequest &request, const QString &reason,
+                          const Cashier &by) const;
     qint64 insertReturn(const ReturnableSale &sale, const ReturnResult &result,
                         const QString &reason, const Cashier &by) const;
 

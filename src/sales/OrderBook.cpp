@@ -57,13 +57,18 @@ QString OrderBook::quantityMessage()
 qint64 OrderBook::addLine(const NewOrderLine &line) const
 {
     // The same guards on both engines, whatever the window checked.
-    if (line.listPrice.isNegative() || line.salePrice.isNegative() || line.points.isNegative())
+    const LineAmounts amounts { line.listPrice, line.salePrice, line.points, line.quantity };
+    switch (amounts.fault()) {
+    case LineAmounts::Fault::Negative:
         throw Refusal(negativeMessage());
-    if (line.quantity < 1 || line.quantity > MaxQuantity)
+    case LineAmounts::Fault::Quantity:
         throw Refusal(quantityMessage());
+    case LineAmounts::Fault::None:
+        break;
+    }
     const QString name = storableText(line.productName, 100, QStringLiteral("产品"));
     const QString memo = storableText(line.memo, 150, QStringLiteral("备注"));
-    const Money lineTotal = line.salePrice.times(line.quantity);
+    const Money lineTotal = amounts.total();
     const Money linePoints = line.points.times(line.quantity);
     const Lookups lookups(m_db);
     const int userId = lookups.id(LookupKey::MemberByCard, line.memberCard);

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/PagedQueryModel.h"
+#include "till/LinePricing.h"
 
 #include <QString>
 
@@ -61,7 +62,7 @@ public:
     std::optional<CatalogueProduct> productByCode(const QString &code) const;
 
     // The largest quantity a line may hold (the column's integer range).
-    static constexpr qint64 MaxQuantity = 2147483647;
+    static constexpr qint64 MaxQuantity = MaxLineWhole;
 
     // Writes one line at once; returns its OrderID. Refuses (Refusal) a card that
     // is nobody's, negative amounts, a quantity outside 1 … MaxQuantity, and a

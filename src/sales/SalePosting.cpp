@@ -2,13 +2,14 @@
 
 #include "data/Clock.h"
 #include "data/Database.h"
-#include "data/DbError.h"
 #include "data/MemberBalances.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/RetryOnConflict.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
 #include "till/PaymentAmounts.h"
+#include "till/SaleRecords.h"
 
 #include <QList>
 
@@ -18,12 +19,13 @@ namespace vxr {
 
 namespace {
 
+// An open line and the sale line it becomes (points and quantity whole,
+// halves to the even neighbour).
 struct OpenLine
 {
     qint64 orderId = 0;
-    qint64 brandId = 0, sortId = 0, assistantId = 0;
-    QString name, memo;
-    Money listPrice, salePrice, points, quantity, lineTotal, linePoints;
+    SaleLine sold;
+    Money lineTotal, linePoints;
 };
 
 // Removes the member's open lines and hands back what they were, in OrderID
@@ -39,15 +41,15 @@ QList<OpenLine> takeLines(const Database &db, qint64 memberId)
     while (q.next()) {
         OpenLine l;
         l.orderId = q.integer(QStringLiteral("OrderID"));
-        l.brandId = q.integer(QStringLiteral("BrandID"));
-        l.sortId = q.integer(QStringLiteral("ProSortID"));
-        l.assistantId = q.integer(QStringLiteral("DaogouID"));
-        l.name = q.value(QStringLiteral("ProName")).toString();
-        l.memo = q.value(QStringLiteral("OrderOther")).toString();
-        l.listPrice = q.money(QStringLiteral("ProPrice"));
-        l.salePrice = q.money(QStringLiteral("ProSalePrice"));
-        l.points = q.money(QStringLiteral("ProJifen"));
-        l.quantity = q.money(QStringLiteral("ProShuliang"));
+        l.sold.brandId = q.integer(QStringLiteral("BrandID"));
+        l.sold.categoryId = q.integer(QStringLiteral("ProSortID"));
+        l.sold.assistantId = q.integer(QStringLiteral("DaogouID"));
+        l.sold.name = q.value(QStringLiteral("ProName")).toString();
+        l.sold.memo = q.value(QStringLiteral("OrderOther")).toString();
+        l.sold.listPrice = q.money(QStringLiteral("ProPrice"));
+        l.sold.salePrice = q.money(QStringLiteral("ProSalePrice"));
+        l.sold.points = q.money(QStringLiteral("ProJifen")).roundedHalfEven();
+        l.sold.quantity = q.money(QStringLiteral("ProShuliang")).roundedHalfEven();
         l.lineTotal = q.money(QStringLiteral("ProSalePrice2"));
         l.linePoints = q.money(QStringLiteral("ProJifen2"));
         lines.append(l);
@@ -96,12 +98,15 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
     PaymentAmounts amounts { payment.amountDue, payment.cash, payment.cardAmount,
                              payment.storedValue };
     amounts.checkAmounts();
+    return retryOnConflict(m_db, [&] { return postOnce(payment, adminId); });
+}
 
+qint64 SalePosting::postOnce(const PaymentRequest &payment, int adminId) const
+{
     Transaction tx(m_db);
-    const MemberBalances balances(m_db);
     // Two tills paying for the same member wait for each other here; whichever
     // pays first, the card never goes below zero.
-    const Balances now = balances.hold(payment.memberId);
+    const Balances now = MemberBalances(m_db).hold(payment.memberId);
     const QList<OpenLine> lines = takeLines(m_db, payment.memberId);
     if (!sameOrder(lines, payment))
         throw Refusal(orderChangedMessage());
@@ -110,60 +115,20 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
                                                          now.storedValue.toGeneralText(),
                                                          payment.amountDue.toFixed2()));
 
-    const qint64 saleId = insertSale(payment, adminId);
-    // The ledger row records what the card paid: the sale row has no column for it.
-    BalanceChange change;
-    change.memberId = payment.memberId;
-    change.kind = ledger::Sale;
-    change.storedValue = -payment.cardAmount;
-    change.points = payment.points;
-    change.spending = payment.amountDue;
-    change.saleId = saleId;
-    balances.apply(change, { adminId, {}, payment.storeId, m_clock.now() });
-
-    for (const OpenLine &l : lines) {
-        Query detail(
-                m_db,
-                QStringLiteral(
-                        "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaogouID, "
-                        "ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, ProShuliang) "
-                        "VALUES "
-                        "(:sale, :user, :brand, :sort, :daogou, :name, :memo, :points, :price, "
-                        ":salePrice, :qty)"));
-        detail.bind(QStringLiteral(":sale"), saleId)
-                .bind(QStringLiteral(":user"), payment.memberId)
-                .bind(QStringLiteral(":brand"), l.brandId)
-                .bind(QStringLiteral(":sort"), l.sortId)
-                .bind(QStringLiteral(":daogou"), l.assistantId)
-                .bind(QStringLiteral(":name"), l.name)
-                .bind(QStringLiteral(":memo"), l.memo)
-                .bind(QStringLiteral(":points"), l.points.roundedHalfEven())
-                .bindMoney(QStringLiteral(":price"), l.listPrice)
-                .bindMoney(QStringLiteral(":salePrice"), l.salePrice)
-                .bind(QStringLiteral(":qty"), l.quantity.roundedHalfEven())
-                .exec();
-    }
-
+    NewSale sale;
+    sale.memberId = payment.memberId;
+    sale.adminId = adminId;
+    sale.storeId = payment.storeId;
+    sale.amount = payment.amountDue;
+    sale.points = payment.points;
+    sale.soldAt = m_clock.now();
+    sale.ledgerKind = ledger::Sale;
+    sale.cardAmount = payment.cardAmount;
+    for (const OpenLine &l : lines)
+        sale.lines.append(l.sold);
+    const qint64 saleId = SaleRecords(m_db).write(sale);
     tx.commit();
     return saleId;
-}
-
-qint64 SalePosting::insertSale(const PaymentRequest &payment, int adminId) const
-{
-    Query sale(m_db,
-               QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
-                              "SaleDate) VALUES (:user, :admin, :store, :price, :points, :date) "
-                              "RETURNING SaleID"));
-    sale.bind(QStringLiteral(":user"), payment.memberId)
-            .bind(QStringLiteral(":admin"), adminId)
-            .bind(QStringLiteral(":store"), payment.storeId)
-            .bindMoney(QStringLiteral(":price"), payment.amountDue)
-            .bindMoney(QStringLiteral(":points"), payment.points)
-            .bindDateTime(QStringLiteral(":date"), m_clock.now())
-            .exec();
-    if (!sale.next())
-        throw DbError(QStringLiteral("没有得到新的销售单号。"));
-    return sale.integer(QStringLiteral("SaleID"));
 }
 
 } // namespace vxr

@@ -14,7 +14,7 @@ class Database;
 // points and spending added with the ledger row that records the card amount,
 // one S_SaleDetail per open line, the lines removed.
 // A refusal raises Refusal, a database failure DbError; either leaves nothing
-// written.
+// written. A conflict with another till is tried again (retryOnConflict).
 class SalePosting
 {
 public:
@@ -31,7 +31,7 @@ public:
     static QString orderChangedMessage();
 
 private:
-    qint64 insertSale(const PaymentRequest &payment, int adminId) const;
+    qint64 postOnce(const PaymentRequest &payment, int adminId) const;
 
     const Database &m_db;
     const Clock &m_clock;

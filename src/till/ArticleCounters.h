@@ -2,14 +2,27 @@
 
 #include "data/Money.h"
 
+#include <QList>
+
 namespace vxr {
 
 class Database;
 
-// The running counters of a stock-system article (Pro_Huo): pieces and amount
-// sold, pieces and value in stock. A sale moves pieces from stock to sold, a
-// return moves them back; the article is found through the barcode scanned
-// (barcode -> style -> article). A barcode of no article moves nothing.
-void moveArticleCounters(const Database &db, qint64 barcodeId, qint64 piecesSold, Money amountSold);
+// Pieces and their amount that leave the stock through a barcode (a sale), or
+// come back (negative: a return).
+struct ArticleMove
+{
+    qint64 barcodeId = 0;
+    qint64 piecesSold = 0;
+    Money amountSold;
+};
+
+// The running counters of the stock-system articles (Pro_Huo): pieces and
+// amount sold, pieces and value in stock. A sale moves pieces from stock to
+// sold, a return moves them back; each article is found through the barcode
+// scanned (barcode -> style -> article). A barcode of no article moves nothing.
+// The articles' rows are written in the order of their keys, whatever the order
+// of the lines, so two tills never hold two articles the other way round.
+void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves);
 
 } // namespace vxr

@@ -4,6 +4,13 @@
 
 namespace vxr {
 
+Money PaymentAmounts::asShown(Money total)
+{
+    const qint64 magnitude = total.units() < 0 ? -total.units() : total.units();
+    const qint64 cents = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    return Money::fromUnits((total.isNegative() ? -cents : cents) * 100);
+}
+
 Money PaymentAmounts::parse(const QString &typed)
 {
     return Money::parseOrRefuse(typed.trimmed());
@@ -17,7 +24,8 @@ void PaymentAmounts::checkConfirm(const QString &cashText, const QString &cardTe
         throw Refusal(emptyPaymentMessage());
     // The message names the amount as the operator typed it.
     if (!card.isNegative() && !cardWithinLimits())
-        throw Refusal(storedValueMessage(cardText.trimmed(), due.toFixed2()));
+        throw PaymentRefusal(storedValueMessage(cardText.trimmed(), due.toFixed2()),
+                             PaymentField::Card);
     checkAmounts();
 }
 
@@ -28,7 +36,8 @@ void PaymentAmounts::checkAmounts() const
     if (cash.isNegative() || card.isNegative())
         throw Refusal(notEnoughMessage());
     if (!cardWithinLimits())
-        throw Refusal(storedValueMessage(card.toGeneralText(), due.toFixed2()));
+        throw PaymentRefusal(storedValueMessage(card.toGeneralText(), due.toFixed2()),
+                             PaymentField::Card);
     if (!coversDue())
         throw Refusal(notEnoughMessage());
 }

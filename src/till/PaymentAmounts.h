@@ -1,10 +1,15 @@
 #pragma once
 
+#include "data/FieldRefusal.h"
 #include "data/Money.h"
 
 #include <QString>
 
 namespace vxr {
+
+// The amount a payment's refusal sends the operator back to.
+enum class PaymentField { Cash, Card };
+using PaymentRefusal = FieldRefusal<PaymentField>;
 
 // The amounts of one payment as a payment dialog holds them (the member's and
 // the retail till's), and the rules both dialogs apply to them.
@@ -24,13 +29,18 @@ struct PaymentAmounts
     // A card with stored value can pay; the stored-value edit is enabled then.
     bool cardCanPay() const { return storedValue > Money(); }
 
+    // An order's total as the window shows it ("0.00", halves away from zero):
+    // what is due, and the points the sale earns.
+    static Money asShown(Money total);
+
     // A typed amount, trimmed; raises MoneyError with the operator's message when
     // it is no amount (a lone point), has more than four decimals or is too large.
     static Money parse(const QString &typed);
 
     // Confirming in the dialog: both texts "0" as typed is an empty payment while
-    // something is due; then the rules of checkAmounts. Raises Refusal with the message of the
-    // first rule broken.
+    // something is due; then the rules of checkAmounts. Raises Refusal with the
+    // message of the first rule broken; the stored-value limits as PaymentRefusal
+    // at the card.
     void checkConfirm(const QString &cashText, const QString &cardText) const;
     // The rules on the amounts, in order: nothing paid although something is due,
     // negative amounts, the stored-value limits, not enough paid. An order of

@@ -1,12 +1,12 @@
 #include "ReceiptLayout.h"
 
 #include "data/Database.h"
-#include "data/MemberBalances.h"
 #include "data/NumberText.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "till/SaleRecords.h"
 
 #include <algorithm>
 
@@ -91,35 +91,33 @@ ReceiptLayout ReceiptLayout::reprinted(const QDateTime &at) const
 
 ReceiptRequest ReceiptLayout::requestOfSale(const Database &db, qint64 saleId, bool wide)
 {
-    Query sale(db,
-               QStringLiteral("select s.AdminID, s.PriceAll, u.User_Card from S_Sale s left join "
-                              "User_Info u on u.User_ID = s.UserID where s.SaleID = :sale"));
-    sale.bind(QStringLiteral(":sale"), saleId).exec();
-    if (!sale.next())
+    return requestOf(SaleRecords(db).read(saleId), wide);
+}
+
+ReceiptRequest ReceiptLayout::requestOf(const PostedSale &sale, bool wide)
+{
+    if (!sale.found)
         throw Refusal(texts::SaleNotFound);
     ReceiptRequest request;
-    request.saleId = saleId;
-    request.cashierId = int(sale.integer(QStringLiteral("AdminID")));
-    request.memberCard = sale.text(QStringLiteral("User_Card"));
-    const Money due = sale.money(QStringLiteral("PriceAll"));
-    request.amountDueText = due.toFixed2();
+    request.saleId = sale.saleId;
+    request.cashierId = sale.adminId;
+    // The card the sale was paid with, as its ledger row keeps it.
+    request.memberCard = !sale.cardPaidWith.isEmpty() ? sale.cardPaidWith
+            : sale.member                             ? sale.member->card
+                                                      : QString();
+    request.amountDueText = sale.amount.toFixed2();
     request.wide = wide;
-    // The card part of the sale and the card as it was are in the sale's ledger row.
-    const MemberBalances::CardPayment paid = MemberBalances::cardPaymentOf(db, saleId);
-    if (!paid.card.isEmpty())
-        request.memberCard = paid.card;
-    request.cash = due - paid.amount;
+    request.cash = sale.amount - sale.cardPaid;
     return request;
 }
 
 ReceiptLayout ReceiptLayout::reprintOfSale(const Database &db, const ShopSettings &settings,
                                            qint64 saleId, bool wide, const QDateTime &now)
 {
-    const ReceiptRequest request = requestOfSale(db, saleId, wide);
-    Query sale(db, QStringLiteral("select SaleDate from S_Sale where SaleID = :sale"));
-    sale.bind(QStringLiteral(":sale"), saleId).exec();
-    const QDateTime soldAt = sale.next() ? sale.dateTime(QStringLiteral("SaleDate")) : now;
-    return build(db, settings, request, soldAt).reprinted(now);
+    const PostedSale sale = SaleRecords(db).read(saleId);
+    const ReceiptRequest request = requestOf(sale, wide);
+    const QDateTime soldAt = sale.soldAt.isValid() ? sale.soldAt : now;
+    return layoutOf(sale, settings, request, soldAt).reprinted(now);
 }
 
 qint64 ReceiptLayout::lastSaleOf(const Database &db, int adminId)
@@ -131,6 +129,12 @@ qint64 ReceiptLayout::lastSaleOf(const Database &db, int adminId)
 
 ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &settings,
                                    const ReceiptRequest &request, const QDateTime &printedAt)
+{
+    return layoutOf(SaleRecords(db).read(request.saleId), settings, request, printedAt);
+}
+
+ReceiptLayout ReceiptLayout::layoutOf(const PostedSale &sale, const ShopSettings &settings,
+                                      const ReceiptRequest &request, const QDateTime &printedAt)
 {
     ReceiptLayout layout(request.wide);
     auto narrow = [&layout](int y, const QString &text) { layout.narrow(y, text); };
@@ -144,25 +148,15 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
     narrow(188, ColumnHeading);
 
     int y = 218;
-    Query items(db,
-                QStringLiteral(
-                        "select * from S_SaleDetail where SaleID = :sale order by SaleDetailID"));
-    items.bind(QStringLiteral(":sale"), request.saleId).exec();
-    while (items.next()) {
-        QString name = items.text(QStringLiteral("ProName"));
-        const QString memo = items.text(QStringLiteral("OrderOther"));
-        if (!memo.isEmpty())
-            name += QStringLiteral("  (") + memo + QLatin1Char(')');
+    for (const SaleLine &line : sale.lines) {
+        QString name = line.name;
+        if (!line.memo.isEmpty())
+            name += QStringLiteral("  (") + line.memo + QLatin1Char(')');
         narrow(y, name);
-
-        const Money price = items.money(QStringLiteral("ProSalePrice"));
-        const qint64 quantity = items.money(QStringLiteral("ProShuliang")).roundedHalfEven();
         narrow(y + LineStep,
-               items.text(QStringLiteral("ProSortID"))
-                       + add0(8, items.integer(QStringLiteral("SaleDetailID"))) + blanks(7)
-                       + addKongge(5, items.text(QStringLiteral("ProShuliang"))) + blanks(4)
-                       + addKongge(12, items.text(QStringLiteral("ProSalePrice"))) + blanks(5)
-                       + addKongge(12, price.times(quantity).toGeneralText()));
+               line.itemCode + blanks(7) + addKongge(5, QString::number(line.quantity)) + blanks(4)
+                       + addKongge(12, line.salePrice.toGeneralText()) + blanks(5)
+                       + addKongge(12, line.salePrice.times(line.quantity).toGeneralText()));
         y += 2 * LineStep;
     }
 
@@ -175,33 +169,16 @@ ReceiptLayout ReceiptLayout::build(const Database &db, const ShopSettings &setti
     narrow(a + 90, QStringLiteral("找零") + addKongge(55, request.change.toGeneralText()));
 
     y = a + 120;
-    qint64 memberId = 0; // no sale row: the member is looked up as 0, and is not found
-    Query sale(db, QStringLiteral("select JifenAll, UserID from S_Sale where SaleID = :sale"));
-    sale.bind(QStringLiteral(":sale"), request.saleId).exec();
-    if (sale.next()) {
-        narrow(y, QStringLiteral("积分") + addKongge(53, sale.text(QStringLiteral("JifenAll"))));
-        memberId = sale.integer(QStringLiteral("UserID"));
+    if (sale.found) {
+        narrow(y, QStringLiteral("积分") + addKongge(53, sale.points.toGeneralText()));
         y += LineStep;
     }
-
-    Query member(db, QStringLiteral("select User_Num from User_Info where User_ID = :member"));
-    member.bind(QStringLiteral(":member"), memberId).exec();
-    if (member.next()) {
+    if (sale.member) {
         // The points the sale left, as its ledger row keeps them: a copy printed
         // after a return or a redemption still says what the original said.
         // A sale from before the ledger has no row: the points as they are now.
-        Query after(db,
-                    QStringLiteral("select JifenAfter from User_Ledger where SaleID = :sale and "
-                                   "UserID = :member and Kind in (:sold, :retail) order by "
-                                   "LedgerID"));
-        after.bind(QStringLiteral(":sale"), request.saleId)
-                .bind(QStringLiteral(":member"), memberId)
-                .bind(QStringLiteral(":sold"), ledger::Sale)
-                .bind(QStringLiteral(":retail"), ledger::RetailSale)
-                .exec();
-        const QString points = after.next() ? after.text(QStringLiteral("JifenAfter"))
-                                            : member.text(QStringLiteral("User_Num"));
-        narrow(y, QStringLiteral("总积分") + addKongge(50, points));
+        const Money points = sale.pointsAfter.value_or(sale.member->points);
+        narrow(y, QStringLiteral("总积分") + addKongge(50, points.toGeneralText()));
         y += 2 * LineStep;
     }
 

@@ -9,6 +9,7 @@
 namespace vxr {
 
 class Database;
+struct PostedSale;
 struct ShopSettings;
 
 // One text of the receipt. y is the top of the line, in dots of a 203 dpi
@@ -45,6 +46,9 @@ public:
     // Throws DbError when a query fails.
     static ReceiptLayout build(const Database &db, const ShopSettings &settings,
                                const ReceiptRequest &request, const QDateTime &printedAt);
+    // The same from a sale already read.
+    static ReceiptLayout layoutOf(const PostedSale &sale, const ShopSettings &settings,
+                                  const ReceiptRequest &request, const QDateTime &printedAt);
 
     // The parts every slip shares. A text line in the Kai font (the header's
     // font) or in the narrow font (everything below the header).
@@ -70,6 +74,7 @@ public:
     // paid from the card (what was handed over and the change are not kept).
     // Refuses a sale that does not exist.
     static ReceiptRequest requestOfSale(const Database &db, qint64 saleId, bool wide);
+    static ReceiptRequest requestOf(const PostedSale &sale, bool wide);
     // The receipt of a posted sale printed again: built from requestOfSale,
     // timed at the sale as the original was, and marked as a reprint of now.
     static ReceiptLayout reprintOfSale(const Database &db, const ShopSettings &settings,

@@ -561,7 +561,7 @@ void TestAdminCore::basicSettingsRefusals()
         QFAIL("the settings were saved");
     } catch (const SettingsRefusal &refusal) {
         QCOMPARE(refusal.message(), message);
-        QCOMPARE(refusal.field(), field);
+        QCOMPARE(refusal.field().field, field);
     }
     ShopSettings row;
     loadShopSettings(f.db(), row);
@@ -611,8 +611,8 @@ void TestAdminCore::receiptSettingsAsTyped()
         SettingsStore(f.db(), f.settings).saveReceipt(r);
         QFAIL("a footer of 61 characters was saved");
     } catch (const SettingsRefusal &refusal) {
-        QCOMPARE(refusal.field(), SettingsField::Footer);
-        QCOMPARE(refusal.index(), 2);
+        QCOMPARE(refusal.field().field, SettingsField::Footer);
+        QCOMPARE(refusal.field().footer, 2);
         QCOMPARE(refusal.message(), QStringLiteral("票尾3最多60个字，请缩短后再保存。"));
     }
     QCOMPARE(f.settings.Biaoti, QStringLiteral(" O'Shop 服装 "));
@@ -767,7 +767,7 @@ void TestAdminCore::listRefusalsKeepTheRowInEdit()
         QFAIL("the row was written");
     } catch (const ListRefusal &refusal) {
         QCOMPARE(refusal.message(), message);
-        QCOMPARE(refusal.column(), column);
+        QCOMPARE(refusal.field().index, column);
     }
     QVERIFY(model.isNewRow(row));
     QCOMPARE(cell(model, row, column).toString(), typed);
@@ -883,7 +883,7 @@ void TestAdminCore::newOperators()
         model.post();
     } catch (const ListRefusal &refusal) {
         refused = refusal.message();
-        QCOMPARE(refusal.column(), column);
+        QCOMPARE(refusal.field().index, column);
         QVERIFY(model.isNewRow(row));
     }
     QCOMPARE(refused, message);

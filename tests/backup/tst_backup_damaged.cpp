@@ -31,7 +31,8 @@ void TestBackupDamaged::damagedFileIsToldInWords_data()
     QTest::newRow("0 bytes") << Damage::Empty << QString();
     QTest::newRow("first bytes overwritten") << Damage::Header << QString();
     QTest::newRow("zeroed page") << Damage::ZeroedPage << damaged;
-    QTest::newRow("cut short") << Damage::Truncated << damaged;
+    // SQLite finds a file shorter than its header says when it opens it.
+    QTest::newRow("cut short") << Damage::Truncated << QString();
 }
 
 void TestBackupDamaged::damagedFileIsToldInWords()

@@ -922,7 +922,10 @@ void TestMembersCore::refusedOrFailingRedemptionWritesNothing()
         Redemption(t.db()).redeem(request);
         QFAIL("the redemption was written");
     } catch (const UserError &e) {
-        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        // A database failure in the program's words, the database's text beside it.
+        const QString shown = e.detail().isEmpty() ? e.message() : e.message() + e.detail();
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY(fault.isEmpty() || e.message() == texts::DatabaseFailed);
     }
     QCOMPARE(count(t.db(), QStringLiteral("User_Cash")), 0);
     QCOMPARE(money(t.db(), QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),

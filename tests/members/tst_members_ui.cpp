@@ -694,10 +694,10 @@ void TestMembersUi::topUpChecks_data()
                                   << "“.”不是有效的数值。"
                                   << "edt_AddMoney" << true << "100";
     // Pasted: no key types a control character or half an emoji.
-    QTest::newRow("card with a NUL inside, pasted")
+    QTest::newRow("card with a NUL inside, from a reader")
             << QStringLiteral("80") + QChar(0) + QStringLiteral("03") << ""
             << unreadableCardMessage() << "edt_CardNo" << false << "100";
-    QTest::newRow("card with half an emoji, pasted")
+    QTest::newRow("card with half an emoji, from a reader")
             << QStringLiteral("8003") + QChar(0xd83d) << "" << unreadableCardMessage()
             << "edt_CardNo" << false << "100";
     QTest::newRow("topped up") << " 8003 "
@@ -730,8 +730,10 @@ void TestMembersUi::topUpChecks()
         if (std::all_of(card.cbegin(), card.cend(), [](QChar c) { return c.isPrint(); })) {
             type(cardNo, card);
         } else {
+            // Not typed: the field's own check would keep a control character
+            // out of a paste; a card reader's text is set as it comes.
             cardNo->setFocus();
-            cardNo->insert(card);
+            cardNo->setText(card);
         }
         QTest::keyClick(cardNo, Qt::Key_Return);
         if (addMoney->isEnabled()) {

@@ -393,13 +393,13 @@ void TestRetailCore::barcodeLookup_data()
     QTest::newRow("unknown barcode")
             << "69209999"
             << ""
-            << "Barcode 录入的产品条码不正确, 请验证录入的产品条码是否正确!";
-    QTest::newRow("style missing")
-            << "69200212"
-            << "delete from Pro_Kuan where Pro_KuanID = 2" << QStringLiteral("Style ") + noArticle;
+            << "barcode 录入的产品条码不正确, 请验证录入的产品条码是否正确!";
+    QTest::newRow("style missing") << "69200212"
+                                   << "delete from Pro_Kuan where Pro_KuanID = 2"
+                                   << QStringLiteral("no field ") + noArticle;
     QTest::newRow("article missing")
             << "69200312"
-            << "delete from Pro_Huo where Pro_HuoID = 3" << QStringLiteral("Article ") + noArticle;
+            << "delete from Pro_Huo where Pro_HuoID = 3" << QStringLiteral("barcode ") + noArticle;
 }
 
 void TestRetailCore::barcodeLookup()
@@ -419,9 +419,12 @@ void TestRetailCore::barcodeLookup()
         result = a.name + QLatin1Char(' ') + a.price.toGeneralText() + QLatin1Char(' ')
                 + a.categoryName.value_or(QStringLiteral("-")) + QLatin1Char(' ')
                 + a.brandName.value_or(QStringLiteral("-"));
-    } catch (const BarcodeRefusal &e) {
-        const char *missing[] = { "Barcode", "Style", "Article" };
-        result = QString::fromLatin1(missing[int(e.missing())]) + QLatin1Char(' ') + e.message();
+    } catch (const LineRefusal &e) {
+        // The operator is sent back to the barcode.
+        QCOMPARE(e.field(), LineField::Barcode);
+        result = QStringLiteral("barcode ") + e.message();
+    } catch (const Refusal &e) {
+        result = QStringLiteral("no field ") + e.message();
     }
     QCOMPARE(result, outcome);
 }
@@ -494,8 +497,8 @@ void TestRetailCore::quantities()
     QString result;
     try {
         result = QString::number(RetailBills::quantityOf(typed));
-    } catch (const RetailLineRefusal &e) {
-        QCOMPARE(e.field(), RetailField::Quantity);
+    } catch (const LineRefusal &e) {
+        QCOMPARE(e.field(), LineField::Quantity);
         result = e.message();
     }
     QCOMPARE(result, outcome);
@@ -574,23 +577,22 @@ void TestRetailCore::refusedLinesWriteNothing_data()
     QTest::addColumn<int>("field");
 
     QTest::newRow("unknown barcode") << "barcode 69209999"
-                                     << "录入的产品条码不正确!" << int(RetailField::Barcode);
+                                     << "录入的产品条码不正确!" << int(LineField::Barcode);
     QTest::newRow("barcode not the one looked up")
-            << "barcode 69200212" << RetailBills::scanFirstMessage() << int(RetailField::Barcode);
+            << "barcode 69200212" << RetailBills::scanFirstMessage() << int(LineField::Barcode);
     QTest::newRow("nothing looked up")
-            << "scanned 0" << RetailBills::scanFirstMessage() << int(RetailField::Barcode);
+            << "scanned 0" << RetailBills::scanFirstMessage() << int(LineField::Barcode);
     QTest::newRow("quantity 0") << "quantity 0" << RetailBills::quantityMessage()
-                                << int(RetailField::Quantity);
+                                << int(LineField::Quantity);
     QTest::newRow("quantity beyond an INTEGER column")
             << "quantity 2147483648"
-            << "金额超出范围，请检查数量和价格。" << int(RetailField::Quantity);
-    QTest::newRow("negative discount price")
-            << "salePrice -1"
-            << "价格不能为负数!" << int(RetailField::DiscountPrice);
+            << "金额超出范围，请检查数量和价格。" << int(LineField::Quantity);
+    QTest::newRow("negative discount price") << "salePrice -1"
+                                             << "价格不能为负数!" << int(LineField::SalePrice);
     QTest::newRow("amount beyond the range") << "salePrice 99999999999"
                                              << "金额超出范围，请检查数量和价格。" << -1;
     QTest::newRow("memo too long") << "memo 151"
-                                   << "备注最多150个字，请缩短后再保存。" << int(RetailField::Memo);
+                                   << "备注最多150个字，请缩短后再保存。" << int(LineField::Memo);
 }
 
 void TestRetailCore::refusedLinesWriteNothing()
@@ -618,7 +620,7 @@ void TestRetailCore::refusedLinesWriteNothing()
     try {
         s.bills.addLine(l);
         QFAIL("the line was stored");
-    } catch (const RetailLineRefusal &e) {
+    } catch (const LineRefusal &e) {
         QCOMPARE(e.message(), message);
         QCOMPARE(int(e.field()), field);
     } catch (const Refusal &e) {
@@ -775,6 +777,11 @@ void TestRetailCore::refusedPaymentsWriteNothing_data()
                                 << "100"
                                 << "100"
                                 << "收款方式中实收金额必须大于等于应收金额!";
+    // 300 - 10 covers 219, but a negative card amount would add 10 to the card.
+    QTest::newRow("negative card amount") << true << "219"
+                                          << "300"
+                                          << "-10"
+                                          << "收款方式中实收金额必须大于等于应收金额!";
     QTest::newRow("nothing paid") << true << "219"
                                   << "0"
                                   << "0"

@@ -9,7 +9,6 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "retail/RetailBills.h"
-#include "retail/RetailPosting.h"
 #include "retail/ui/TFrmGoodsQuery.h"
 #include "retail/ui/TFrmPayType.h"
 #include "retail/ui/TFrmRetailInputBill.h"
@@ -159,8 +158,6 @@ private Q_SLOTS:
     void barcodeTypedWithoutScanning();
     void nextBillAlwaysStartsEmpty();
     void currentRowOnMoneyGreen();
-    void paymentRules_data();
-    void paymentRules();
     void memberBillPaidAndNextBillReady();
     void walkInBillPaidWithReceipt();
     void cancelledPaymentKeepsTheBill();
@@ -514,132 +511,6 @@ void TestRetailUi::currentRowOnMoneyGreen()
     };
     QCOMPARE(colourAt(1), QColor(192, 220, 192));
     QVERIFY(colourAt(0) != QColor(192, 220, 192));
-}
-
-void TestRetailUi::paymentRules_data()
-{
-    QTest::addColumn<bool>("member");
-    QTest::addColumn<QString>("storedValue");
-    QTest::addColumn<QString>("due");
-    QTest::addColumn<QString>("steps");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("outcome"); // received/change/confirm enabled/focus
-
-    QTest::newRow("cash covers at once") << true << "300"
-                                         << "189.05"
-                                         << "type edt_Cash 200"
-                                         << ""
-                                         << "200/10.95/on/edt_Cash";
-    QTest::newRow("cash too little, Enter") << true << "300"
-                                            << "120"
-                                            << "type edt_Cash 100;enter edt_Cash"
-                                            << "收款方式中实收金额必须要大于等于应收金额!"
-                                            << "100/-20/off/edt_Cash";
-    QTest::newRow("cash enough, Enter") << true << "0"
-                                        << "120"
-                                        << "type edt_Cash 120;enter edt_Cash"
-                                        << ""
-                                        << "120/0/on/BtnOk";
-    QTest::newRow("card alone needs Enter") << true << "300"
-                                            << "120"
-                                            << "type edt_Cash 0;type edt_Card 120"
-                                            << ""
-                                            << "120/0/off/edt_Card";
-    QTest::newRow("card alone, Enter") << true << "300"
-                                       << "120"
-                                       << "type edt_Card 120;enter edt_Card"
-                                       << ""
-                                       << "120/0/on/BtnOk";
-    QTest::newRow("card too little, Enter") << true << "300"
-                                            << "120"
-                                            << "type edt_Card 50;enter edt_Card"
-                                            << "收款方式中实收金额必须大于等于应收金额!"
-                                            << "50/-70/off/edt_Cash";
-    QTest::newRow("card above the stored value, left")
-            << true << "50"
-            << "120"
-            << "type edt_Cash 60;type edt_Card 60;leave edt_Card"
-            << "收付款方式中所输入的储值金额[60]不能大于卡面金额[50 ]和应付金额[120]!"
-            << "120/0/off/edt_Card";
-    QTest::newRow("card lowering what covers") << true << "300"
-                                               << "120"
-                                               << "type edt_Cash 150;type edt_Card 0"
-                                               << ""
-                                               << "150/30/on/edt_Card";
-    QTest::newRow("received too little, Enter")
-            << true << "300"
-            << "120"
-            << "type edt_Cash 200;type edt_Cash 10;enter edt_RealMoney"
-            << "收款方式中实收金额必须大于等于应收金额!"
-            << "10/-110/off/edt_Cash";
-    QTest::newRow("Enter in the change while confirm is off") << true << "300"
-                                                              << "120"
-                                                              << "enter edt_PayZero"
-                                                              << ""
-                                                              << "0/0/off/edt_PayZero";
-    QTest::newRow("walk-in has no card") << false << "0"
-                                         << "120"
-                                         << "enter edt_PayMoney"
-                                         << ""
-                                         << "0/0/off/edt_Cash";
-    QTest::newRow("a bill without lines, confirm")
-            << true << "300"
-            << "0"
-            << "type edt_Cash 0;click BtnOk" << RetailPosting::emptyBillMessage()
-            << "0/0/on/edt_Cash";
-}
-
-void TestRetailUi::paymentRules()
-{
-    QFETCH(bool, member);
-    QFETCH(QString, storedValue);
-    QFETCH(QString, due);
-    QFETCH(QString, steps);
-    QFETCH(QString, message);
-    QFETCH(QString, outcome);
-
-    Till till;
-    RetailPaymentRequest request;
-    request.billNo = QStringLiteral("20263199");
-    request.memberBill = member;
-    request.memberId = member ? 1 : 0;
-    request.storedValue = *Money::parse(storedValue);
-    request.amountDue = *Money::parse(due);
-    till.pay.setRequest(request);
-    QVERIFY(till.open(till.pay));
-    QCOMPARE(till.pay.windowTitle(), QStringLiteral("零售付款"));
-    QCOMPARE(child<QLineEdit>(till.pay, "edt_PayMoney")->text(), due);
-    QCOMPARE(focusName(till.pay), QStringLiteral("edt_Cash"));
-    QVERIFY(child<QLineEdit>(till.pay, "edt_PayZero")->isReadOnly());
-    QCOMPARE(child<QLineEdit>(till.pay, "edt_Card")->isEnabled(),
-             member && storedValue != QLatin1String("0"));
-
-    for (const QString &step : steps.split(QLatin1Char(';'))) {
-        const QStringList parts = step.split(QLatin1Char(' '));
-        const QByteArray name = parts[1].toLatin1();
-        if (parts[0] == QLatin1String("type")) {
-            type(child<QLineEdit>(till.pay, name.constData()), parts[2]);
-        } else if (parts[0] == QLatin1String("enter")) {
-            QWidget *w = child<QWidget>(till.pay, name.constData());
-            w->setFocus();
-            QTest::keyClick(w, Qt::Key_Return);
-        } else if (parts[0] == QLatin1String("leave")) {
-            QTest::keyClick(child<QWidget>(till.pay, name.constData()), Qt::Key_Tab);
-        } else if (parts[0] == QLatin1String("click")) {
-            child<QPushButton>(till.pay, name.constData())->click();
-        }
-    }
-    QCOMPARE(till.messages.shown(), message.isEmpty() ? QStringList() : QStringList { message });
-    QCOMPARE(QStringList({ child<QLineEdit>(till.pay, "edt_RealMoney")->text(),
-                           child<QLineEdit>(till.pay, "edt_PayZero")->text(),
-                           child<QPushButton>(till.pay, "BtnOk")->isEnabled()
-                                   ? QStringLiteral("on")
-                                   : QStringLiteral("off"),
-                           focusName(till.pay) })
-                     .join(QLatin1Char('/')),
-             outcome);
-    QVERIFY(till.pay.isVisible());
-    QCOMPARE(till.sales(), 0);
 }
 
 void TestRetailUi::memberBillPaidAndNextBillReady()

@@ -11,6 +11,8 @@
 #include "data/Texts.h"
 #include "data/UserError.h"
 #include "ledger/LiabilityReport.h"
+#include "retail/RetailBills.h"
+#include "retail/RetailPosting.h"
 #include "returns/ReturnSlip.h"
 #include "returns/SaleReturns.h"
 #include "till/ReceiptLayout.h"
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void pointsNeverBelowZero();
     void retailReturnRestoresCounters();
     void twoTillsReturnTheSameLineAtOnce();
+    void retailSaleAndReturnAtOnce();
     void aFailureMidPostingLeavesNothing_data();
     void aFailureMidPostingLeavesNothing();
     void serialsAndNumbers_data();
@@ -378,6 +381,80 @@ void TestReturnsCore::twoTillsReturnTheSameLineAtOnce()
     // Every sale paid 10 from the card and got it back once.
     QCOMPARE(posted.balances(member).storedValue, money("300"));
     QCOMPARE(posted.balances(member).points, money("120"));
+    QVERIFY(LiabilityReport(s.db()).mismatches().isEmpty());
+}
+
+void TestReturnsCore::retailSaleAndReturnAtOnce()
+{
+    // Round after round, one till sells articles 2 and 1 to member 8001, paid
+    // from the card, while another takes back a piece of article 2 the member
+    // bought before, refunded to the card: both postings hold the member and
+    // article 2 at the same moment. Each commits; none fails on the other.
+    ShopFixture s;
+    PostedSales posted(s);
+    const qint64 member = posted.memberId(QStringLiteral("8001"));
+    const RetailBills bills(s.db());
+    const QList<Money> start = counters(s);
+    const int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        const qint64 earlier = posted.retailSale(member, QStringLiteral("2x1@10"), "10");
+        const qint64 line = linesOf(s, earlier)[0];
+        RetailPaymentRequest bill;
+        bill.billNo = bills.newBillNo(s.clock.now().date());
+        // Article 2 is the bill's first line: the articles are still taken in key order.
+        for (const auto &[barcode, price] :
+             { std::pair { "69200212", "10" }, std::pair { "69200112", "5" } }) {
+            NewRetailLine l;
+            l.billNo = bill.billNo;
+            l.billDate = s.clock.now().date();
+            l.barcode = QString::fromLatin1(barcode);
+            l.scannedBarcodeId = bills.articleByBarcode(l.barcode).barcodeId;
+            l.adminId = 1;
+            l.productName = QStringLiteral("货品");
+            l.price = money(price);
+            l.salePrice = money(price);
+            l.quantity = 1;
+            bills.addLine(l);
+        }
+        bill.memberBill = true;
+        bill.memberId = member;
+        bill.storeId = 2;
+        bill.amountDue = money("15");
+        bill.pieces = 2;
+        bill.storedValue = posted.balances(member).storedValue;
+        bill.cardAmount = money("15");
+
+        std::latch go(2);
+        QStringList failures;
+        std::mutex failuresLock;
+        auto till = [&](const QString &name, const std::function<void(const Database &)> &post) {
+            try {
+                const std::unique_ptr<Database> db =
+                        s.t.connectAgain(QStringLiteral("%1 round %2").arg(name).arg(round));
+                go.arrive_and_wait();
+                post(*db);
+            } catch (const UserError &e) {
+                const std::lock_guard lock(failuresLock);
+                failures << name + QStringLiteral(": ") + e.message();
+            }
+        };
+        std::thread selling(till, QStringLiteral("sale"),
+                            [&](const Database &db) { RetailPosting(db, s.clock).post(bill, 1); });
+        std::thread returning(till, QStringLiteral("return"), [&](const Database &db) {
+            SaleReturns(db).post(take(earlier, { { line, 1 } }), posted.cashier(2));
+        });
+        selling.join();
+        returning.join();
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+    // Each round: one piece sold before, one sold now, one back, all at 10.
+    QCOMPARE(
+            counters(s),
+            QList<Money>({ start[0] + Money::fromWhole(rounds), start[1] - Money::fromWhole(rounds),
+                           start[2] + money("10").times(rounds),
+                           start[3] - money("10").times(rounds) }));
+    // Each round: 10 and 15 from the card, 10 back to it.
+    QCOMPARE(posted.balances(member).storedValue, money("300") - money("15").times(rounds));
     QVERIFY(LiabilityReport(s.db()).mismatches().isEmpty());
 }
 

@@ -356,6 +356,11 @@ void TestSalesCore::refusedPaymentWritesNothing_data()
                                 << "50"
                                 << "0"
                                 << "收款方式中实收金额必须大于等于应收金额!";
+    // 100 - 10 covers 59.70, but a negative card amount would add 10 to the card.
+    QTest::newRow("negative card amount") << "100"
+                                          << "100"
+                                          << "-10"
+                                          << "收款方式中实收金额必须大于等于应收金额!";
 }
 
 void TestSalesCore::refusedPaymentWritesNothing()
@@ -465,6 +470,10 @@ void TestSalesCore::paymentRules_data()
                                 << "100"
                                 << "50"
                                 << "0" << notEnough;
+    QTest::newRow("negative card amount") << "59.7"
+                                          << "100"
+                                          << "100"
+                                          << "-10" << notEnough;
     QTest::newRow("card above the stored value")
             << "59.7"
             << "10"

@@ -5,6 +5,7 @@
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
+#include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
@@ -127,9 +128,6 @@ private Q_SLOTS:
     void cancelledPaymentKeepsTheOrder();
     void payFromStoredValue_data();
     void payFromStoredValue();
-    void paymentEnterRules_data();
-    void paymentEnterRules();
-    void paymentRefusals();
     void postingFailureKeepsTheDialog();
     void payingAnEmptyOrderIsRefused();
     void changeIsTheDialogsOwn();
@@ -515,129 +513,6 @@ void TestSalesUi::payFromStoredValue()
     QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("19.9"));
 }
 
-void TestSalesUi::paymentEnterRules_data()
-{
-    QTest::addColumn<QString>("cash");
-    QTest::addColumn<QString>("card");
-    QTest::addColumn<QString>("enterIn"); // empty: no Enter, just typing
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<bool>("confirmEnabled");
-
-    const QString shortCash = QStringLiteral("收款方式中实收金额必须要大于等于应收金额!");
-    const QString shortOther = QStringLiteral("收款方式中实收金额必须大于等于应收金额!");
-    QTest::newRow("card covering the due jumps to confirm") << "0"
-                                                            << "59.7"
-                                                            << ""
-                                                            << ""
-                                                            << "BtnOk" << true;
-    QTest::newRow("cash covers, Enter") << "100"
-                                        << "0"
-                                        << "edt_Cash"
-                                        << ""
-                                        << "BtnOk" << true;
-    QTest::newRow("cash short, Enter") << "10"
-                                       << "0"
-                                       << "edt_Cash" << shortCash << "edt_Cash" << false;
-    QTest::newRow("card short, Enter") << "0"
-                                       << "10"
-                                       << "edt_Card" << shortOther << "edt_Cash" << false;
-    QTest::newRow("mixed covers, Enter in card") << "20"
-                                                 << "39.7"
-                                                 << "edt_Card"
-                                                 << ""
-                                                 << "BtnOk" << true;
-    QTest::newRow("received short, Enter") << "10"
-                                           << "0"
-                                           << "edt_RealMoney" << shortOther << "edt_Cash" << false;
-    QTest::newRow("received covers, Enter") << "60"
-                                            << "0"
-                                            << "edt_RealMoney"
-                                            << ""
-                                            << "BtnOk" << true;
-    QTest::newRow("due, Enter") << "0"
-                                << "0"
-                                << "edt_PayMoney"
-                                << ""
-                                << "edt_Cash" << false;
-    QTest::newRow("change while confirm is off") << "10"
-                                                 << "0"
-                                                 << "edt_PayZero"
-                                                 << ""
-                                                 << "edt_PayZero" << false;
-}
-
-void TestSalesUi::paymentEnterRules()
-{
-    QFETCH(QString, cash);
-    QFETCH(QString, card);
-    QFETCH(QString, enterIn);
-    QFETCH(QString, message);
-    QFETCH(QString, focus);
-    QFETCH(bool, confirmEnabled);
-
-    PayDesk desk;
-    QVERIFY(desk.openDialog("100"));
-    QCOMPARE(focusName(desk.pay), QStringLiteral("edt_Cash"));
-    QVERIFY(!desk.confirm()->isEnabled());
-    type(desk.amount("edt_Cash"), cash);
-    type(desk.amount("edt_Card"), card);
-    if (!enterIn.isEmpty()) {
-        desk.amount(enterIn.toLatin1().constData())->setFocus();
-        QTest::keyClick(desk.amount(enterIn.toLatin1().constData()), Qt::Key_Return);
-    }
-    QCOMPARE(desk.messages.last(), message);
-    QCOMPARE(focusName(desk.pay), focus);
-    QCOMPARE(desk.confirm()->isEnabled(), confirmEnabled);
-    QVERIFY(desk.pay.isVisible());
-    QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
-}
-
-void TestSalesUi::paymentRefusals()
-{
-    {
-        PayDesk desk;
-        QVERIFY(desk.openDialog("0"));
-        QVERIFY(!desk.amount("edt_Card")->isEnabled());
-        QCOMPARE(desk.amount("edt_Card")->palette().color(QPalette::Base), QColor(Qt::lightGray));
-        type(desk.amount("edt_Cash"), QStringLiteral("100"));
-        QCOMPARE(desk.amount("edt_RealMoney")->text(), QStringLiteral("100"));
-        QCOMPARE(desk.amount("edt_PayZero")->text(), QStringLiteral("40.3"));
-        type(desk.amount("edt_Cash"), QStringLiteral("."));
-        QCOMPARE(desk.messages.last(), texts::conversionError(QStringLiteral(".")));
-        type(desk.amount("edt_Cash"), QStringLiteral("0.123456"));
-        QCOMPARE(desk.messages.last(), texts::tooManyDecimals(QStringLiteral("0.123456")));
-    }
-    {
-        // A stored-value amount above the card's value: refused on leaving and at confirm.
-        PayDesk desk;
-        QVERIFY(desk.openDialog("100"));
-        const QString tooMuch = QStringLiteral(
-                "收付款方式中所输入的储值金额[120]不能大于卡面金额[100 ]和应付金额[59.70]!");
-        type(desk.amount("edt_Card"), QStringLiteral("120"));
-        QCOMPARE(desk.messages.last(), tooMuch);
-        QCOMPARE(focusName(desk.pay), QStringLiteral("edt_Card"));
-        QVERIFY(desk.confirm()->isEnabled());
-        desk.messages.clear();
-        desk.confirm()->click();
-        QCOMPARE(desk.messages.shown(), QStringList { tooMuch });
-        QVERIFY(desk.pay.isVisible());
-        QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
-    }
-    {
-        // An order of free items: nothing due, nothing to pay.
-        PayDesk desk;
-        QVERIFY(desk.openDialog("100", "0"));
-        QCOMPARE(desk.amount("edt_PayMoney")->text(), QStringLiteral("0.00"));
-        QTest::keyClick(desk.amount("edt_Cash"), Qt::Key_Return);
-        QVERIFY(desk.confirm()->isEnabled());
-        desk.confirm()->click();
-        QCOMPARE(desk.messages.last(), kPaid);
-        QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_SaleDetail")), 1);
-        QCOMPARE(desk.storedValue("8003"), Money::fromWhole(100));
-    }
-}
-
 void TestSalesUi::postingFailureKeepsTheDialog()
 {
     PayDesk desk;
@@ -777,9 +652,15 @@ void TestSalesUi::noLinesOfNobodyAtOpening()
 void TestSalesUi::controlCharactersNeverReachTheDatabase()
 {
     // PostgreSQL refuses a NUL that SQLite would keep; neither engine sees one.
+    // A card number with one inside is refused, never read as another card.
     Till till;
     QVERIFY(till.open());
     till.edit("UserCard")->setText(QStringLiteral("80") + QChar(0) + QStringLiteral("01\t"));
+    QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
+    QCOMPARE(till.messages.shown(), QStringList { unreadableCardMessage() });
+    QVERIFY(till.label("Label16")->text() != QStringLiteral("8001"));
+    till.messages.clear();
+    till.edit("UserCard")->setText(QStringLiteral("8001\t"));
     QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
     QCOMPARE(till.messages.shown(), QStringList());
     QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));

@@ -2,6 +2,7 @@
 
 #include "admin/ListTableModel.h"
 #include "data/Messages.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/HandlerGuard.h"
 
 #include <QHBoxLayout>
@@ -128,19 +129,13 @@ bool ListNavigator::postRow()
     if (!m_list->isEditing())
         return true;
     const int row = m_list->editingRow();
-    bool refusedColumn = false;
+    // Back to the column refused, or to the row's first typed column.
     int column = 1;
-    const bool posted = guarded(*m_messages, [&] {
-        try {
-            m_list->post();
-        } catch (const ListRefusal &refusal) {
-            refusedColumn = true;
-            column = refusal.column();
-            throw;
-        }
-    });
+    const bool posted = guardedAt<GridColumn>(
+            *m_messages, [this] { m_list->post(); },
+            [&column](GridColumn refused) { column = refused.index; });
     if (!posted) {
-        const QModelIndex back = m_list->index(row, refusedColumn ? column : 1);
+        const QModelIndex back = m_list->index(row, column);
         QTimer::singleShot(0, m_grid, [grid = m_grid, back] { grid->setCurrentIndex(back); });
     }
     return posted;

@@ -7,6 +7,7 @@
 #include "ui_TFPro2.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
@@ -201,15 +202,10 @@ ProductEntry TFPro2::editorEntry() const
 
 bool TFPro2::write(const std::function<void()> &body)
 {
-    return guarded(m_ctx.messages, [&] {
-        try {
-            body();
-        } catch (const ProductRefusal &refusal) {
-            QLineEdit *const fields[] = { ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5,
-                                          ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9 };
-            fields[int(refusal.field())]->setFocus();
-            throw;
-        }
+    return guardedAt<ProductField>(m_ctx.messages, body, [this](ProductField field) {
+        QLineEdit *const fields[] = { ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5,
+                                      ui->Edit6, ui->Edit7, ui->Edit8, ui->Edit9 };
+        fields[int(field)]->setFocus();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "data/ShopSettings.h"
 #include "ui_TOptionForm.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
@@ -125,14 +126,11 @@ void TOptionForm::BitBtn1Click()
     else
         entry.salesMode = QStringLiteral("1");
 
-    const bool saved = guarded(m_ctx.messages, [&] {
-        try {
-            SettingsStore(m_ctx.db, m_ctx.settings).saveBasic(entry);
-        } catch (const SettingsRefusal &refusal) {
-            (refusal.field() == SettingsField::CashSeting ? ui->Edit1 : ui->Edit2)->setFocus();
-            throw;
-        }
-    });
+    const bool saved = guardedAt<SettingsPlace>(
+            m_ctx.messages, [&] { SettingsStore(m_ctx.db, m_ctx.settings).saveBasic(entry); },
+            [this](SettingsPlace place) {
+                (place.field == SettingsField::CashSeting ? ui->Edit1 : ui->Edit2)->setFocus();
+            });
     if (saved)
         m_ctx.messages.info(QStringLiteral("设置成功!"));
 }
@@ -148,15 +146,12 @@ void TOptionForm::BitBtn2Click()
     for (size_t i = 0; i < receipt.footers.size(); ++i)
         receipt.footers[i] = footers[i]->text();
 
-    const bool saved = guarded(m_ctx.messages, [&] {
-        try {
-            SettingsStore(m_ctx.db, m_ctx.settings).saveReceipt(receipt);
-        } catch (const SettingsRefusal &refusal) {
-            (refusal.field() == SettingsField::Title ? ui->biaoti : footers[refusal.index()])
-                    ->setFocus();
-            throw;
-        }
-    });
+    const bool saved = guardedAt<SettingsPlace>(
+            m_ctx.messages, [&] { SettingsStore(m_ctx.db, m_ctx.settings).saveReceipt(receipt); },
+            [&](SettingsPlace place) {
+                (place.field == SettingsField::Title ? ui->biaoti : footers[place.footer])
+                        ->setFocus();
+            });
     if (saved)
         m_ctx.messages.info(QStringLiteral("设置成功！"));
 }

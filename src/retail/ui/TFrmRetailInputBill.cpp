@@ -11,6 +11,7 @@
 #include "ui_TFrmRetailInputBill.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
@@ -372,17 +373,9 @@ void TFrmRetailInputBill::BtnScanCodeClick()
     if (barcode.isEmpty())
         return;
     std::optional<RetailArticle> article;
-    const bool found = guarded(m_ctx.messages, [&] {
-        try {
-            article = m_bills.articleByBarcode(barcode);
-        } catch (const BarcodeRefusal &refusal) {
-            if (refusal.missing() != BarcodeRefusal::Missing::Style) {
-                ui->edt_ProdTiao->selectAll();
-                ui->edt_ProdTiao->setFocus();
-            }
-            throw;
-        }
-    });
+    const bool found = guardedAt<LineField>(
+            m_ctx.messages, [&] { article = m_bills.articleByBarcode(barcode); },
+            [this](LineField field) { backTo(field); });
     if (!found)
         return;
 
@@ -424,8 +417,8 @@ void TFrmRetailInputBill::discountPriceFromPrice()
     if (price.isEmpty())
         return;
     guarded(m_ctx.messages, [&] {
-        const Money factor = Money::parseOrRefuse(ui->cb_DisCount->currentText().trimmed());
-        ui->edt_DisCountPrice->setText(Money::parseOrRefuse(price).times(factor).toGeneralText());
+        ui->edt_DisCountPrice->setText(
+                salePriceOf(price, ui->cb_DisCount->currentText()).toGeneralText());
     });
 }
 
@@ -471,33 +464,36 @@ void TFrmRetailInputBill::btnJoinInClick()
     line.productName = ui->edt_ProdName->text().trimmed();
     line.memo = ui->edt_Memo->text().trimmed();
 
-    const bool added = guarded(m_ctx.messages, [&] {
-        try {
-            line.quantity = RetailBills::quantityOf(ui->edt_Num->text());
-            try {
-                line.salePrice = Money::parseOrRefuse(ui->edt_DisCountPrice->text().trimmed());
-            } catch (const MoneyError &error) {
-                throw RetailLineRefusal(error.message(), RetailField::DiscountPrice);
-            }
-            line.price = Money::parseOrRefuse(ui->edt_Price->text().trimmed());
-            line.points = Money::parseOrRefuse(ui->edt_JiFen->text().trimmed());
-            m_bills.addLine(line);
-        } catch (const RetailLineRefusal &refusal) {
-            QLineEdit *field = refusal.field() == RetailField::Quantity ? ui->edt_Num
-                    : refusal.field() == RetailField::DiscountPrice     ? ui->edt_DisCountPrice
-                    : refusal.field() == RetailField::Memo              ? ui->edt_Memo
-                                                                        : ui->edt_ProdTiao;
-            field->selectAll();
-            field->setFocus();
-            throw;
-        }
-    });
+    const bool added = guardedAt<LineField>(
+            m_ctx.messages,
+            [&] {
+                line.quantity = RetailBills::quantityOf(ui->edt_Num->text());
+                try {
+                    line.salePrice = Money::parseOrRefuse(ui->edt_DisCountPrice->text().trimmed());
+                } catch (const MoneyError &error) {
+                    throw LineRefusal(error.message(), LineField::SalePrice);
+                }
+                line.price = Money::parseOrRefuse(ui->edt_Price->text().trimmed());
+                line.points = Money::parseOrRefuse(ui->edt_JiFen->text().trimmed());
+                m_bills.addLine(line);
+            },
+            [this](LineField field) { backTo(field); });
     if (!added)
         return;
 
     resetProductFields(QStringLiteral("0"));
     ui->edt_ProdTiao->setFocus();
     guarded(m_ctx.messages, [this] { ShowBill(); });
+}
+
+void TFrmRetailInputBill::backTo(LineField field)
+{
+    QLineEdit *edit = field == LineField::Quantity ? ui->edt_Num
+            : field == LineField::SalePrice        ? ui->edt_DisCountPrice
+            : field == LineField::Memo             ? ui->edt_Memo
+                                                   : ui->edt_ProdTiao;
+    edit->selectAll();
+    edit->setFocus();
 }
 
 void TFrmRetailInputBill::resetProductFields(const QString &priceText)

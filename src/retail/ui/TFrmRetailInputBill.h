@@ -89,6 +89,8 @@ private:
     QString barcodeTyped();
     void emptyMemberLabels();
     void resetProductFields(const QString &priceText);
+    // A refused line: its field selected and focused.
+    void backTo(LineField field);
     void selectFirst(QComboBox *list);
     // Sets the discount price from the price and the discount chosen.
     void discountPriceFromPrice();

@@ -4,7 +4,9 @@
 #include "data/InputChecks.h"
 #include "data/Messages.h"
 #include "data/Texts.h"
+#include "till/PaymentAmounts.h"
 #include "widgets/HandlerGuard.h"
+#include "widgets/RequiredControl.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,14 +17,6 @@
 namespace vxr {
 
 namespace {
-
-template<class T>
-T *control(QWidget &window, const char *name)
-{
-    T *found = window.findChild<T *>(QLatin1String(name));
-    Q_ASSERT_X(found, "ConsumptionPanel", name);
-    return found;
-}
 
 // The member block, in the order the fields are filled.
 const char *const kMemberLabels[] = { "Label16", "Label17", "Label18", "Label19", "Label20",
@@ -38,17 +32,17 @@ ConsumptionPanel::ConsumptionPanel(QWidget &window, AppContext &ctx)
       m_orders(ctx.db),
       m_members(ctx.db),
       m_lines(new OrderLinesModel(&window)),
-      m_cardEdit(control<QLineEdit>(window, "UserCard")),
-      m_captionLikeColor(control<QLabel>(window, "Label10")),
-      m_captionYaowei(control<QLabel>(window, "Label11")),
-      m_captionSize(control<QLabel>(window, "Label12")),
-      m_grid(control<QTableView>(window, "DBGrid2")),
-      m_moneyAll(control<QLabel>(window, "LabelMoneyAll")),
-      m_pointsAll(control<QLabel>(window, "JifenAll")),
-      m_store(control<QComboBox>(window, "ComboBox4"))
+      m_cardEdit(requiredControl<QLineEdit>(window, "UserCard")),
+      m_captionLikeColor(requiredControl<QLabel>(window, "Label10")),
+      m_captionYaowei(requiredControl<QLabel>(window, "Label11")),
+      m_captionSize(requiredControl<QLabel>(window, "Label12")),
+      m_grid(requiredControl<QTableView>(window, "DBGrid2")),
+      m_moneyAll(requiredControl<QLabel>(window, "LabelMoneyAll")),
+      m_pointsAll(requiredControl<QLabel>(window, "JifenAll")),
+      m_store(requiredControl<QComboBox>(window, "ComboBox4"))
 {
     for (size_t i = 0; i < m_memberLabels.size(); ++i)
-        m_memberLabels[i] = control<QLabel>(window, kMemberLabels[i]);
+        m_memberLabels[i] = requiredControl<QLabel>(window, kMemberLabels[i]);
     m_grid->setModel(m_lines);
 }
 
@@ -135,9 +129,9 @@ void ConsumptionPanel::showOrder(qint64 memberId)
     m_orders.showLines(*m_lines, listed);
     for (int c = 0; c < int(std::size(kColumnWidths)) && c < m_lines->columnCount(); ++c)
         m_grid->setColumnWidth(c, kColumnWidths[c]);
-    const OrderTotals totals = m_orders.totals(listed);
-    m_moneyAll->setText(totals.amount.toFixed2());
-    m_pointsAll->setText(totals.points.toFixed2());
+    m_totals = m_orders.totals(listed);
+    m_moneyAll->setText(m_totals.amount.toFixed2());
+    m_pointsAll->setText(m_totals.points.toFixed2());
     const int rows = m_lines->rowCount();
     if (rows > 0)
         m_grid->setCurrentIndex(m_lines->index(rows - 1, 0));
@@ -150,6 +144,7 @@ bool ConsumptionPanel::orderListed() const
 
 void ConsumptionPanel::resetTotals()
 {
+    m_totals = {};
     m_moneyAll->setText(QStringLiteral("0"));
     m_pointsAll->setText(QStringLiteral("0"));
 }
@@ -185,9 +180,9 @@ PaymentRequest ConsumptionPanel::paymentRequest() const
     request.enteredCard = m_enteredCard;
     for (int row = 0; row < m_lines->rowCount(); ++row)
         request.orderIds << m_lines->index(row, 0).data().toLongLong();
-    // What is due is the total as shown.
-    request.amountDue = Money::parse(m_moneyAll->text()).value_or(Money());
-    request.points = Money::parse(m_pointsAll->text()).value_or(Money());
+    // What is due is the total of the lines listed, as shown.
+    request.amountDue = PaymentAmounts::asShown(m_totals.amount);
+    request.points = PaymentAmounts::asShown(m_totals.points);
     request.storedValue = m_storedValue;
     return request;
 }

@@ -86,6 +86,8 @@ private:
     QLabel *m_pointsAll;
     QComboBox *m_store;
     qint64 m_memberId = 0;
+    // The totals of the lines the grid lists, as the labels show them.
+    OrderTotals m_totals;
     QString m_enteredCard;
     Money m_storedValue;
 };

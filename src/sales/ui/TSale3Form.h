@@ -72,7 +72,7 @@ private:
     void ClearAfterPayment();
     void clearProductFields();
     void fillLists();
-    QWidget *widgetOf(int itemField) const;
+    QWidget *widgetOf(LineField field) const;
 
     std::unique_ptr<Ui::TSale3Form> ui;
     AppContext &m_ctx;

@@ -12,6 +12,7 @@
 #include "ui_TSaleForm.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
@@ -78,29 +79,32 @@ bool TSaleForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-QWidget *TSaleForm::widgetOf(int itemField) const
+QWidget *TSaleForm::widgetOf(LineField field) const
 {
-    switch (ItemField(itemField)) {
-    case ItemField::MemberCard:
+    switch (field) {
+    case LineField::MemberCard:
         return ui->UserCard;
-    case ItemField::Brand:
+    case LineField::Brand:
         return ui->ComboBox1;
-    case ItemField::Category:
+    case LineField::Category:
         return ui->ComboBox2;
-    case ItemField::Assistant:
+    case LineField::Assistant:
         return ui->ComboBox3;
-    case ItemField::Store:
+    case LineField::Store:
         return ui->ComboBox4;
-    case ItemField::ProductName:
+    case LineField::ProductName:
         return ui->EditProName;
-    case ItemField::ListPrice:
+    case LineField::ListPrice:
         return ui->EditProPrice;
-    case ItemField::SalePrice:
+    case LineField::SalePrice:
         return ui->EditProSalePrice;
-    case ItemField::Points:
+    case LineField::Points:
         return ui->EditProJIfen;
-    case ItemField::Quantity:
+    case LineField::Quantity:
         return ui->EditProShuliang;
+    case LineField::Barcode:
+    case LineField::Memo:
+        break;
     }
     return nullptr;
 }
@@ -226,20 +230,19 @@ void TSaleForm::BitBtn4Click()
     entry.quantity = ui->EditProShuliang->text();
     entry.memo = ui->EditOrderOther->text();
 
-    const bool added = guarded(m_ctx.messages, [&] {
-        NewOrderLine line;
-        try {
-            line = checkItem(entry, BrandSource::Chosen, m_ctx.login.adminId());
-        } catch (const ItemRefusal &refusal) {
-            if (QWidget *field = widgetOf(int(refusal.field())))
-                field->setFocus();
-            throw;
-        }
-        // The member is the one whose card was entered.
-        line.memberCard = m_panel->enteredCard();
-        m_panel->orders().addLine(line);
-        m_panel->refreshOrder();
-    });
+    const bool added = guardedAt<LineField>(
+            m_ctx.messages,
+            [&] {
+                NewOrderLine line = checkItem(entry, BrandSource::Chosen, m_ctx.login.adminId());
+                // The member is the one whose card was entered.
+                line.memberCard = m_panel->enteredCard();
+                m_panel->orders().addLine(line);
+                m_panel->refreshOrder();
+            },
+            [this](LineField field) {
+                if (QWidget *widget = widgetOf(field))
+                    widget->setFocus();
+            });
     if (!added)
         return;
 

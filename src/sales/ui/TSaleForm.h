@@ -52,7 +52,7 @@ private:
 
     void ClearAfterPayment();
     void fillLists();
-    QWidget *widgetOf(int itemField) const;
+    QWidget *widgetOf(LineField field) const;
 
     std::unique_ptr<Ui::TSaleForm> ui;
     AppContext &m_ctx;

@@ -1,0 +1,364 @@
+#include "PaymentBehaviour.h"
+
+#include "data/AppContext.h"
+#include "data/LoginContext.h"
+#include "data/Messages.h"
+#include "data/ShopSettings.h"
+#include "data/Texts.h"
+#include "till/PaymentAmounts.h"
+#include "widgets/DecimalKeyFilter.h"
+#include "widgets/DialogKeys.h"
+#include "widgets/FieldFocus.h"
+#include "widgets/FocusEvents.h"
+#include "widgets/HandlerGuard.h"
+#include "widgets/RequiredControl.h"
+#include "widgets/WindowFrames.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace vxr {
+
+namespace {
+
+const QString kZero = QStringLiteral("0");
+
+void colour(QWidget *edit, const QColor &text, const QColor &base)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, base);
+    edit->setPalette(p);
+}
+
+} // namespace
+
+PaymentBehaviour::PaymentBehaviour(QDialog &dialog, AppContext &ctx, PaymentPolicy policy,
+                                   PaymentSkin &skin)
+    : QObject(&dialog),
+      m_dialog(dialog),
+      m_ctx(ctx),
+      m_policy(std::move(policy)),
+      m_skin(skin),
+      m_due(requiredControl<QLineEdit>(dialog, "edt_PayMoney")),
+      m_cash(requiredControl<QLineEdit>(dialog, "edt_Cash")),
+      m_card(requiredControl<QLineEdit>(dialog, "edt_Card")),
+      m_received(requiredControl<QLineEdit>(dialog, "edt_RealMoney")),
+      m_change(requiredControl<QLineEdit>(dialog, "edt_PayZero")),
+      m_confirm(requiredControl<QPushButton>(dialog, "BtnOk"))
+{
+    fixWindowSize(&dialog, QSize(402, 302));
+    QPalette grey = dialog.palette();
+    grey.setColor(QPalette::Window, QColor(Qt::gray));
+    dialog.setPalette(grey);
+
+    // Esc cancels, as the cancel button does: nothing has been written yet.
+    applyKeyboardRules(&dialog, true);
+    // Enter is handled first, then the decimal filter decides whether a key
+    // reaches the amount edit; filters installed later run first.
+    DecimalKeyFilter::attach(m_cash);
+    DecimalKeyFilter::attach(m_card);
+    for (QWidget *edit : { m_due, m_cash, m_card, m_received, m_change })
+        edit->installEventFilter(this);
+    dialog.installEventFilter(this);
+
+    connect(m_cash, &QLineEdit::textChanged, this, &PaymentBehaviour::edt_CashChange);
+    connect(m_card, &QLineEdit::textChanged, this, &PaymentBehaviour::edt_CardChange);
+    connect(m_confirm, &QPushButton::clicked, this, &PaymentBehaviour::BtnOkClick);
+    connect(requiredControl<QPushButton>(dialog, "btnCancel"), &QPushButton::clicked, this,
+            &PaymentBehaviour::btnCancelClick);
+}
+
+bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_dialog) {
+        if (event->type() == QEvent::Show && !event->spontaneous())
+            FormShow();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_due)
+            return edt_PayMoneyKeyPress(key);
+        if (watched == m_cash)
+            return edt_CashKeyPress(key);
+        if (watched == m_card)
+            return edt_CardKeyPress(key);
+        if (watched == m_received)
+            return edt_RealMoneyKeyPress(key);
+        if (watched == m_change)
+            return edt_PayZeroKeyPress(key);
+    } else if (event->type() == QEvent::FocusOut && operatorMovedFocus(event)) {
+        if (watched == m_card)
+            edt_CardExit();
+        else if (watched == m_received)
+            edt_RealMoneyExit();
+    }
+    return false;
+}
+
+void PaymentBehaviour::FormShow()
+{
+    m_due->setText(m_policy.has(PaymentPolicy::DueAsFixed2) ? m_terms.due.toFixed2()
+                                                            : m_terms.due.toGeneralText());
+    m_due->setReadOnly(true);
+    // Start from "0" everywhere: the change rules on those values end there too.
+    for (QLineEdit *edit : { m_cash, m_card, m_received, m_change }) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(kZero);
+    }
+    m_received->setReadOnly(true);
+    // The change is the dialog's own sum; nothing typed there counts.
+    m_change->setReadOnly(true);
+    for (QLineEdit *edit : { m_cash, m_card, m_received, m_change })
+        edit->selectAll();
+    m_cash->setFocus();
+
+    const QColor base = QPalette().color(QPalette::Base);
+    colour(m_due, Qt::red, base);
+    colour(m_cash, Qt::darkGreen, base);
+    colour(m_card, Qt::blue, base);
+    colour(m_received, QColor(0x80, 0x00, 0x80), base);
+    colour(m_change, QColor(0xFF, 0x00, 0xFF), base);
+    CheckCardMoney();
+    m_confirm->setEnabled(false);
+}
+
+void PaymentBehaviour::CheckCardMoney()
+{
+    // Only a member with stored value can pay from the card; a walk-in never.
+    const bool canPay = m_terms.cardAllowed && m_terms.storedValue > Money();
+    m_card->setEnabled(canPay);
+    colour(m_card, Qt::blue, canPay ? QPalette().color(QPalette::Base) : m_policy.disabledCardBase);
+}
+
+std::optional<Money> PaymentBehaviour::amountIn(const QLineEdit *edit)
+{
+    std::optional<Money> value;
+    guarded(m_ctx.messages, [&] { value = PaymentAmounts::parse(edit->text()); });
+    return value;
+}
+
+std::optional<bool> PaymentBehaviour::receivedCoversDue()
+{
+    const auto received = amountIn(m_received);
+    if (!received)
+        return std::nullopt;
+    return *received >= m_terms.due;
+}
+
+std::optional<Money> PaymentBehaviour::showReceived()
+{
+    const auto cash = amountIn(m_cash);
+    if (!cash)
+        return std::nullopt;
+    const auto card = amountIn(m_card);
+    if (!card)
+        return std::nullopt;
+    std::optional<Money> received;
+    guarded(m_ctx.messages, [&] {
+        received = *cash + *card;
+        m_received->setText(received->toGeneralText());
+        m_change->setText((*received - m_terms.due).toGeneralText());
+    });
+    return received;
+}
+
+void PaymentBehaviour::confirmReady()
+{
+    m_confirm->setEnabled(true);
+    m_confirm->setFocus();
+}
+
+void PaymentBehaviour::edt_CashChange()
+{
+    if (m_cash->text().trimmed().isEmpty()) {
+        // "0" runs this rule once more; then received and change show "0"
+        // whatever the card amount.
+        m_cash->setText(kZero);
+        m_received->setText(kZero);
+        m_change->setText(kZero);
+        m_cash->selectAll();
+        return;
+    }
+    if (const auto received = showReceived())
+        m_confirm->setEnabled(*received >= m_terms.due);
+}
+
+void PaymentBehaviour::edt_CardChange()
+{
+    if (m_card->text().trimmed().isEmpty()) {
+        m_card->setText(kZero);
+        m_received->setText(kZero);
+        m_change->setText(kZero);
+        if (m_policy.has(PaymentPolicy::EmptyCardSelectsCash))
+            m_cash->selectAll();
+    } else {
+        const auto received = showReceived();
+        if (!received)
+            return;
+        if (*received < m_terms.due)
+            m_confirm->setEnabled(false);
+    }
+    if (m_policy.has(PaymentPolicy::CardCoveringConfirms) && receivedCoversDue().value_or(false))
+        confirmReady();
+}
+
+void PaymentBehaviour::enterAmount(const QString &tooLittle, bool disableConfirm, bool backToCash)
+{
+    const auto covers = receivedCoversDue();
+    if (!covers)
+        return;
+    if (*covers) {
+        confirmReady();
+        return;
+    }
+    m_ctx.messages.info(tooLittle);
+    if (disableConfirm)
+        m_confirm->setEnabled(false);
+    if (backToCash) {
+        m_cash->selectAll();
+        m_cash->setFocus();
+    }
+}
+
+bool PaymentBehaviour::edt_PayMoneyKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    m_cash->setFocus();
+    return true;
+}
+
+bool PaymentBehaviour::edt_CashKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    enterAmount(PaymentAmounts::notEnoughCashMessage(), false,
+                !m_policy.has(PaymentPolicy::CashAgainOnlyWithStoredValue)
+                        || m_terms.storedValue > Money());
+    return true;
+}
+
+bool PaymentBehaviour::edt_CardKeyPress(QKeyEvent *event)
+{
+    if (isEnterKey(event)) {
+        enterAmount(PaymentAmounts::notEnoughMessage(), false, true);
+        return true;
+    }
+    // On every key, once the amounts cover what is due.
+    if (m_policy.has(PaymentPolicy::CardCoveringConfirms) && receivedCoversDue().value_or(false))
+        confirmReady();
+    return false;
+}
+
+bool PaymentBehaviour::edt_RealMoneyKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    enterAmount(PaymentAmounts::notEnoughMessage(), true, true);
+    return true;
+}
+
+bool PaymentBehaviour::edt_PayZeroKeyPress(QKeyEvent *event)
+{
+    if (!isEnterKey(event))
+        return false;
+    if (m_confirm->isEnabled())
+        BtnOkClick();
+    return true;
+}
+
+void PaymentBehaviour::edt_CardExit()
+{
+    const auto cash = amountIn(m_cash);
+    if (!cash)
+        return;
+    const auto card = amountIn(m_card);
+    if (!card)
+        return;
+    if (!guarded(m_ctx.messages, [&] { m_received->setText((*cash + *card).toGeneralText()); }))
+        return;
+    if (!m_terms.cardAllowed)
+        return;
+    const PaymentAmounts amounts { m_terms.due, *cash, *card, m_terms.storedValue };
+    if (!amounts.cardWithinLimits()) {
+        m_ctx.messages.info(
+                amounts.storedValueMessage(m_card->text().trimmed(), m_due->text().trimmed()));
+        m_card->selectAll();
+        m_card->setFocus();
+    }
+}
+
+void PaymentBehaviour::edt_RealMoneyExit()
+{
+    if (m_received->text().isEmpty())
+        return;
+    const auto received = amountIn(m_received);
+    if (!received)
+        return;
+    guarded(m_ctx.messages, [&] { m_change->setText((*received - m_terms.due).toGeneralText()); });
+}
+
+void PaymentBehaviour::BtnOkClick()
+{
+    const QString cashText = m_cash->text().trimmed();
+    const QString cardText = m_card->text().trimmed();
+    const int cashierId = m_ctx.login.adminId();
+    Tendered tendered;
+    const auto confirm = [&] {
+        PaymentAmounts amounts;
+        amounts.due = m_terms.due;
+        amounts.storedValue = m_terms.cardAllowed ? m_terms.storedValue : Money();
+        amounts.cash = PaymentAmounts::parse(cashText);
+        amounts.card = PaymentAmounts::parse(cardText);
+        // The stored-value limits hold at confirm as they do on leaving the edit.
+        amounts.checkConfirm(cashText, cardText);
+        tendered = { amounts.cash, amounts.card, amounts.change() };
+        // Nothing is written on a failure; the operator keeps what was typed.
+        m_saleId = m_skin.post(tendered);
+    };
+    const bool posted =
+            guardedAt<PaymentField>(m_ctx.messages, confirm, [this](PaymentField field) {
+                QLineEdit *edit = field == PaymentField::Card ? m_card : m_cash;
+                edit->selectAll();
+                edit->setFocus();
+            });
+    if (!posted)
+        return;
+
+    printReceipt(tendered, cashierId);
+    m_skin.paid();
+    m_ctx.messages.info(m_policy.paidMessage);
+    m_dialog.accept();
+}
+
+void PaymentBehaviour::printReceipt(const Tendered &tendered, int cashierId)
+{
+    if (!m_printHook)
+        return;
+    // The sale stays posted whatever goes wrong here.
+    try {
+        if (!m_skin.wantsReceipt())
+            return;
+        ReceiptRequest receipt;
+        receipt.saleId = m_saleId;
+        receipt.cashierId = cashierId;
+        receipt.memberCard = m_terms.receiptCard;
+        receipt.amountDueText = m_terms.due.toFixed2();
+        receipt.cash = tendered.cash;
+        receipt.change = tendered.change;
+        receipt.wide = m_ctx.settings.PrintBig == 2;
+        m_printHook(receipt);
+    } catch (...) {
+        m_ctx.messages.info(texts::PrintError);
+    }
+}
+
+void PaymentBehaviour::btnCancelClick()
+{
+    m_dialog.reject();
+}
+
+} // namespace vxr
