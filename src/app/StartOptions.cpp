@@ -1,8 +1,6 @@
 #include "StartOptions.h"
 
 #include "VxrVersion.h"
-#include "data/NewShop.h"
-#include "data/Refusal.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -91,16 +89,6 @@ std::optional<ConnectionSettings> chooseDatabase(const QString &dataFolder,
     if (!offerNewShop(settings.filePath))
         return std::nullopt;
     return settings;
-}
-
-void createShopInDataFolder(const QString &filePath, const NewShop &shop)
-{
-    checkFirstOperator(shop);
-    const QString folder = QFileInfo(filePath).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw Refusal(
-                QStringLiteral("无法创建数据文件夹：%1").arg(QDir::toNativeSeparators(folder)));
-    createShopFile(filePath, shop);
 }
 
 } // namespace vxr

@@ -10,8 +10,6 @@
 
 namespace vxr {
 
-struct NewShop;
-
 // What the command line asks of vxr-member.
 struct CommandLine
 {
@@ -49,9 +47,5 @@ using NewShopOffer = std::function<bool(const QString &filePath)>;
 std::optional<ConnectionSettings> chooseDatabase(const QString &dataFolder,
                                                  const ConnectionSettings &fromEnvironment,
                                                  const NewShopOffer &offerNewShop);
-
-// Creates the file's folder when it is missing, then the new shop in it. Raises
-// Refusal or DbError; a refused name or password creates nothing at all.
-void createShopInDataFolder(const QString &filePath, const NewShop &shop);
 
 } // namespace vxr

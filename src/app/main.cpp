@@ -7,6 +7,7 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/LoginContext.h"
+#include "data/PrivateFiles.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "widgets/BusyCursor.h"
@@ -32,6 +33,8 @@ void print(const QString &text, FILE *stream)
 
 int main(int argc, char *argv[])
 {
+    // Members' personal data: whatever this process makes is its owner's alone.
+    keepNewFilesPrivate();
     {
         // --version and --help answer on a terminal without a display, before
         // the windowing system is needed.

@@ -2,6 +2,7 @@
 
 #include "BackupError.h"
 #include "BackupRecord.h"
+#include "data/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +107,7 @@ bool BackupFolder::hasVerifiedBackupOn(QDate day) const
 
 BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
 {
-    if (!QDir().mkpath(m_folder))
+    if (!makePrivateFolder(m_folder))
         throw BackupError(QStringLiteral("无法创建备份文件夹：%1").arg(m_folder));
     const QDir dir(m_folder);
     const QString stem = kPrefix + at.toString(kTimeForm);
@@ -122,7 +123,9 @@ BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
         writing->setStaleLockTime(0);
         if (!writing->tryLock(0))
             continue; // another backup of this second holds the name
-        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // The copy is written into this file, and keeps its owner-only mode.
+        if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFile::ReadOwner | QFile::WriteOwner))
             return { path, part.fileName(), writing };
         if (!part.exists())
             throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1（%2）")

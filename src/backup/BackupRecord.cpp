@@ -40,8 +40,12 @@ void BackupRecord::save(const QString &backupPath) const
         json.insert(QStringLiteral("schema"), schemaName);
 
     QSaveFile file(pathFor(backupPath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(json).toJson()) < 0
-        || !file.commit())
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // The record is as private as the backup it proves (it names its tables and
+    // their sizes); the rename keeps the mode.
+    if (opened)
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    if (!opened || file.write(QJsonDocument(json).toJson()) < 0 || !file.commit())
         throw BackupError(QStringLiteral("无法写入备份的验证记录：%1").arg(file.errorString()));
 }
 

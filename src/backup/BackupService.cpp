@@ -6,6 +6,7 @@
 #include "ServerBackup.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
+#include "data/PrivateFiles.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
 #include "data/Texts.h"
@@ -171,9 +172,12 @@ QString BackupService::restoreFile(const QString &backupPath, const BackupRecord
     // The copy waits beside the database, so that putting it in place is one rename.
     const QString part = live + QStringLiteral(".restore-part");
     QFile::remove(part);
+    // A copy takes the backup's mode; the restored database is the owner's
+    // alone, also when restored from a backup made before that was so.
     if (!QFile::copy(backupPath, part))
         throw BackupError(QStringLiteral("无法把备份复制到数据库所在的文件夹：%1")
                                   .arg(QFileInfo(live).absolutePath()));
+    makePrivate(part);
     try {
         syncFile(part);
         if (fileSha256(part) != record.sha256)

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DbError.h"
+#include "PrivateFiles.h"
 #include "Texts.h"
 
 #include <QDir>
@@ -134,6 +135,10 @@ void Database::openFile()
                           QStringLiteral("数据库文件不存在：%1").arg(nativePath(path)));
         checkShopFile();
     }
+    // A new database is its owner's alone, and SQLite gives its journals the
+    // database file's mode. Where it cannot be made, SQLite's open says why.
+    if (m_settings.createFile && !QFileInfo::exists(path))
+        createPrivateFile(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     if (!db.open())
@@ -187,6 +192,9 @@ void Database::openServer()
         if (!q.exec(sql))
             throw failure(q.lastError());
     };
+    // The server's notices ("… does not exist, skipping") are not for the
+    // shop; warnings and errors still come through.
+    run(QStringLiteral("SET client_min_messages = warning"));
     // A row another till holds is waited for as long as SQLite would wait.
     run(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, m_settings.busyTimeoutMs)));
     // LOCALTIMESTAMP defaults should read the till's clock, not the server's zone.

@@ -4,10 +4,12 @@
 #include "DemoShop.h"
 #include "InputChecks.h"
 #include "PasswordHash.h"
+#include "PrivateFiles.h"
 #include "Query.h"
 #include "Refusal.h"
 #include "Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,6 +49,10 @@ void createShopFile(const QString &path, const NewShop &shop)
     checkFirstOperator(shop);
     if (QFileInfo::exists(path))
         throw Refusal(QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!makePrivateFolder(folder))
+        throw Refusal(
+                QStringLiteral("无法创建数据文件夹：%1").arg(QDir::toNativeSeparators(folder)));
     const QString partial = path + QStringLiteral(".part");
     removeSqliteFiles(partial);
     {

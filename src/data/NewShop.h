@@ -28,10 +28,12 @@ void checkFirstOperator(const NewShop &shop);
 // password is empty or too long, DbError when the database refuses.
 void fillNewShop(const Database &db, const NewShop &shop);
 
-// Makes a new SQLite shop database at path. It is built beside the target and
-// moved into place only when complete, so a failure never leaves a half-made
-// database behind. Raises Refusal when the file exists already (it is never
-// overwritten) or cannot be put in place, DbError when the database refuses.
+// Makes a new SQLite shop database at path, and its folder when that is missing,
+// both for the owner only. It is built beside the target and moved into place
+// only when complete, so a failure never leaves a half-made database behind.
+// Raises Refusal when the name or password is refused (nothing is made), when
+// the file exists already (it is never overwritten), or when the folder or the
+// file cannot be made; DbError when the database refuses.
 void createShopFile(const QString &path, const NewShop &shop);
 
 } // namespace vxr

@@ -30,9 +30,10 @@ StagedFile::StagedFile(const QString &target) : m_target(QFileInfo(target).absol
         throw ExportError(cannotWriteMessage(m_target, file.errorString()));
     m_temp = file.fileName();
     file.close();
-    // A temporary file is private; the finished export reads like any other file.
-    QFile::setPermissions(
-            m_temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // An export holds members' personal data: it stays its owner's alone, in
+    // whatever folder it was saved (the writers fill this file, and the rename
+    // keeps its mode).
+    QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 StagedFile::~StagedFile()

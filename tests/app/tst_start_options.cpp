@@ -1,6 +1,7 @@
 // How vxr-member starts: its command line, where it finds the shop database,
 // the offer of a new shop in an empty data folder, and the dialog that makes it.
 
+#include "FileModes.h"
 #include "MessageRecorder.h"
 #include "WidgetDriver.h"
 #include "admin/Operators.h"
@@ -538,6 +539,9 @@ void TestStartOptions::newShopIsCreated()
     QFETCH(QString, storedName);
     QFETCH(qint64, operators);
 
+    // In a session that leaves new files readable by everyone, the shop is the
+    // owner's alone all the same.
+    const ScopedUmask umask(022);
     QTemporaryDir base;
     // Two levels are missing: both are made.
     const QString path = base.filePath(QStringLiteral("a/b/VXR_Member.vxr"));
@@ -557,6 +561,9 @@ void TestStartOptions::newShopIsCreated()
     QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(QDir(base.filePath(QStringLiteral("a/b"))).entryList(QDir::Files),
              QStringList { QStringLiteral("VXR_Member.vxr") });
+    QCOMPARE(modeOf(base.filePath(QStringLiteral("a"))), QStringLiteral("700"));
+    QCOMPARE(modeOf(base.filePath(QStringLiteral("a/b"))), QStringLiteral("700"));
+    QCOMPARE(modeOf(path), QStringLiteral("600"));
 
     // Typed again at the login window as it was typed here, it signs in as administrator.
     QCOMPARE(signInGroup(path, name, password), QStringLiteral("99"));

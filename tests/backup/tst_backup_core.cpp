@@ -1,7 +1,8 @@
 // Backups of the shop database on either engine: taken while a till sells,
-// proven, rotated, listed and restored.
+// proven, rotated, listed and restored, and readable by their owner only.
 
 #include "BackupFixture.h"
+#include "FileModes.h"
 #include "backup/BackupError.h"
 #include "backup/FileBackup.h"
 #include "backup/ServerBackup.h"
@@ -209,6 +210,8 @@ private Q_SLOTS:
     void restoreRefusesADatabaseInUse();
     void restoreRefusesAnUnprovenBackup_data();
     void restoreRefusesAnUnprovenBackup();
+    void backupsAndRestoresAreTheOwnersAlone_data();
+    void backupsAndRestoresAreTheOwnersAlone();
 };
 
 void TestBackupCore::settingsFromTheEnvironment_data()
@@ -712,6 +715,55 @@ void TestBackupCore::restoreRefusesAnUnprovenBackup()
     }
     reach.reset();
     QCOMPARE(lateStores(shop.t.db()), 1);
+}
+
+void TestBackupCore::backupsAndRestoresAreTheOwnersAlone_data()
+{
+    QTest::addColumn<bool>("fromBefore");
+    QTest::addColumn<QString>("folderMode");
+    QTest::newRow("a new shop") << false << QStringLiteral("700");
+    // A shop set up before its files were kept private: its folder and files are
+    // open to all. It keeps working; what is made from now on is private.
+    QTest::newRow("a shop from before") << true << QStringLiteral("755");
+}
+
+void TestBackupCore::backupsAndRestoresAreTheOwnersAlone()
+{
+    QFETCH(bool, fromBefore);
+    QFETCH(QString, folderMode);
+    // A session that leaves new files readable by everyone.
+    const ScopedUmask umask(022);
+    BackupShop shop;
+    const QString live = shop.t.settings().filePath;
+    if (fromBefore) {
+        QVERIFY(QDir().mkpath(shop.settings.folder));
+        QVERIFY(setMode(shop.settings.folder, "755"));
+        if (shop.isFileKind())
+            QVERIFY(setMode(live, "644"));
+    }
+
+    // The file kind's copy and the server kind's dump, and each one's record.
+    const BackupMade made = shop.service().make();
+    QCOMPARE(modeOf(shop.settings.folder), folderMode);
+    QCOMPARE(modeOf(made.path), QStringLiteral("600"));
+    QCOMPARE(modeOf(BackupRecord::pathFor(made.path)), QStringLiteral("600"));
+    if (!shop.isFileKind())
+        return; // a server restore makes no file
+
+    // A restore puts a private database in place, also from a backup made
+    // before backups were private; the file it replaces is kept as it was.
+    if (fromBefore)
+        QVERIFY(setMode(made.path, "644"));
+    shop.t.db().close();
+    const QString keptAs = shop.service().restore(made.path);
+    QCOMPARE(modeOf(live), QStringLiteral("600"));
+    QCOMPARE(modeOf(keptAs), fromBefore ? QStringLiteral("644") : QStringLiteral("600"));
+    shop.t.db().open();
+    QCOMPARE(number(shop.t.db(), QStringLiteral("SELECT COUNT(*) AS n FROM User_Info")), 12);
+    shop.t.exec(QStringLiteral("INSERT INTO SL_Store (StoreName) VALUES ('") + kLateStore
+                + QStringLiteral("')"));
+    QCOMPARE(modeOf(live + QStringLiteral("-wal")), QStringLiteral("600"));
+    QCOMPARE(modeOf(live + QStringLiteral("-shm")), QStringLiteral("600"));
 }
 
 QTEST_GUILESS_MAIN(TestBackupCore)

@@ -2,6 +2,7 @@
 // it says and returns when something is wrong.
 
 #include "BackupFixture.h"
+#include "FileModes.h"
 #include "data/Query.h"
 
 #include <QDir>
@@ -92,6 +93,8 @@ void TestBackupTool::helpAndWrongArguments()
 
 void TestBackupTool::backupListAndRestore()
 {
+    // The tool runs with this umask, which leaves new files readable by everyone.
+    const ScopedUmask umask(022);
     BackupShop shop;
     Run run = runTool(shop, {});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
@@ -103,6 +106,9 @@ void TestBackupTool::backupListAndRestore()
     QVERIFY(run.output.contains(QStringLiteral("备份完成，已通过验证：")
                                 + QDir::toNativeSeparators(backup)));
     QVERIFY(QFileInfo::exists(backup + QStringLiteral(".verified")));
+    QCOMPARE(modeOf(shop.settings.folder), QStringLiteral("700"));
+    QCOMPARE(modeOf(backup), QStringLiteral("600"));
+    QCOMPARE(modeOf(backup + QStringLiteral(".verified")), QStringLiteral("600"));
 
     // Listed with its time, size and result; a copy without a record beside it.
     const QString copy =
@@ -142,6 +148,7 @@ void TestBackupTool::backupListAndRestore()
         QVERIFY2(run.output.contains(QStringLiteral("原来的数据库另存为 %1.before-restore-")
                                              .arg(QDir::toNativeSeparators(live))),
                  qPrintable(run.output));
+        QCOMPARE(modeOf(live), QStringLiteral("600"));
         shop.t.db().open();
         QCOMPARE(number(shop.t.db(), QStringLiteral("SELECT COUNT(*) AS n FROM SL_Store")), 2);
     } else {

@@ -1,18 +1,25 @@
 // vxr-initdb as a shop owner runs it: a new file, the demo shop, refusing to
-// overwrite, and upgrading.
+// overwrite, upgrading, and a new shop that only its owner can read.
 
+#include "FileModes.h"
 #include "data/Database.h"
+#include "data/NewShop.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
 #include "data/Schema.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vxr;
+using namespace vxr::test;
 
 namespace {
 
@@ -36,6 +43,30 @@ QByteArray digest(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// The mode of the rollback journal SQLite makes for a write to a database in
+// its delivered (rollback journal) mode; the write is rolled back.
+QString rollbackJournalModeWhileWriting(const QString &path)
+{
+    QString mode;
+    {
+        QSqlDatabase raw =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        QSqlQuery q(raw);
+        if (raw.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"))
+            && q.exec(QStringLiteral("UPDATE SL_Zhekou SET zhekouOrder = zhekouOrder + 1"))) {
+            mode = modeOf(path + QStringLiteral("-journal"));
+            q.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            mode = q.lastError().text() + raw.lastError().text();
+        }
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return mode;
+}
+
 } // namespace
 
 class TestInitdb : public QObject
@@ -47,6 +78,8 @@ private Q_SLOTS:
     void refusesToOverwrite();
     void sqliteShellReadsIt();
     void upgradeOfCurrentDatabaseChangesNothing();
+    void newShopIsTheOwnersAlone_data();
+    void newShopIsTheOwnersAlone();
 };
 
 void TestInitdb::demoDatabaseHasEveryRelationAndTheShop()
@@ -169,6 +202,45 @@ void TestInitdb::upgradeOfCurrentDatabaseChangesNothing()
                        dir.path()),
              1);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.vxr"))));
+}
+
+void TestInitdb::newShopIsTheOwnersAlone_data()
+{
+    QTest::addColumn<bool>("byTool");
+    QTest::newRow("vxr-initdb") << true;
+    QTest::newRow("the program's first start") << false;
+}
+
+void TestInitdb::newShopIsTheOwnersAlone()
+{
+    QFETCH(bool, byTool);
+    // A session that leaves new files readable by everyone.
+    const ScopedUmask umask(022);
+    QTemporaryDir dir;
+    // Two folders are missing: both are made.
+    const QString folder = dir.filePath(QStringLiteral("shop/till"));
+    const QString path = folder + QStringLiteral("/VXR_Member.vxr");
+    if (byTool) {
+        QString output;
+        QVERIFY2(runInitdb({ path }, dir.path(), &output) == 0, qPrintable(output));
+    } else {
+        createShopFile(path, { QStringLiteral("admin"), QStringLiteral("admin"), false });
+    }
+    QCOMPARE(modeOf(dir.filePath(QStringLiteral("shop"))), QStringLiteral("700"));
+    QCOMPARE(modeOf(folder), QStringLiteral("700"));
+    QCOMPARE(modeOf(path), QStringLiteral("600"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("VXR_Member.vxr") });
+
+    // The journals SQLite makes while it writes: the rollback journal of the
+    // file as it is delivered, then the program's WAL and its index.
+    QCOMPARE(rollbackJournalModeWhileWriting(path), QStringLiteral("600"));
+    ConnectionSettings settings;
+    settings.filePath = path;
+    Database db(settings, QStringLiteral("private"));
+    db.open();
+    Query(db, QStringLiteral("UPDATE SL_Zhekou SET zhekouOrder = zhekouOrder + 1")).exec();
+    QCOMPARE(modeOf(path + QStringLiteral("-wal")), QStringLiteral("600"));
+    QCOMPARE(modeOf(path + QStringLiteral("-shm")), QStringLiteral("600"));
 }
 
 QTEST_GUILESS_MAIN(TestInitdb)

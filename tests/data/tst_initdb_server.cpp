@@ -1,26 +1,43 @@
 // vxr-initdb --server makes the same tables, columns and views as the file kind,
-// and refuses a server database that already has tables.
+// and refuses a server database that already has tables; it says only what it
+// has to say, never the server's notices.
 
 #include "TestDatabase.h"
 #include "data/Query.h"
+#include "data/Schema.h"
 
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 using namespace vxr;
 using namespace vxr::test;
 
 namespace {
 
-int runInitdb(const QStringList &args)
+// Runs the tool; what it wrote on both streams goes to output.
+int runInitdb(const QStringList &args, QString *output = nullptr)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    // The fixture's own sessions keep the server's notices down; the tool has to
+    // do that itself.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGOPTIONS"),
+                       environment.value(QStringLiteral("PGOPTIONS"))
+                               .remove(QStringLiteral("-c client_min_messages=warning"))
+                               .trimmed());
+    p.setProcessEnvironment(environment);
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(VXR_INITDB_PATH), args);
     if (!p.waitForFinished(120000))
         return -1;
+    const QString written = QString::fromUtf8(p.readAll());
+    if (output)
+        *output = written;
+    else
+        QTextStream(stdout) << written;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -47,8 +64,13 @@ private Q_SLOTS:
 void TestInitdbServer::serverAndFileHaveTheSameRelations()
 {
     TestDatabase server(false); // an empty schema that the tool reaches through PGOPTIONS
-    QCOMPARE(runInitdb({ QStringLiteral("--server"), QStringLiteral("--demo") }), 0);
-    QCOMPARE(runInitdb({ QStringLiteral("--server") }), 1);
+    QString output;
+    QCOMPARE(runInitdb({ QStringLiteral("--server"), QStringLiteral("--demo") }, &output), 0);
+    QCOMPARE(output, QStringLiteral("已在服务器上创建数据库。\n"));
+    QCOMPARE(runInitdb({ QStringLiteral("--server") }, &output), 1);
+    QCOMPARE(output, QStringLiteral("服务器数据库中已有数据表，不会覆盖。\n"));
+    QCOMPARE(runInitdb({ QStringLiteral("--upgrade"), QStringLiteral("--server") }, &output), 0);
+    QCOMPARE(output, QStringLiteral("数据库已是最新版本 %1。\n").arg(schema::CurrentVersion));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.vxr"));

@@ -1,7 +1,9 @@
 // Exports of the grids to XLSX and CSV, read back as a spreadsheet would, and
-// the figures behind the statistics charts, on a small fixed history.
+// the figures behind the statistics charts, on a small fixed history. An export
+// is readable by its owner only.
 
 #include "ExportShop.h"
+#include "FileModes.h"
 #include "ReadBack.h"
 #include "admin/SalesFigures.h"
 #include "admin/Statistics.h"
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void failureLeavesNoFile_data();
     void failureLeavesNoFile();
     void unwritableFolder();
+    void exportIsTheOwnersAlone_data();
+    void exportIsTheOwnersAlone();
     void exportReadsOneSnapshot();
 
     void takingsPerDayEqualStatistics();
@@ -465,6 +469,36 @@ void TestExportCore::unwritableFolder()
                                      dir.filePath(QStringLiteral("taken.csv")), ExportFormat::Csv));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("taken.csv"))).isDir());
     QCOMPARE(filesIn(dir.path()), QStringList());
+}
+
+void TestExportCore::exportIsTheOwnersAlone_data()
+{
+    QTest::addColumn<ExportFormat>("format");
+    QTest::addColumn<bool>("replacing"); // an older export of that name, readable by all
+    QTest::newRow("xlsx") << ExportFormat::Xlsx << false;
+    QTest::newRow("csv") << ExportFormat::Csv << false;
+    QTest::newRow("xlsx over an older export") << ExportFormat::Xlsx << true;
+    QTest::newRow("csv over an older export") << ExportFormat::Csv << true;
+}
+
+void TestExportCore::exportIsTheOwnersAlone()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(bool, replacing);
+    // A session that leaves new files readable by everyone.
+    const ScopedUmask umask(022);
+    ExportShop shop;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("members.out"));
+    if (replacing) {
+        QVERIFY(writeOlderExport(path));
+        QCOMPARE(modeOf(path), QStringLiteral("644"));
+    }
+    MemberGrid grid(shop, false);
+    QVERIFY(runTask(shop, memberListSheet(grid.list), path, format));
+    QCOMPARE(modeOf(path), QStringLiteral("600"));
+    QVERIFY(fileBytes(path) != QByteArray("older export"));
+    QCOMPARE(filesIn(dir.path()), QStringList { QStringLiteral("members.out") });
 }
 
 void TestExportCore::exportReadsOneSnapshot()

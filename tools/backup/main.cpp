@@ -10,6 +10,7 @@
 #include "backup/BackupService.h"
 #include "data/Clock.h"
 #include "data/Database.h"
+#include "data/PrivateFiles.h"
 #include "data/Schema.h"
 #include "data/UserError.h"
 
@@ -97,6 +98,8 @@ int restoreBackup(const BackupService &service, const QString &backup)
 
 int main(int argc, char *argv[])
 {
+    // Members' personal data: whatever this process makes is its owner's alone.
+    keepNewFilesPrivate();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vxr-backup"));
 

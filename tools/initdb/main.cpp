@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/InputChecks.h"
 #include "data/NewShop.h"
+#include "data/PrivateFiles.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
@@ -88,6 +89,8 @@ int createServer(const NewShop &shop)
 
 int main(int argc, char *argv[])
 {
+    // Members' personal data: whatever this process makes is its owner's alone.
+    keepNewFilesPrivate();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vxr-initdb"));
 

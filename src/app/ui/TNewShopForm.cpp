@@ -1,6 +1,5 @@
 #include "TNewShopForm.h"
 
-#include "app/StartOptions.h"
 #include "data/InputChecks.h"
 #include "data/Messages.h"
 #include "data/NewShop.h"
@@ -78,7 +77,7 @@ void TNewShopForm::BtnOkClick()
     const NewShop shop { name, password, ui->chkSample->isChecked() };
     // Hashing the passwords and writing the sample shop take a moment.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool created = guarded(m_messages, [&] { createShopInDataFolder(m_filePath, shop); });
+    const bool created = guarded(m_messages, [&] { createShopFile(m_filePath, shop); });
     QGuiApplication::restoreOverrideCursor();
     if (!created)
         return;
