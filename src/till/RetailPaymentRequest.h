@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/PostingMark.h"
 
 #include <QString>
 
@@ -25,6 +26,10 @@ struct RetailPaymentRequest
     Money cash;
     Money cardAmount; // paid from the stored value
     Money change;
+
+    // The posting's mark: tried again from the same dialog, a sale whose answer
+    // was lost is found, not posted twice.
+    PostingMark mark;
 };
 
 } // namespace vxr

@@ -66,6 +66,13 @@ Balances PostedSales::balances(qint64 memberId) const
 qint64 PostedSales::memberSale(const QString &card, const QString &lines, const char *fromCard,
                                int adminId)
 {
+    return SalePosting(m_shop.db(), m_shop.clock)
+            .post(memberOrder(card, lines, fromCard, adminId), adminId);
+}
+
+PaymentRequest PostedSales::memberOrder(const QString &card, const QString &lines,
+                                        const char *fromCard, int adminId)
+{
     const OrderBook book(m_shop.db());
     const qint64 member = memberId(card);
     PaymentRequest p;
@@ -94,11 +101,18 @@ qint64 PostedSales::memberSale(const QString &card, const QString &lines, const 
     p.storedValue = balances(member).storedValue;
     p.cardAmount = money(fromCard);
     p.cash = p.amountDue - p.cardAmount;
-    return SalePosting(m_shop.db(), m_shop.clock).post(p, adminId);
+    return p;
 }
 
 qint64 PostedSales::retailSale(qint64 memberId, const QString &lines, const char *fromCard,
                                int adminId)
+{
+    return RetailPosting(m_shop.db(), m_shop.clock)
+            .post(retailBill(memberId, lines, fromCard, adminId), adminId);
+}
+
+RetailPaymentRequest PostedSales::retailBill(qint64 memberId, const QString &lines,
+                                             const char *fromCard, int adminId)
 {
     const RetailBills bills(m_shop.db());
     const QString billNo = bills.newBillNo(m_shop.clock.now().date());
@@ -134,7 +148,7 @@ qint64 PostedSales::retailSale(qint64 memberId, const QString &lines, const char
     p.storedValue = p.memberBill ? balances(memberId).storedValue : Money();
     p.cardAmount = money(fromCard);
     p.cash = p.amountDue - p.cardAmount;
-    return RetailPosting(m_shop.db(), m_shop.clock).post(p, adminId);
+    return p;
 }
 
 void PostedSales::topUp(qint64 memberId, const char *amount, int adminId)

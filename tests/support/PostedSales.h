@@ -2,6 +2,8 @@
 
 #include "ShopFixture.h"
 #include "data/MemberBalances.h"
+#include "till/PaymentRequest.h"
+#include "till/RetailPaymentRequest.h"
 
 #include <QString>
 
@@ -20,10 +22,16 @@ public:
     // the SaleID.
     qint64 memberSale(const QString &card, const QString &lines, const char *fromCard,
                       int adminId = 1);
+    // The same order, its lines added, and the payment the dialog would post.
+    PaymentRequest memberOrder(const QString &card, const QString &lines, const char *fromCard,
+                               int adminId = 1);
     // A retail bill of the sample articles "article x quantity @ sale price;…"
     // (article 1 to 4). A member bill when memberId is not 0, paid with that much
     // from the card and the rest in cash; a walk-in's otherwise. Returns the SaleID.
     qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard, int adminId = 1);
+    // The same bill, its lines added, and the payment the dialog would post.
+    RetailPaymentRequest retailBill(qint64 memberId, const QString &lines, const char *fromCard,
+                                    int adminId = 1);
     void topUp(qint64 memberId, const char *amount, int adminId = 1);
     // Points redeemed for goods of that value; the member adds the difference
     // in cash. Returns the CashID.
