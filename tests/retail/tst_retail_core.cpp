@@ -322,15 +322,24 @@ void TestRetailCore::fourTillsAddLinesWhileOthersWrite()
             const std::unique_ptr<Database> db =
                     connectionFor(QStringLiteral("writer %1").arg(writer));
             while (adding) {
-                Transaction tx(*db);
-                Query(*db,
-                      QStringLiteral("update Pro_Huo set Pro_Other = :memo where Pro_HuoID = "
-                                     ":id"))
-                        .bind(QStringLiteral(":memo"), QString::number(writer))
-                        .bind(QStringLiteral(":id"), writer + 1)
-                        .exec();
-                QThread::msleep(2);
-                tx.commit();
+                // A writer that waited its turn out is busy in words too; only
+                // the tills' adds are counted.
+                try {
+                    Transaction tx(*db);
+                    Query(*db,
+                          QStringLiteral("update Pro_Huo set Pro_Other = :memo where Pro_HuoID = "
+                                         ":id"))
+                            .bind(QStringLiteral(":memo"), QString::number(writer))
+                            .bind(QStringLiteral(":id"), writer + 1)
+                            .exec();
+                    QThread::msleep(2);
+                    tx.commit();
+                } catch (const DbError &e) {
+                    if (e.fault() != DbFault::Busy) {
+                        const std::lock_guard guard(failuresLock);
+                        failures << e.message();
+                    }
+                }
             }
         });
     }
@@ -718,7 +727,8 @@ void TestRetailCore::threeLineMemberBill()
     // The bill's lines stay under their number.
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Order")), 3);
 
-    // The same bill cannot be paid a second time.
+    // The same bill cannot be paid a second time (another payment: a mark of its own).
+    p.mark = PostingMark();
     p.cardAmount = Money();
     p.cash = m("946.35");
     try {
