@@ -1,5 +1,6 @@
 #include "BackgroundBackup.h"
 
+#include "data/Messages.h"
 #include "data/UserError.h"
 
 #include <QThread>
@@ -25,7 +26,8 @@ bool BackgroundBackup::start(BackupService service)
         try {
             m_path = service.make([this](int percent) { Q_EMIT progress(percent); }).path;
         } catch (const UserError &e) {
-            m_error = e.message();
+            m_error = e.detail().isEmpty() ? e.message()
+                                           : Messages::withDetail(e.message(), e.detail());
         } catch (const std::exception &e) {
             m_error = QString::fromLocal8Bit(e.what());
         }

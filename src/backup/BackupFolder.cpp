@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -18,6 +20,7 @@ namespace {
 const QString kPrefix = QStringLiteral("VXR_Member-");
 const QString kTimeForm = QStringLiteral("yyyyMMdd-HHmmss");
 const QString kPart = QStringLiteral(".part");
+const QString kLock = QStringLiteral(".lock");
 
 bool newerFirst(const BackupEntry &a, const BackupEntry &b)
 {
@@ -116,10 +119,14 @@ BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
         if (QFileInfo::exists(path))
             continue;
         QFile part(path + kPart);
+        auto writing = std::make_shared<QLockFile>(part.fileName() + kLock);
+        writing->setStaleLockTime(0);
+        if (!writing->tryLock(0))
+            continue; // another backup of this second holds the name
         // The copy is written into this file, and keeps its owner-only mode.
         if (part.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                       QFile::ReadOwner | QFile::WriteOwner))
-            return { path, part.fileName() };
+            return { path, part.fileName(), writing };
         if (!part.exists())
             throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1（%2）")
                                       .arg(part.fileName(), part.errorString()));
@@ -128,7 +135,37 @@ BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
     throw BackupError(QStringLiteral("无法在备份文件夹中创建文件：%1").arg(m_folder));
 }
 
-QStringList BackupFolder::rotate(int keep, const QDateTime &now) const
+QStringList BackupFolder::removeLeftovers() const
+{
+    // A temporary backup file is "….vxr.part"; SQLite writes "….vxr.part-journal"
+    // (and -wal, -shm) beside it, the reservation "….vxr.part.lock".
+    const QRegularExpression leftover(QStringLiteral("^(VXR_Member-.*")
+                                      + QRegularExpression::escape(extension() + kPart)
+                                      + QStringLiteral(")(?:-journal|-wal|-shm|\\.lock)?$"));
+    const QDir dir(m_folder);
+    QMap<QString, QStringList> byPart;
+    for (const QString &name : dir.entryList({ kPrefix + QLatin1Char('*') }, QDir::Files)) {
+        const QRegularExpressionMatch match = leftover.match(name);
+        if (match.hasMatch())
+            byPart[match.captured(1)] << name;
+    }
+    QStringList removed;
+    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it) {
+        // Taking the mark succeeds only when no living backup holds it (a mark
+        // left by a process that died is taken over).
+        QLockFile writing(dir.filePath(it.key() + kLock));
+        writing.setStaleLockTime(0);
+        if (!writing.tryLock(0))
+            continue;
+        for (const QString &name : it.value()) {
+            if (!name.endsWith(kLock) && QFile::remove(dir.filePath(name)))
+                removed << name;
+        }
+    }
+    return removed;
+}
+
+QStringList BackupFolder::rotate(int keep) const
 {
     keep = std::max(keep, 1);
     QStringList removed;
@@ -149,14 +186,7 @@ QStringList BackupFolder::rotate(int keep, const QDateTime &now) const
         remove(entry.path);
         QFile::remove(BackupRecord::pathFor(entry.path));
     }
-
-    const QDir dir(m_folder);
-    for (const QFileInfo &part :
-         dir.entryInfoList({ kPrefix + QLatin1Char('*') + extension() + kPart }, QDir::Files)) {
-        if (part.lastModified().addDays(1) < now)
-            remove(part.absoluteFilePath());
-    }
-    return removed;
+    return removed + removeLeftovers();
 }
 
 } // namespace vxr

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QLockFile;
+
 namespace vxr {
 
 enum class BackupStatus {
@@ -47,19 +51,27 @@ public:
 
     // A name for a backup taken at that moment that no other backup uses, and
     // its temporary file, created empty and exclusively (another program making
-    // a backup in the same second takes the next name). Throws BackupError.
+    // a backup in the same second takes the next name). The temporary file is
+    // marked as being written for as long as the reservation lives, so that
+    // removeLeftovers leaves it alone. Throws BackupError.
     struct Reserved
     {
         QString path;
         QString partPath;
+        std::shared_ptr<QLockFile> writing;
     };
     Reserved reserve(const QDateTime &at) const;
 
+    // Removes what backups that died half-way left behind: their temporary files
+    // and SQLite's journals of them. A backup still being written (by this or
+    // another program on this computer) keeps its files. Returns the names removed.
+    QStringList removeLeftovers() const;
+
     // Keeps the newest `keep` verified backups (at least one) and removes older
-    // backups with their records, and temporary files left by a backup that died
-    // more than a day before `now`. Returns the names removed. Run only after a
-    // new backup was verified, so the newest verified backup is always kept.
-    QStringList rotate(int keep, const QDateTime &now) const;
+    // backups with their records, and what dead backups left. Returns the names
+    // removed. Run only after a new backup was verified, so the newest verified
+    // backup is always kept.
+    QStringList rotate(int keep) const;
 
 private:
     QString m_folder;

@@ -5,9 +5,11 @@
 #include "FileSync.h"
 #include "ServerBackup.h"
 #include "data/Clock.h"
+#include "data/DbError.h"
 #include "data/PrivateFiles.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
+#include "data/Texts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +68,8 @@ BackupMade BackupService::make(const Progress &progress) const
     BackupRecord record;
     record.kind = m_database.kind;
     record.takenAt = m_clock.now();
+    // What a backup killed half-way left behind goes before the next one starts.
+    folder.removeLeftovers();
     const BackupFolder::Reserved name = folder.reserve(record.takenAt);
     try {
         {
@@ -86,6 +90,7 @@ BackupMade BackupService::make(const Progress &progress) const
         syncFolder(folder.path());
     } catch (...) {
         QFile::remove(name.partPath);
+        QFile::remove(name.partPath + QStringLiteral("-journal"));
         throw;
     }
     report(90);
@@ -101,10 +106,17 @@ BackupMade BackupService::make(const Progress &progress) const
     } catch (const UserError &e) {
         QFile::remove(name.path);
         QFile::remove(BackupRecord::pathFor(name.path));
+        // The copy is page for page the database: a copy that fails its check
+        // most often means the database itself is damaged.
+        if (m_database.kind == DatabaseKind::File) {
+            const QString damage = filebackup::damageOf(m_database.filePath);
+            if (!damage.isEmpty())
+                throw DbError(texts::DatabaseDamaged, DbFault::Damaged, damage);
+        }
         throw BackupError(QStringLiteral("备份没有通过验证，已删除：%1").arg(e.message()));
     }
     report(100);
-    return { name.path, record.size, folder.rotate(m_settings.keep, m_clock.now()) };
+    return { name.path, record.size, folder.rotate(m_settings.keep) };
 }
 
 Snapshot BackupService::inspect(const QString &file, const BackupRecord &record) const

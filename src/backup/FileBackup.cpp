@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
+#include "data/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -137,7 +138,7 @@ Snapshot copy(const Database &db, const QString &target, const std::function<voi
     // a till's connection would only hold the whole file in the till's memory
     // while the shop sells. This connection is the backup's own.
     sqlite3_exec(source, "PRAGMA mmap_size=0; PRAGMA cache_size=-2048", nullptr, nullptr, nullptr);
-    ReadTransaction read(db);
+    ReadSnapshot read(db);
     Snapshot snapshot = snapshotOf(db);
     {
         Connection copy(target, SQLITE_OPEN_READWRITE);
@@ -196,6 +197,20 @@ Snapshot inspect(const QString &file)
         snapshot.rows.insert(table.name, count.value(0).toLongLong());
     }
     return snapshot;
+}
+
+QString damageOf(const QString &database)
+{
+    try {
+        Connection file(database, SQLITE_OPEN_READONLY);
+        QStringList result;
+        if (file.run(QStringLiteral("PRAGMA quick_check"), &result) != SQLITE_OK)
+            return file.error();
+        return result == QStringList { QStringLiteral("ok") } ? QString()
+                                                              : result.join(QLatin1Char('\n'));
+    } catch (const BackupError &e) {
+        return e.message();
+    }
 }
 
 void replace(const QString &live, const QString &replacement, const QString &keepAs)

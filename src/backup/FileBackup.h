@@ -25,6 +25,10 @@ Snapshot copy(const Database &db, const QString &target, const std::function<voi
 // schema version and row counts. Throws BackupError when the file is damaged.
 Snapshot inspect(const QString &file);
 
+// What SQLite's quick check finds wrong with the database file, read-only; empty
+// when it finds nothing.
+QString damageOf(const QString &database);
+
 // Puts the verified file `replacement` (in the same folder) in place of the
 // database `live` in one rename, after keeping the current database as `keepAs`.
 // Refuses (Refusal) while another program has the database open. A database too

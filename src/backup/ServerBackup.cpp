@@ -6,6 +6,7 @@
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
+#include "data/Transaction.h"
 
 #include <QCollator>
 #include <QDir>
@@ -122,7 +123,7 @@ QString notEmptyMessage()
 
 Dump dump(const Database &db, const QString &target)
 {
-    ReadTransaction read(db);
+    ReadSnapshot read(db);
     Query q(db, QStringLiteral("SELECT pg_export_snapshot() AS id, current_schema() AS s"));
     q.exec();
     if (!q.next() || q.text(QStringLiteral("s")).isEmpty())

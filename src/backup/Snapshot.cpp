@@ -1,7 +1,6 @@
 #include "Snapshot.h"
 
 #include "data/Database.h"
-#include "data/DbError.h"
 #include "data/Query.h"
 #include "data/Schema.h"
 
@@ -36,32 +35,6 @@ Snapshot snapshotOf(const Database &db)
         snapshot.rows.insert(table.name, q.next() ? q.integer(QStringLiteral("n")) : 0);
     }
     return snapshot;
-}
-
-ReadTransaction::ReadTransaction(const Database &db) : m_db(db)
-{
-    execute(m_db,
-            m_db.dialect().isSqlite()
-                    ? QStringLiteral("BEGIN DEFERRED")
-                    : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
-    m_open = true;
-}
-
-ReadTransaction::~ReadTransaction()
-{
-    if (!m_open)
-        return;
-    // Nothing may be thrown from here; a connection that is gone has ended the
-    // read by itself.
-    try {
-        execute(m_db, QStringLiteral("ROLLBACK"));
-    } catch (const DbError &) { }
-}
-
-void ReadTransaction::end()
-{
-    m_open = false;
-    execute(m_db, QStringLiteral("COMMIT"));
 }
 
 } // namespace vxr

@@ -24,23 +24,4 @@ struct Snapshot
 // Throws DbError.
 Snapshot snapshotOf(const Database &db);
 
-// A transaction that only reads, so the tills keep writing while a backup is
-// taken: SQLite's deferred transaction (the WAL gives it one moment's view), and
-// on PostgreSQL a repeatable-read one. Ended without a commit it rolls back.
-// Not the Transaction guard: that one takes SQLite's write lock at once.
-class ReadTransaction
-{
-public:
-    explicit ReadTransaction(const Database &db);
-    ~ReadTransaction();
-    ReadTransaction(const ReadTransaction &) = delete;
-    ReadTransaction &operator=(const ReadTransaction &) = delete;
-
-    void end();
-
-private:
-    const Database &m_db;
-    bool m_open = false;
-};
-
 } // namespace vxr

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 #include <functional>
@@ -30,7 +31,14 @@ struct ConnectionSettings
     static ConnectionSettings fromEnvironment();
 };
 
+class DbError;
+
 // The one database connection of the program.
+//
+// A connection that was lost (the server restarted, the file's folder went away
+// for a moment) is opened again at the next database step that starts with no
+// transaction open and no statement in use, with its statements prepared afresh;
+// until it can be reached, each step fails with the program's message.
 class Database
 {
 public:
@@ -40,9 +48,12 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens (or reopens) the connection; throws DbError when it cannot. A missing
-    // database file is an error and is never created.
+    // database file is an error and is never created; a file that is not the
+    // shop's database is found so before anything is written to it.
     void open();
     void close();
+    // Opened by the program and not closed since; a lost connection stays open
+    // (see isLost) and is opened again at the next step.
     bool isOpen() const;
 
     QSqlDatabase connection() const;
@@ -77,13 +88,45 @@ public:
     int transactionDepth() const { return m_transactionDepth; }
     void setTransactionDepth(int depth) const { m_transactionDepth = depth; }
 
+    // Called before each database step: a connection that was lost is opened
+    // again when nothing depends on the old one (no transaction, and no statement
+    // in use besides the caller's own `ownStatements`). Raises DbError when it
+    // was lost and cannot be opened again, or is still needed as it was.
+    void beginStep(int ownStatements = 0) const;
+    // True when the connection was found lost and not yet opened again.
+    bool isLost() const { return m_lost; }
+    // Opens the lost connection again now; raises DbError when it cannot.
+    void reconnect() const;
+
+    // The error to raise for a failure the driver reported, in the program's
+    // words with the database's text as detail. Notes a lost connection.
+    DbError failure(const QSqlError &error) const;
+    // The same for a failure on SQLite's own interface (a sqlite3 handle).
+    DbError sqliteFailure(void *handle) const;
+
 private:
+    void closeConnection();
+    void openFile();
+    void checkShopFile() const;
+    void openServer();
+    // The server dropped the connection while it was idle (a restart): its
+    // socket has something to read, or libpq has already given up on it.
+    bool serverDropped() const;
+    // Whether the server still answers on this connection.
+    bool serverAnswers() const;
+    DbError lostError(const QString &detail) const;
+    DbError classified(int sqliteCode, const QString &sqlState, const QString &text) const;
+
     ConnectionSettings m_settings;
     QString m_name;
     Dialect m_dialect;
     mutable int m_transactionDepth = 0;
     mutable StatementCache m_statements;
     void *m_sqlite = nullptr;
+    void *m_server = nullptr; // libpq's PGconn of an open server connection
+    bool m_open = false;
+    mutable bool m_lost = false;
+    mutable QString m_lostDetail;
     StatementTrace m_trace;
     std::function<void(bool)> m_waitHook;
     mutable bool m_waiting = false;

@@ -12,8 +12,17 @@ QString withoutControlCharacters(const QString &text);
 // Characters as a person counts them: a character outside the basic plane (an
 // emoji) is one, not two UTF-16 units.
 int characterCount(const QString &text);
+// True when the text holds something no database stores as typed: half of a
+// UTF-16 pair (half an emoji, stored as "?") or U+FEFF (a byte-order mark, which
+// is dropped when the text is read back from the start of a field).
+bool hasUnstorableCharacters(const QString &text);
+// The text with each control character shown as its visible picture (NUL as
+// "␀"), for messages that repeat what was typed.
+QString shownAsTyped(const QString &text);
+
 // A text to be stored: control characters removed. Raises Refusal naming the
-// field when it has more characters than its column holds.
+// field when it has more characters than its column holds, or characters that
+// cannot be stored as typed.
 QString storableText(const QString &text, int maxCharacters, const QString &fieldName);
 
 // The same for a multi-line memo: its line breaks are kept and counted.
@@ -21,9 +30,17 @@ QString storableMemo(const QString &text, int maxCharacters, const QString &fiel
 
 // Replaces every ASCII apostrophe by the right single quotation mark "’".
 QString replaceApostrophes(const QString &text);
-// Trims blanks, removes control characters, then replaces apostrophes: how typed
-// values are cleaned before they are compared or stored.
+// Removes control characters, trims blanks, then replaces apostrophes: how typed
+// values are cleaned before they are compared or stored. Cleaning twice gives
+// the same text as cleaning once.
 QString cleanTyped(const QString &text);
+
+// A card number as typed, cleaned as cleanTyped does but never changed into
+// another card: a control character inside it (a NUL, say) or a character that
+// cannot be stored as typed refuses the card (Refusal with unreadableCardMessage,
+// which does not repeat the card). Blanks around it go.
+QString cleanCard(const QString &text);
+QString unreadableCardMessage();
 
 // cleanTyped for a multi-line memo: the line breaks inside it stay.
 QString cleanTypedMemo(const QString &text);

@@ -14,11 +14,33 @@
 
 namespace vxr {
 
+namespace {
+
+const QString kNotConnected = QStringLiteral("数据库没有连接。");
+
+// A statement that only reads may be asked again without harm.
+bool onlyReads(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 Query::Query(const Database &db, const QString &sql) : m_db(db)
 {
     if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库没有连接。"));
-    m_statement = db.statements().take(db, sql);
+        throw DbError(kNotConnected);
+    db.beginStep();
+    try {
+        m_statement = db.statements().take(db, sql);
+    } catch (const DbError &error) {
+        // Preparing is the first thing that reaches the server: a connection
+        // lost a moment ago shows here. Nothing was done yet.
+        if (!error.connectionLost())
+            throw;
+        db.beginStep();
+        m_statement = db.statements().take(db, sql);
+    }
 }
 
 Query::~Query()
@@ -29,21 +51,19 @@ Query::~Query()
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
-    if (m_db.statementTrace()) {
-        auto it = std::find_if(m_traced.begin(), m_traced.end(),
-                               [&](const auto &binding) { return binding.first == placeholder; });
-        if (it == m_traced.end())
-            m_traced.append({ placeholder, value });
-        else
-            it->second = value;
-    }
     // No text reaches either engine with a NUL in it: PostgreSQL would refuse it
     // where SQLite keeps it. (Typed texts lose every control character earlier,
     // where they are cleaned; a memo keeps its line breaks.)
+    QVariant bound = value;
     if (value.metaType().id() == QMetaType::QString && value.toString().contains(QChar(0)))
-        m_statement->bind(placeholder, QString(value.toString()).remove(QChar(0)));
+        bound = QString(value.toString()).remove(QChar(0));
+    auto it = std::find_if(m_bound.begin(), m_bound.end(),
+                           [&](const auto &binding) { return binding.first == placeholder; });
+    if (it == m_bound.end())
+        m_bound.append({ placeholder, bound });
     else
-        m_statement->bind(placeholder, value);
+        it->second = bound;
+    m_statement->bind(placeholder, bound);
     return *this;
 }
 
@@ -69,10 +89,33 @@ Query &Query::exec()
         const Database &db;
         ~Done() { db.statementDone(); }
     } done { m_db };
-    m_statement->exec();
+    try {
+        m_statement->exec();
+    } catch (const DbError &error) {
+        if (!mayAskAgain(error))
+            throw;
+        prepareAgain();
+        m_statement->exec();
+    }
     if (const Database::StatementTrace &trace = m_db.statementTrace())
-        trace(m_statement->sql, m_traced, m_statement->returnedKey());
+        trace(m_statement->sql, m_bound, m_statement->returnedKey());
     return *this;
+}
+
+bool Query::mayAskAgain(const DbError &error) const
+{
+    return error.connectionLost() && onlyReads(m_statement->sql) && m_db.transactionDepth() == 0
+            && m_db.statements().inUse() == 1;
+}
+
+void Query::prepareAgain()
+{
+    const QString sql = m_statement->sql;
+    m_db.statements().giveBack(std::move(m_statement));
+    m_db.beginStep();
+    m_statement = m_db.statements().take(m_db, sql);
+    for (const auto &[placeholder, value] : m_bound)
+        m_statement->bind(placeholder, value);
 }
 
 bool Query::next()
@@ -146,42 +189,26 @@ QDateTime Query::dateTime(const QString &field) const
     return Dialect::toDateTime(value(field));
 }
 
-DbError dbError(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    // SQLite: SQLITE_BUSY (5) and SQLITE_LOCKED (6), extended codes included.
-    // PostgreSQL: lock_not_available, a lock timeout.
-    bool busy = code == QLatin1String("55P03");
-    bool ok = false;
-    const int sqliteCode = code.toInt(&ok);
-    if (ok && ((sqliteCode & 0xff) == 5 || (sqliteCode & 0xff) == 6))
-        busy = true;
-    if (busy)
-        return DbError(texts::DatabaseBusy, code);
-    return DbError(error.text(), code);
-}
-
 void execute(const Database &db, const QString &sql)
 {
     // Run unprepared: PostgreSQL cannot prepare DDL or transaction control.
     if (!db.isOpen())
-        throw DbError(QStringLiteral("数据库没有连接。"));
+        throw DbError(kNotConnected);
+    db.beginStep();
     if (const Database::StatementTrace &trace = db.statementTrace())
         trace(sql, {}, 0);
     if (auto *handle = static_cast<sqlite3 *>(db.sqliteHandle())) {
         const int rc = sqlite3_exec(handle, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         db.statementDone();
         if (rc != SQLITE_OK)
-            throw dbError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(handle)),
-                                    QSqlError::StatementError,
-                                    QString::number(sqlite3_extended_errcode(handle))));
+            throw db.sqliteFailure(handle);
         return;
     }
     QSqlQuery q(db.connection());
     const bool ok = q.exec(sql);
     db.statementDone();
     if (!ok)
-        throw dbError(q.lastError());
+        throw db.failure(q.lastError());
 }
 
 } // namespace vxr

@@ -56,17 +56,18 @@ private:
     // The column of a field of the result; raises DbError when there is none.
     int columnOf(const QString &field) const;
 
+    // A read that failed because the connection was lost, outside any
+    // transaction: asked again once on a new connection, with its values.
+    bool mayAskAgain(const DbError &error) const;
+    void prepareAgain();
+
     const Database &m_db;
     std::unique_ptr<PreparedStatement> m_statement;
-    // The values bound, kept only while the connection is traced.
-    QList<std::pair<QString, QVariant>> m_traced;
+    // The values bound: for the trace, and to bind them again on a new connection.
+    QList<std::pair<QString, QVariant>> m_bound;
 };
 
 // Runs a statement without parameters; throws DbError on failure.
 void execute(const Database &db, const QString &sql);
-
-// The error to raise for a failed statement: the database's own text, or a plain
-// message when the database stayed busy (locked by another till) too long.
-DbError dbError(const QSqlError &error);
 
 } // namespace vxr

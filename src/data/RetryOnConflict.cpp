@@ -53,7 +53,7 @@ void ConflictRetry::afterFailure(const DbError &error)
     const bool waitedOut = m_clock.elapsed() >= m_db.settings().busyTimeoutMs;
     if (m_attempts > Retries || waitedOut) {
         if (conflict == Conflict::Deadlock)
-            throw DbError(conflictMessage(), error.nativeCode());
+            throw DbError(conflictMessage(), DbFault::Busy, error.detail(), error.nativeCode());
         throw;
     }
     ++m_attempts;

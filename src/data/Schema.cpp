@@ -366,6 +366,14 @@ const char *const kVersion9[] = {
     "CREATE INDEX IF NOT EXISTS ix_user_info_mobile ON User_Info (User_Mobi)",
 };
 
+// Version 10: the mark each posting leaves with its work, so that a till that
+// lost the answer to its commit asks before it posts again (PostingMark).
+const char *const kVersion10[] = {
+    "CREATE TABLE IF NOT EXISTS VxrPosting (PostingKey VARCHAR(40) NOT NULL PRIMARY KEY, "
+    "Made BIGINT DEFAULT 0, PostedAt {DT} DEFAULT {NOW})",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_posting_date ON VxrPosting (PostedAt)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -587,6 +595,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kVersion7);
     createTenders(db);
     createIndexes(db, kVersion9);
+    createIndexes(db, kVersion10);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -653,6 +662,8 @@ int upgrade(const Database &db)
         createTenders(db);
     if (from < 9)
         createIndexes(db, kVersion9);
+    if (from < 10)
+        createIndexes(db, kVersion10);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -31,26 +31,18 @@ QMetaType sqliteColumnType(const char *declared)
     return QMetaType::fromType<QString>();
 }
 
-DbError sqliteError(sqlite3 *db)
-{
-    const int code = sqlite3_extended_errcode(db);
-    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
-        return dbError(
-                QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(code)));
-    return DbError(QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
 // A statement on SQLite's own interface, on the connection Qt opened.
 class SqliteStatement final : public PreparedStatement
 {
 public:
-    SqliteStatement(sqlite3 *db, const QString &text) : m_db(db)
+    SqliteStatement(const Database &database, sqlite3 *db, const QString &text)
+        : m_database(database), m_db(db)
     {
         const QByteArray utf8 = text.toUtf8();
         if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
                                &m_stmt, nullptr)
             != SQLITE_OK)
-            throw sqliteError(db);
+            throw sqliteError();
         if (!m_stmt)
             throw DbError(QStringLiteral("语句为空：%1").arg(text));
     }
@@ -108,7 +100,7 @@ public:
             }
         }
         if (rc != SQLITE_OK)
-            throw sqliteError(m_db);
+            throw sqliteError();
     }
 
     void exec() override
@@ -122,18 +114,13 @@ public:
         // A write that returns rows (RETURNING) is read to its end at once and
         // reset: a statement still running would stop the transaction's commit.
         if (rc == SQLITE_ROW && !sqlite3_stmt_readonly(m_stmt)) {
-            const int columns = sqlite3_column_count(m_stmt);
             while (rc == SQLITE_ROW) {
-                QList<QVariant> row;
-                row.reserve(columns);
-                for (int c = 0; c < columns; ++c)
-                    row << columnValue(c);
-                m_returned << row;
+                m_returned << currentRow();
                 rc = sqlite3_step(m_stmt);
             }
             if (rc != SQLITE_DONE) {
                 sqlite3_reset(m_stmt);
-                throw sqliteError(m_db);
+                throw sqliteError();
             }
             m_changes = sqlite3_changes(m_db);
             sqlite3_reset(m_stmt);
@@ -150,7 +137,7 @@ public:
             m_onFirstRow = false;
         } else {
             sqlite3_reset(m_stmt);
-            throw sqliteError(m_db);
+            throw sqliteError();
         }
         m_done = rc == SQLITE_DONE;
     }
@@ -170,7 +157,7 @@ public:
             return true;
         m_done = true;
         if (rc != SQLITE_DONE)
-            throw sqliteError(m_db);
+            throw sqliteError();
         return false;
     }
 
@@ -204,6 +191,16 @@ public:
         }
     }
 
+    QList<QVariant> currentRow() const
+    {
+        const int columns = sqlite3_column_count(m_stmt);
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << columnValue(c);
+        return row;
+    }
+
     int rowsAffected() const override { return m_changes; }
     qint64 returnedKey() const override
     {
@@ -224,6 +221,28 @@ public:
         }
         return m_types.value(column);
     }
+    bool settle() override
+    {
+        if (m_fromReturned || !sqlite3_stmt_busy(m_stmt))
+            return false;
+        // The row it stands on (or is about to give first), then the rest.
+        QList<QList<QVariant>> rows;
+        rows << currentRow();
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+            rows << currentRow();
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            throw sqliteError();
+        m_returned = rows;
+        m_returnedRow = m_onFirstRow ? -1 : 0;
+        m_fromReturned = true;
+        m_stepped = false;
+        m_onFirstRow = false;
+        m_done = true;
+        return true;
+    }
+
     void finish() override
     {
         // Reset, so the statement holds no read lock while it waits in the cache.
@@ -237,6 +256,9 @@ public:
     }
 
 private:
+    DbError sqliteError() const { return m_database.sqliteFailure(m_db); }
+
+    const Database &m_database;
     sqlite3 *m_db;
     sqlite3_stmt *m_stmt = nullptr;
     QHash<QString, int> m_parameters;
@@ -254,11 +276,12 @@ private:
 class QtSqlStatement final : public PreparedStatement
 {
 public:
-    QtSqlStatement(const QSqlDatabase &connection, const QString &text) : m_query(connection)
+    QtSqlStatement(const Database &database, const QString &text)
+        : m_database(database), m_query(database.connection())
     {
         m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!m_query.prepare(text))
-            throw dbError(m_query.lastError());
+            throw m_database.failure(m_query.lastError());
     }
 
     void bind(const QString &placeholder, const QVariant &value) override
@@ -268,7 +291,7 @@ public:
     void exec() override
     {
         if (!m_query.exec())
-            throw dbError(m_query.lastError());
+            throw m_database.failure(m_query.lastError());
     }
     bool next() override { return m_query.next(); }
     QVariant value(int column) const override { return m_query.value(column); }
@@ -289,6 +312,7 @@ public:
 private:
     QSqlRecord record() const { return m_query.record(); }
 
+    const Database &m_database;
     QSqlQuery m_query;
     mutable QList<QMetaType> m_types;
 };
@@ -321,21 +345,26 @@ std::unique_ptr<PreparedStatement> StatementCache::take(const Database &db, cons
         std::unique_ptr<PreparedStatement> statement = std::move(found->second.back());
         found->second.pop_back();
         --m_count;
+        m_inUse.push_back(statement.get());
         return statement;
     }
     std::unique_ptr<PreparedStatement> statement;
     if (auto *handle = static_cast<sqlite3 *>(db.sqliteHandle()))
-        statement = std::make_unique<SqliteStatement>(handle, sql);
+        statement = std::make_unique<SqliteStatement>(db, handle, sql);
     else
-        statement = std::make_unique<QtSqlStatement>(db.connection(), sql);
+        statement = std::make_unique<QtSqlStatement>(db, sql);
     statement->sql = sql;
     statement->generation = m_generation;
+    m_inUse.push_back(statement.get());
     return statement;
 }
 
 void StatementCache::giveBack(std::unique_ptr<PreparedStatement> statement)
 {
-    if (!statement || statement->generation != m_generation)
+    if (!statement)
+        return;
+    std::erase(m_inUse, statement.get());
+    if (statement->generation != m_generation)
         return;
     statement->finish();
     if (m_count >= MaxStatements) {
@@ -344,6 +373,16 @@ void StatementCache::giveBack(std::unique_ptr<PreparedStatement> statement)
     }
     m_free[statement->sql].push_back(std::move(statement));
     ++m_count;
+}
+
+int StatementCache::settleInUse()
+{
+    int settled = 0;
+    for (PreparedStatement *statement : m_inUse) {
+        if (statement->settle())
+            ++settled;
+    }
+    return settled;
 }
 
 void StatementCache::clear()

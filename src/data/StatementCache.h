@@ -36,6 +36,11 @@ public:
     virtual QMetaType columnType(int column) const = 0;
     // Done for now: the statement lets go of its rows and is kept prepared.
     virtual void finish() = 0;
+    // A transaction is about to begin: a read still running takes the rest of
+    // its rows into memory and lets go of the engine, so that no statement holds
+    // an old view of the database while the transaction waits for its lock.
+    // Reading on gives the same rows. True when it was still reading.
+    virtual bool settle() { return false; }
     // The first value a write returned (RETURNING), as a key; 0 when none.
     virtual qint64 returnedKey() const { return 0; }
 
@@ -63,8 +68,15 @@ public:
     // Forgets every statement; the connection is about to close or change.
     void clear();
 
+    // How many statements are out of the cache, in use.
+    int inUse() const { return int(m_inUse.size()); }
+    // Settles every statement in use (see PreparedStatement::settle); returns
+    // how many were still reading.
+    int settleInUse();
+
 private:
     std::unordered_map<QString, std::vector<std::unique_ptr<PreparedStatement>>> m_free;
+    std::vector<PreparedStatement *> m_inUse;
     int m_count = 0;
     quint64 m_generation = 1;
 };

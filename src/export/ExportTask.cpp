@@ -2,6 +2,7 @@
 
 #include "TableWriter.h"
 #include "data/Query.h"
+#include "data/Transaction.h"
 
 namespace vxr {
 
@@ -27,8 +28,8 @@ bool ExportTask::run(const std::atomic_bool &cancel, const Progress &progress) c
     static std::atomic_int serial { 0 };
     Database db(m_settings, QStringLiteral("vxr-export-%1").arg(++serial));
     db.open();
-    // Read-only: closing the connection ends the snapshot whatever happens.
-    execute(db, db.dialect().beginReadSnapshot());
+    // Every page from the same moment, while the tills go on writing.
+    const ReadSnapshot snapshot(db);
 
     const std::unique_ptr<TableWriter> writer = makeTableWriter(m_format, m_path, m_sheet.name);
     const qint64 total = m_sheet.rows.count(db);

@@ -32,7 +32,11 @@ Cleaned cleaned(const MemberEntry &e)
 {
     Cleaned c;
     MemberFields &f = c.fields;
-    f.card = cleanTyped(e.card);
+    try {
+        f.card = cleanCard(e.card);
+    } catch (const Refusal &refusal) {
+        throw MemberRefusal(refusal.message(), MemberField::Card);
+    }
     f.name = cleanTyped(e.name);
     f.sex = cleanTyped(e.sex);
     f.tel = cleanTyped(e.tel);

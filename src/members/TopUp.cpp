@@ -22,10 +22,12 @@ const QString kColumns = QStringLiteral(
 } // namespace
 
 Money TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender &paidWith,
-                 const QString &reference) const
+                 const QString &reference, const PostingMark &mark) const
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
+    if (mark.posted(m_db))
+        return storedValue(memberId);
     Transaction tx(m_db);
     const Tenders tenders(m_db);
     // Stored value is never topped up from stored value.
@@ -39,7 +41,8 @@ Money TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender 
     const LedgerEntry entry = MemberBalances(m_db).apply(change, by);
     tenders.write({ payment::TopUp, 0, 0, entry.ledgerId, by.adminId, by.storeId, by.at },
                   { { tender, amount, reference } });
-    tx.commit();
+    mark.write(m_db, entry.ledgerId);
+    tx.commit(mark);
     return entry.after.storedValue;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/MemberBalances.h"
 #include "data/Money.h"
+#include "data/PostingMark.h"
 #include "till/Tenders.h"
 
 #include <QString>
@@ -23,8 +24,10 @@ public:
     // up the same card both count. Refuses a negative amount, a tender not in
     // the list, a member that no longer exists and a balance beyond what money
     // can hold. Returns the stored value after the top-up.
+    // The same top-up tried again carries the same mark: one that is in the
+    // database already (its commit's answer was lost) is not added twice.
     Money add(qint64 memberId, Money amount, const Cashier &by = {}, const Tender &paidWith = {},
-              const QString &reference = {}) const;
+              const QString &reference = {}, const PostingMark &mark = PostingMark()) const;
 
     // What the money for a top-up may be handed over with: cash first, then
     // the shop's other tenders on show.

@@ -205,13 +205,17 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
     if (!fitsWith(bill.amount, amount) || !fitsWith(bill.points, linePoints))
         throw LineRefusal(texts::MoneyOutOfRange, LineField::Quantity);
 
-    Query tiao(m_db,
-               QStringLiteral("select Pro_TiaoID from Pro_Tiao where Pro_TiaoTiaoMa = :code "
-                              "order by Pro_TiaoID"));
-    tiao.bind(QStringLiteral(":code"), line.barcode.trimmed()).exec();
-    if (!tiao.next())
-        throw LineRefusal(kUnknownBarcodeAdd, LineField::Barcode);
-    const qint64 barcodeId = tiao.integer(QStringLiteral("Pro_TiaoID"));
+    // Read and done with before the transaction begins: a read still open would
+    // keep SQLite from waiting for another till's write lock.
+    const qint64 barcodeId = [&] {
+        Query tiao(m_db,
+                   QStringLiteral("select Pro_TiaoID from Pro_Tiao where Pro_TiaoTiaoMa = :code "
+                                  "order by Pro_TiaoID"));
+        tiao.bind(QStringLiteral(":code"), line.barcode.trimmed()).exec();
+        if (!tiao.next())
+            throw LineRefusal(kUnknownBarcodeAdd, LineField::Barcode);
+        return tiao.integer(QStringLiteral("Pro_TiaoID"));
+    }();
     if (barcodeId != line.scannedBarcodeId)
         throw LineRefusal(scanFirstMessage(), LineField::Barcode);
 
@@ -251,8 +255,12 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
         }
         tx.commit();
         return orderId;
-    } catch (const DbError &) {
-        throw DbError(kInsertFailed + QLatin1Char('\r') + kInsertLine);
+    } catch (const DbError &error) {
+        // A busy, unreachable or damaged database is told in its own words.
+        if (error.fault() != DbFault::Failed)
+            throw;
+        throw DbError(kInsertFailed + QLatin1Char('\r') + kInsertLine, DbFault::Failed,
+                      error.detail(), error.nativeCode());
     }
 }
 
@@ -266,8 +274,10 @@ void RetailBills::deleteLine(const QString &billNo, qint64 orderId) const
                 .bind(QStringLiteral(":bill"), billNo.trimmed())
                 .exec();
         tx.commit();
-    } catch (const DbError &) {
-        throw DbError(kDeleteFailed);
+    } catch (const DbError &error) {
+        if (error.fault() != DbFault::Failed)
+            throw;
+        throw DbError(kDeleteFailed, DbFault::Failed, error.detail(), error.nativeCode());
     }
 }
 

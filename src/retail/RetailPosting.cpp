@@ -34,6 +34,9 @@ qint64 RetailPosting::post(const RetailPaymentRequest &payment, int adminId) con
     const QString billNo = payment.billNo.trimmed();
     if (billNo.isEmpty())
         throw Refusal(QStringLiteral("没有单据号，不能收款。"));
+    // In already, though the answer to its commit was lost: that sale, not a second.
+    if (const std::optional<qint64> made = payment.mark.posted(m_db))
+        return *made;
     return retryOnConflict(m_db, [&] { return postOnce(payment, billNo, adminId); });
 }
 
@@ -84,7 +87,8 @@ qint64 RetailPosting::postOnce(const RetailPaymentRequest &payment, const QStrin
     for (const BillLine &l : lines)
         sale.lines.append(l.sold);
     const qint64 saleId = SaleRecords(m_db).write(sale);
-    tx.commit();
+    payment.mark.write(m_db, saleId);
+    tx.commit(payment.mark);
     return saleId;
 }
 

@@ -181,7 +181,31 @@ ReturnResult SaleReturns::plan(const ReturnableSale &sale, const ReturnRequest &
 ReturnResult SaleReturns::post(const ReturnRequest &request, const Cashier &by) const
 {
     const QString reason = storableText(request.reason, 100, QStringLiteral("退货原因"));
+    // In already, though the answer to its commit was lost: that return, not a second.
+    if (const std::optional<qint64> made = request.mark.posted(m_db))
+        return posted(*made);
     return retryOnConflict(m_db, [&] { return postOnce(request, reason, by); });
+}
+
+ReturnResult SaleReturns::posted(qint64 returnId) const
+{
+    Query q(m_db,
+            QStringLiteral("SELECT r.PriceAll, r.CardRefund, r.CashRefund, r.JifenAll, r.NumAll, "
+                           "(SELECT COALESCE(SUM(l.JifenShort), 0) FROM User_Ledger l WHERE "
+                           "l.ReturnID = r.ReturnID) AS Short FROM S_Return r WHERE r.ReturnID = "
+                           ":id"));
+    q.bind(QStringLiteral(":id"), returnId).exec();
+    ReturnResult result;
+    if (!q.next())
+        return result;
+    result.returnId = returnId;
+    result.amount = q.money(QStringLiteral("PriceAll"));
+    result.toCard = q.money(QStringLiteral("CardRefund"));
+    result.inCash = q.money(QStringLiteral("CashRefund"));
+    result.points = q.money(QStringLiteral("JifenAll"));
+    result.pieces = q.integer(QStringLiteral("NumAll"));
+    result.pointsShortfall = q.money(QStringLiteral("Short"));
+    return result;
 }
 
 ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &reason,
@@ -245,7 +269,8 @@ ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &
         change.memo = reason;
         result.pointsShortfall = balances.apply(change, by).pointsShortfall;
     }
-    tx.commit();
+    request.mark.write(m_db, result.returnId);
+    tx.commit(request.mark);
     return result;
 }
 

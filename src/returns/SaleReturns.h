@@ -2,6 +2,7 @@
 
 #include "data/MemberBalances.h"
 #include "data/Money.h"
+#include "data/PostingMark.h"
 #include "till/Tenders.h"
 
 #include <QDateTime>
@@ -53,6 +54,9 @@ struct ReturnRequest
     QList<std::pair<qint64, qint64>> pieces; // SaleDetailID, pieces
     bool allCash = false; // refund nothing to the card
     QString reason;
+    // The posting's mark: a return whose answer was lost is found when it is
+    // tried again, not posted twice.
+    PostingMark mark;
 };
 
 // A posted return.
@@ -98,6 +102,7 @@ public:
     // writing nothing, no pieces, a line not of the sale, and more pieces than remain — also when
     // another till returned some meanwhile. A conflict with another till is tried again
     // (retryOnConflict).
+    // A request whose mark is in the database already gives that return.
     ReturnResult post(const ReturnRequest &request, const Cashier &by) const;
 
     static QString nothingToReturnMessage();
@@ -105,6 +110,8 @@ public:
 
 private:
     ReturnableSale read(qint64 saleId, bool hold) const;
+    // A return as it was posted.
+    ReturnResult posted(qint64 returnId) const;
     ReturnResult postOnce(const ReturnRequest &request, const QString &reason,
                           const Cashier &by) const;
     qint64 insertReturn(const ReturnableSale &sale, const ReturnResult &result,

@@ -98,6 +98,9 @@ qint64 SalePosting::post(const PaymentRequest &payment, int adminId) const
     PaymentAmounts amounts { payment.amountDue,   payment.cash,         payment.cardAmount,
                              payment.storedValue, payment.other.amount, payment.other.tender.name };
     amounts.checkAmounts();
+    // In already, though the answer to its commit was lost: that sale, not a second.
+    if (const std::optional<qint64> made = payment.mark.posted(m_db))
+        return *made;
     return retryOnConflict(m_db, [&] { return postOnce(payment, adminId); });
 }
 
@@ -128,7 +131,8 @@ qint64 SalePosting::postOnce(const PaymentRequest &payment, int adminId) const
     for (const OpenLine &l : lines)
         sale.lines.append(l.sold);
     const qint64 saleId = SaleRecords(m_db).write(sale);
-    tx.commit();
+    payment.mark.write(m_db, saleId);
+    tx.commit(payment.mark);
     return saleId;
 }
 

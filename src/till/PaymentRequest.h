@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/PostingMark.h"
 #include "till/Tenders.h"
 
 #include <QList>
@@ -25,6 +26,10 @@ struct PaymentRequest
     // Paid by one of the shop's other tenders (bank card, phone); no amount: none.
     TenderAmount other;
     Money change; // given from cash
+
+    // The posting's mark: tried again from the same dialog, a sale whose answer
+    // was lost is found, not posted twice.
+    PostingMark mark;
 };
 
 } // namespace vxr

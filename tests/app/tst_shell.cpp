@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -194,7 +195,13 @@ void TestShell::missingDatabaseEndsProgram()
     WindowRegistry reg(ctx, [&exits](int code) { exits << code; });
 
     reg.login().show();
-    QCOMPARE(messages.shown(), QStringList { texts::ConnectionError });
+    // The error number, and why as its detail.
+    const QString file = QDir::toNativeSeparators(path);
+    QCOMPARE(messages.shown(),
+             QStringList { Messages::withDetail(texts::ConnectionError,
+                                                texts::fileUnreachable(file) + QLatin1Char('\n')
+                                                        + QStringLiteral("数据库文件不存在：")
+                                                        + file) });
     QVERIFY(messages.last().startsWith(
             QStringLiteral("程序出现错误，错误号0503，请与Vexaro软件联系。")));
     QCOMPARE(exits, QList<int> { 0 });

@@ -448,7 +448,11 @@ void TestStartOptions::unopenableDatabaseGives0503()
     const LoginOutcome outcome = showLogin(*chosen);
     QVERIFY(QDir::setCurrent(working));
 
-    QCOMPARE(outcome.messages, QStringList { texts::ConnectionError });
+    // The error number, and why as its detail.
+    QCOMPARE(outcome.messages.size(), 1);
+    QVERIFY2(outcome.messages.first().startsWith(texts::ConnectionError
+                                                 + QStringLiteral("\n\n详细信息：")),
+             qPrintable(outcome.messages.first()));
     QCOMPARE(outcome.exits, QList<int> { 0 });
     // Nothing written: no new file, and what was there is as it was.
     QCOMPARE(digest(file), bytesBefore);

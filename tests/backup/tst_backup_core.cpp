@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTest>
 
 #include <atomic>
@@ -199,6 +201,7 @@ private Q_SLOTS:
     void rotationKeepsTheNewestVerified();
     void theOnlyVerifiedBackupIsNeverDeleted();
     void listShowsTimeSizeAndResult();
+    void leftoversOfAKilledBackupGoAtTheNext();
     void dailyBackupIsDueOncePerDay();
     void restoreReplacesTheDatabaseAndKeepsTheOldOne();
     void restoreRefusesADatabaseInUse();
@@ -404,7 +407,7 @@ void TestBackupCore::theOnlyVerifiedBackupIsNeverDeleted()
 
     const QStringList everything = shop.folderNames();
     const QDateTime next(QDate(2026, 3, 4), QTime(9, 0));
-    QVERIFY(shop.service().folder().rotate(1, next).isEmpty());
+    QVERIFY(shop.service().folder().rotate(1).isEmpty());
 
     // A new backup that fails its verification removes nothing.
     shop.clock.set(next);
@@ -464,6 +467,45 @@ void TestBackupCore::listShowsTimeSizeAndResult()
     QCOMPARE(sized.sizeText(), QStringLiteral("2.0 KB"));
     sized.size = 3 * 1024 * 1024 + 512 * 1024;
     QCOMPARE(sized.sizeText(), QStringLiteral("3.5 MB"));
+}
+
+void TestBackupCore::leftoversOfAKilledBackupGoAtTheNext()
+{
+    BackupShop shop;
+    const QDir folder(shop.settings.folder);
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    const QString ext = shop.service().folder().extension();
+    auto put = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    // A backup killed half-way yesterday: its copy, SQLite's journal of it, and
+    // the mark of a process that no longer runs.
+    const QString dead =
+            QStringLiteral("VXR_Member-20260313-090000") + ext + QStringLiteral(".part");
+    put(dead, QByteArray(4096, 'x'));
+    put(dead + QStringLiteral("-journal"), QByteArray(512, 'j'));
+    put(dead + QStringLiteral(".lock"),
+        QByteArrayLiteral("2147483000\nvxr-backup\n") + QSysInfo::machineHostName().toUtf8()
+                + '\n');
+    // One killed before this kind of mark existed.
+    const QString older =
+            QStringLiteral("VXR_Member-20260312-090000") + ext + QStringLiteral(".part");
+    put(older + QStringLiteral("-journal"), QByteArray(512, 'j'));
+    // A backup another program is writing right now keeps its files.
+    const QString running =
+            QStringLiteral("VXR_Member-20260314-095959") + ext + QStringLiteral(".part");
+    QLockFile writing(folder.filePath(running + QStringLiteral(".lock")));
+    QVERIFY(writing.tryLock(0));
+    put(running, QByteArray(4096, 'r'));
+
+    const BackupMade made = shop.service().make();
+    const QString name = QFileInfo(made.path).fileName();
+    QCOMPARE(shop.folderNames(),
+             (QStringList { running, running + QStringLiteral(".lock"), name,
+                            name + QStringLiteral(".verified") }));
+    QVERIFY(made.removed.isEmpty());
 }
 
 void TestBackupCore::dailyBackupIsDueOncePerDay()

@@ -3,6 +3,8 @@
 #include "data/InputChecks.h"
 #include "data/Money.h"
 #include "data/NumberText.h"
+#include "data/Refusal.h"
+#include "data/Texts.h"
 
 #include <QTest>
 
@@ -27,6 +29,14 @@ private Q_SLOTS:
     void moneyRefusesWhatItCannotHold_data();
     void moneyRefusesWhatItCannotHold();
     void textsForTheDatabase();
+    void cleaningTwiceChangesNothing_data();
+    void cleaningTwiceChangesNothing();
+    void cleaningIsIdempotentForEveryShortText();
+    void cardNumbers_data();
+    void cardNumbers();
+    void textsThatCannotBeStoredAreRefused_data();
+    void textsThatCannotBeStoredAreRefused();
+    void typedTextIsRepeatedWithVisibleControls();
     void roundingHalfToEven_data();
     void roundingHalfToEven();
     void pointsPerUnitTruncates_data();
@@ -344,6 +354,153 @@ void TestChecks::textsForTheDatabase()
     }
     QCOMPARE(cleanTyped(QStringLiteral(" 80") + QChar(0) + QStringLiteral("01\n ")),
              QStringLiteral("8001"));
+}
+
+void TestChecks::cleaningTwiceChangesNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cleaned");
+    // U+2000 is a blank, U+0096 a C1 control: the control goes, then both blanks.
+    QTest::newRow("blank, C1 control, blank")
+            << QStringLiteral("\u2000\u0096\u2000\u204C\u2820") << QStringLiteral("\u204C\u2820");
+    QTest::newRow("control between blanks at the end")
+            << QStringLiteral("a \u0007 ") << QStringLiteral("a");
+    QTest::newRow("ideographic blanks around a control")
+            << QStringLiteral("\u3000x\u0007\u3000") << QStringLiteral("x");
+    QTest::newRow("next-line control inside")
+            << QStringLiteral(" a\u0085b ") << QStringLiteral("ab");
+    QTest::newRow("apostrophes around a NUL")
+            << (QStringLiteral("'") + QChar(0) + QStringLiteral("'")) << QStringLiteral("’’");
+}
+
+void TestChecks::cleaningTwiceChangesNothing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, cleaned);
+    QCOMPARE(cleanTyped(typed), cleaned);
+    QCOMPARE(cleanTyped(cleaned), cleaned);
+    QCOMPARE(cleanTypedMemo(cleanTypedMemo(typed)), cleanTypedMemo(typed));
+}
+
+void TestChecks::cleaningIsIdempotentForEveryShortText()
+{
+    // Every text of up to four characters over blanks, controls, an apostrophe and
+    // a letter: cleaning what was cleaned changes nothing.
+    const QList<QChar> alphabet = { QLatin1Char(' '),  QChar(0x2000), QChar(0x3000),
+                                    QChar(0x0096),     QChar(0),      QLatin1Char('\t'),
+                                    QLatin1Char('\n'), QChar(0x85),   QLatin1Char('\''),
+                                    QLatin1Char('a') };
+    QList<QString> texts = { QString() };
+    for (int length = 1; length <= 4; ++length) {
+        QList<QString> longer;
+        for (const QString &text : std::as_const(texts)) {
+            if (text.size() != length - 1)
+                continue;
+            for (QChar c : alphabet)
+                longer << text + c;
+        }
+        texts += longer;
+    }
+    QCOMPARE(texts.size(), 1 + 10 + 100 + 1000 + 10000);
+    for (const QString &text : std::as_const(texts)) {
+        const QString once = cleanTyped(text);
+        QVERIFY2(cleanTyped(once) == once, qPrintable(shownAsTyped(text)));
+        const QString memo = cleanTypedMemo(text);
+        QVERIFY2(cleanTypedMemo(memo) == memo, qPrintable(shownAsTyped(text)));
+    }
+}
+
+void TestChecks::cardNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("card"); // empty when refused
+    QTest::addColumn<bool>("refused");
+    const QString nul(QChar(0));
+    QTest::newRow("plain") << QStringLiteral("8001") << QStringLiteral("8001") << false;
+    QTest::newRow("blanks, a tab and a line feed at the edges")
+            << QStringLiteral(" \t8001\n\u3000") << QStringLiteral("8001") << false;
+    QTest::newRow("apostrophe replaced") << QStringLiteral("O'1") << QStringLiteral("O’1") << false;
+    QTest::newRow("a whole emoji")
+            << QStringLiteral("ab\U0001F600") << QStringLiteral("ab\U0001F600") << false;
+    QTest::newRow("nothing typed") << QStringLiteral("  ") << QString() << false;
+    QTest::newRow("NUL inside") << QStringLiteral("80") + nul + QStringLiteral("01") << QString()
+                                << true;
+    QTest::newRow("NUL at the end") << QStringLiteral("12") + nul << QString() << true;
+    QTest::newRow("C1 control inside") << QStringLiteral("80\u009601") << QString() << true;
+    QTest::newRow("escape inside") << QStringLiteral("80\u001b01") << QString() << true;
+    QTest::newRow("half an emoji (high)")
+            << QStringLiteral("ab") + QChar(0xd83d) << QString() << true;
+    QTest::newRow("half an emoji (low)")
+            << QStringLiteral("ab") + QChar(0xde00) << QString() << true;
+    QTest::newRow("byte-order mark in front") << QStringLiteral("\uFEFF8001") << QString() << true;
+    QTest::newRow("byte-order mark inside") << QStringLiteral("80\uFEFF01") << QString() << true;
+}
+
+void TestChecks::cardNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, card);
+    QFETCH(bool, refused);
+    try {
+        QCOMPARE(cleanCard(typed), card);
+        QVERIFY2(!refused, "the card was accepted");
+    } catch (const Refusal &e) {
+        QVERIFY2(refused, qPrintable(e.message()));
+        QCOMPARE(e.message(), unreadableCardMessage());
+        // The refusal never repeats what was typed.
+        for (QChar c : e.message())
+            QVERIFY(!isControlCharacter(c) && !c.isSurrogate() && c.unicode() != 0xfeff);
+        QVERIFY(!e.message().contains(QStringLiteral("80")));
+    }
+}
+
+void TestChecks::textsThatCannotBeStoredAreRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("whole emoji") << QStringLiteral("ab\U0001F600") << false;
+    QTest::newRow("half an emoji at the end") << QStringLiteral("ab") + QChar(0xd83d) << true;
+    QTest::newRow("half an emoji in front") << QChar(0xde00) + QStringLiteral("ab") << true;
+    QTest::newRow("two highs in a row")
+            << QStringLiteral("a") + QChar(0xd83d) + QChar(0xd83d) + QChar(0xde00) << true;
+    QTest::newRow("byte-order mark in front") << QStringLiteral("\uFEFF张三") << true;
+    QTest::newRow("byte-order mark inside") << QStringLiteral("张\uFEFF三") << true;
+    QTest::newRow("zero-width space is a character") << QStringLiteral("张\u200B三") << false;
+}
+
+void TestChecks::textsThatCannotBeStoredAreRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    QCOMPARE(hasUnstorableCharacters(text), refused);
+    const QString expected = QStringLiteral(
+            "姓名中有无法保存的字符（半个表情符号，或看不见的字节顺序标记），请删去后重新输入。");
+    for (bool memo : { false, true }) {
+        try {
+            const QString stored = memo ? storableMemo(text, 50, QStringLiteral("姓名"))
+                                        : storableText(text, 50, QStringLiteral("姓名"));
+            QVERIFY2(!refused, "stored although it cannot be stored as typed");
+            QCOMPARE(stored, text);
+        } catch (const Refusal &e) {
+            QVERIFY(refused);
+            QCOMPARE(e.message(), expected);
+        }
+    }
+}
+
+void TestChecks::typedTextIsRepeatedWithVisibleControls()
+{
+    QCOMPARE(shownAsTyped(QStringLiteral("12") + QChar(0)), QStringLiteral("12\u2400"));
+    QCOMPARE(shownAsTyped(QStringLiteral("a\tb\u007fc\u0096")),
+             QStringLiteral("a\u2409b\u2421c\uFFFD"));
+    QCOMPARE(texts::conversionError(QStringLiteral("1\u00072")),
+             QStringLiteral("“1\u24072”不是有效的数值。"));
+    try {
+        Money::parseOrRefuse(QString(QStringLiteral("12") + QChar(0)));
+        QFAIL("a NUL made a number");
+    } catch (const MoneyError &e) {
+        QCOMPARE(e.message(), QStringLiteral("“12\u2400”不是有效的数值。"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestChecks)

@@ -23,7 +23,8 @@ struct FailingPosting
     {
         const int now = tries++;
         if (now < codes.size())
-            throw DbError(QStringLiteral("database text %1").arg(now), codes[now]);
+            throw DbError(QStringLiteral("database text %1").arg(now), DbFault::Failed, {},
+                          codes[now]);
         return 7;
     }
 };

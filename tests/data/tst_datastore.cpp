@@ -13,8 +13,13 @@
 #include "data/Transaction.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -32,6 +37,7 @@ private Q_SLOTS:
     void transactionRollsBackUnlessCommitted();
     void nestedTransactionsCommitOnlyAtTheOutside();
     void moneyAndDatesRoundTrip_data();
+    void aReadStillOpenWaitsForAnotherTillsWrite();
     void moneyAndDatesRoundTrip();
     void listsForTheSaleWindows();
     void pagedModelFetchesAsItScrolls();
@@ -246,6 +252,57 @@ void TestDataStore::moneyAndDatesRoundTrip_data()
                                   << QStringLiteral("-1234467.8901");
     QTest::newRow("the largest amount")
             << QStringLiteral("99999999999.9999") << QStringLiteral("-99999999899.9999");
+}
+
+void TestDataStore::aReadStillOpenWaitsForAnotherTillsWrite()
+{
+    TestDatabase t;
+    for (const char *name : { "A", "B", "C" })
+        Query(t.db(), QStringLiteral("insert into SL_Store (StoreName) values (:n)"))
+                .bind(QStringLiteral(":n"), QLatin1String(name))
+                .exec();
+
+    // A read stands on its first row when this till's posting begins.
+    Query open(t.db(), QStringLiteral("select StoreName from SL_Store order by StoreID"));
+    open.exec();
+    QVERIFY(open.next());
+    QCOMPARE(open.text(QStringLiteral("StoreName")), QStringLiteral("A"));
+
+    // Meanwhile another till has written, and a third holds the write lock for a
+    // moment, on a connection of its own thread.
+    const std::unique_ptr<Database> other = t.connectAgain(QStringLiteral("other till"));
+    execute(*other, QStringLiteral("insert into SL_Brand (BrandName) values ('x')"));
+    std::atomic_bool holding { false };
+    std::atomic_bool released { false };
+    std::thread holder([&, settings = t.settings()] {
+        Database db(settings, QStringLiteral("holding till"));
+        db.open();
+        Transaction tx(db);
+        execute(db, QStringLiteral("update SL_Brand set BrandName = 'y'"));
+        holding = true;
+        QThread::msleep(300);
+        released = true;
+        tx.commit();
+    });
+    const auto joined = qScopeGuard([&holder] { holder.join(); });
+    while (!holding)
+        QThread::msleep(1);
+
+    // The posting waits for the lock instead of failing at once.
+    {
+        Transaction tx(t.db());
+        execute(t.db(), QStringLiteral("insert into SL_Store (StoreName) values ('D')"));
+        tx.commit();
+    }
+    if (t.db().dialect().isSqlite())
+        QVERIFY(released); // SQLite waited for the whole database
+
+    // The read goes on with the rows it had.
+    QVERIFY(open.next());
+    QCOMPARE(open.text(QStringLiteral("StoreName")), QStringLiteral("B"));
+    QVERIFY(open.next());
+    QCOMPARE(open.text(QStringLiteral("StoreName")), QStringLiteral("C"));
+    QVERIFY(!open.next());
 }
 
 void TestDataStore::moneyAndDatesRoundTrip()

@@ -1,14 +1,17 @@
 // The member register, top-up and redemption on a real database: the rows they
 // write, the refusals that write nothing, and two tills working at once.
 
+#include "Outage.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
 #include "TwoTills.h"
 #include "data/Database.h"
+#include "data/DbError.h"
 #include "data/Dialect.h"
 #include "data/InputChecks.h"
 #include "data/Members.h"
 #include "data/PagedQueryModel.h"
+#include "data/PostingMark.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
@@ -141,6 +144,8 @@ private Q_SLOTS:
     void createdMemberTakesTheDefaults();
     void cardsAreUnique();
     void apostrophesAreStoredCurlyAndFoundAgain();
+    void cardsThatCannotBeStoredAsTypedAreRefused_data();
+    void cardsThatCannotBeStoredAsTypedAreRefused();
     void nameContains_data();
     void nameContains();
     void nameSearchFollowsChanges();
@@ -155,6 +160,8 @@ private Q_SLOTS:
     void topUpAddsExactly();
     void topUpRefusals();
     void twoTillsTopUpTheSameCard();
+    void topUpTriedAgainIsAddedOnce();
+    void topUpCutOffByALostConnectionIsAddedOnce();
     void redemptionWritesRecordAndDeducts();
     void refusedOrFailingRedemptionWritesNothing_data();
     void refusedOrFailingRedemptionWritesNothing();
@@ -289,6 +296,39 @@ void TestMembersCore::apostrophesAreStoredCurlyAndFoundAgain()
     // Typed with the apostrophe or the curly sign, it is one card.
     entry.card = QStringLiteral("A’1");
     QVERIFY_THROWS_EXCEPTION(MemberRefusal, reg.create(checkNewMember(entry)));
+}
+
+void TestMembersCore::cardsThatCannotBeStoredAsTypedAreRefused_data()
+{
+    QTest::addColumn<QString>("card");
+    // Each would be stored (or looked up) as another card that looks the same.
+    QTest::newRow("half an emoji, next to ab?") << QStringLiteral("ab") + QChar(0xd83d);
+    QTest::newRow("byte-order mark in front") << QStringLiteral("\uFEFF8001");
+    QTest::newRow("NUL inside") << QStringLiteral("80") + QChar(0) + QStringLiteral("01");
+    QTest::newRow("NUL at the end") << QStringLiteral("8001") + QChar(0);
+}
+
+void TestMembersCore::cardsThatCannotBeStoredAsTypedAreRefused()
+{
+    QFETCH(QString, card);
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    reg.create(person(QStringLiteral("ab?"), QStringLiteral("张三")));
+    reg.create(person(QStringLiteral("8001"), QStringLiteral("李四")));
+    MemberEntry entry;
+    entry.card = card;
+    entry.name = QStringLiteral("王五");
+    entry.sex = QStringLiteral("男");
+    try {
+        reg.create(checkNewMember(entry));
+        QFAIL("a card that cannot be stored as typed was registered");
+    } catch (const MemberRefusal &e) {
+        QCOMPARE(e.message(), unreadableCardMessage());
+        QCOMPARE(e.field(), MemberField::Card);
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 2);
+    // Looked up, it finds nobody: it is refused before the lookup.
+    QVERIFY_THROWS_EXCEPTION(Refusal, cleanCard(card));
 }
 
 void TestMembersCore::nameContains_data()
@@ -710,6 +750,69 @@ void TestMembersCore::twoTillsTopUpTheSameCard()
              money("264.5"));
 }
 
+void TestMembersCore::topUpTriedAgainIsAddedOnce()
+{
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
+    const TopUp topUp(t.db());
+    // The till did not hear that its top-up went in, and tries it again with
+    // the same mark: the card is topped up once.
+    const QString topUps = QStringLiteral("User_Ledger where UserID = 3 and Kind = '充值'");
+    const qint64 before = count(t.db(), topUps);
+    const PostingMark mark;
+    topUp.add(3, m("100"), {}, {}, {}, mark);
+    topUp.add(3, m("100"), {}, {}, {}, mark);
+    QCOMPARE(money(t.db(),
+                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+             m("112.5"));
+    QCOMPARE(count(t.db(), topUps), before + 1);
+    QVERIFY(mark.posted(t.db()).has_value());
+    // Another top-up is another mark.
+    topUp.add(3, m("100"));
+    QCOMPARE(money(t.db(),
+                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+             m("212.5"));
+}
+
+void TestMembersCore::topUpCutOffByALostConnectionIsAddedOnce()
+{
+    Outage outage;
+    TestDatabase t;
+    t.addDemo();
+    t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
+    const TopUp topUp(t.db());
+    const auto balance = [&] {
+        return money(t.db(),
+                     QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3"));
+    };
+    QCOMPARE(balance(), m("12.5"));
+    const QString topUps = QStringLiteral("User_Ledger where UserID = 3 and Kind = '充值'");
+    const qint64 before = count(t.db(), topUps);
+
+    // The server restarts between two top-ups: the next one works.
+    outage.blip();
+    topUp.add(3, m("10"));
+    QCOMPARE(balance(), m("22.5"));
+
+    // Away while the top-up is tried: refused in words, nothing added; tried
+    // again once it is back, it is added once.
+    const PostingMark mark;
+    outage.begin();
+    try {
+        topUp.add(3, m("100"), {}, {}, {}, mark);
+        QFAIL("a top-up went in while the database was away");
+    } catch (const DbError &e) {
+        QVERIFY(e.connectionLost());
+        QVERIFY(!e.detail().isEmpty());
+    }
+    outage.end();
+    topUp.add(3, m("100"), {}, {}, {}, mark);
+    topUp.add(3, m("100"), {}, {}, {}, mark);
+    QCOMPARE(balance(), m("122.5"));
+    QCOMPARE(count(t.db(), topUps), before + 2);
+}
+
 void TestMembersCore::redemptionWritesRecordAndDeducts()
 {
     TestDatabase t;
@@ -812,7 +915,10 @@ void TestMembersCore::refusedOrFailingRedemptionWritesNothing()
         Redemption(t.db()).redeem(request);
         QFAIL("the redemption was written");
     } catch (const UserError &e) {
-        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        // A database failure in the program's words, the database's text beside it.
+        const QString shown = e.detail().isEmpty() ? e.message() : e.message() + e.detail();
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY(fault.isEmpty() || e.message() == texts::DatabaseFailed);
     }
     QCOMPARE(count(t.db(), QStringLiteral("User_Cash")), 0);
     QCOMPARE(moneyFrom(t.db(),

@@ -2,17 +2,21 @@
 // member list with its edit window, the member query, top-up and redemption,
 // and the main window's commands that open them.
 
+#include "Outage.h"
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TLoginForm.h"
 #include "app/ui/TMain.h"
 #include "data/AppContext.h"
+#include "data/Database.h"
 #include "data/Dialect.h"
+#include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
+#include "data/Texts.h"
 #include "members/ui/TAddMoney_Frm.h"
 #include "members/ui/TCashForm.h"
 #include "members/ui/TCreateCard.h"
@@ -24,6 +28,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +39,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -136,6 +144,7 @@ private Q_SLOTS:
     void topUpAmountEditingKeys();
     void topUpLargeAmountAsksFirst_data();
     void topUpLargeAmountAsksFirst();
+    void topUpAfterTheDatabaseWasAway();
     void redemptionLookup_data();
     void redemptionLookup();
     void redemptionChecks_data();
@@ -791,6 +800,13 @@ void TestMembersUi::topUpChecks_data()
                                   << "."
                                   << "“.”不是有效的数值。"
                                   << "edt_AddMoney" << true << "100";
+    // Pasted: no key types a control character or half an emoji.
+    QTest::newRow("card with a NUL inside, from a reader")
+            << QStringLiteral("80") + QChar(0) + QStringLiteral("03") << ""
+            << unreadableCardMessage() << "edt_CardNo" << false << "100";
+    QTest::newRow("card with half an emoji, from a reader")
+            << QStringLiteral("8003") + QChar(0xd83d) << "" << unreadableCardMessage()
+            << "edt_CardNo" << false << "100";
     QTest::newRow("topped up") << " 8003 "
                                << "12.5"
                                << "充值成功!\n余额 112.50 元"
@@ -830,7 +846,14 @@ void TestMembersUi::topUpChecks()
     if (card == QLatin1String("-")) {
         child<QPushButton>(form, "BtnOk")->click();
     } else {
-        type(cardNo, card);
+        if (std::all_of(card.cbegin(), card.cend(), [](QChar c) { return c.isPrint(); })) {
+            type(cardNo, card);
+        } else {
+            // Not typed: the field's own check would keep a control character
+            // out of a paste; a card reader's text is set as it comes.
+            cardNo->setFocus();
+            cardNo->setText(card);
+        }
         QTest::keyClick(cardNo, Qt::Key_Return);
         if (addMoney->isEnabled()) {
             QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
@@ -970,6 +993,54 @@ void TestMembersUi::topUpByTenderFromTheKeyboard()
                      "p.PayTypeID where t.PayTypeName = '现金' and p.Amount = 50 and p.PayRef is "
                      "null")),
              1LL);
+}
+
+void TestMembersUi::topUpAfterTheDatabaseWasAway()
+{
+    Outage outage;
+    ShopFixture shop;
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    const auto balance = [&] {
+        return money(shop,
+                     QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3"));
+    };
+    const auto topUp = [&](const QString &amount) {
+        type(cardNo, QStringLiteral("8003"));
+        QTest::keyClick(cardNo, Qt::Key_Return);
+        if (addMoney->isEnabled()) {
+            typeKeys(addMoney, amount);
+            QTest::keyClick(addMoney, Qt::Key_Return);
+        }
+    };
+
+    // The server restarted (the share came back) since the last step: the next
+    // top-up works, without signing in again.
+    outage.blip();
+    topUp(QStringLiteral("10"));
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!\n余额 110.00 元") });
+    QCOMPARE(balance(), *Money::parse(QStringLiteral("110")));
+
+    // While it is away the window says so in the program's words, with the
+    // driver's text as detail, and stays open; once back the next try works.
+    shop.messages.clear();
+    outage.begin();
+    topUp(QStringLiteral("20"));
+    QCOMPARE(shop.messages.shown().size(), 1);
+    const QString said = shop.messages.last();
+    const QString expected = shop.db().settings().kind == DatabaseKind::Server
+            ? texts::ServerUnreachable
+            : texts::fileUnreachable(QDir::toNativeSeparators(
+                    QFileInfo(shop.db().settings().filePath).absoluteFilePath()));
+    QVERIFY2(said.startsWith(expected + QStringLiteral("\n\n详细信息：")), qPrintable(said));
+    QVERIFY(form.isVisible());
+    outage.end();
+    shop.messages.clear();
+    topUp(QStringLiteral("20"));
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!\n余额 130.00 元") });
+    QCOMPARE(balance(), *Money::parse(QStringLiteral("130")));
 }
 
 // Steps separated by ";": "keys X" types X, anything else is one key combination.

@@ -8,12 +8,19 @@
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/Texts.h"
+#include "data/Transaction.h"
 #include "retail/GoodsSearch.h"
 #include "retail/RetailBills.h"
 #include "retail/RetailPosting.h"
 
 #include <QSet>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -145,6 +152,7 @@ private Q_SLOTS:
     void billNumbers();
     void billNumbersNeverRepeat();
     void twoTillsNeverShareABillNumber();
+    void fourTillsAddLinesWhileOthersWrite();
     void retailNumbers();
     void barcodeLookup_data();
     void barcodeLookup();
@@ -265,6 +273,88 @@ void TestRetailCore::twoTillsNeverShareABillNumber()
     QCOMPARE(billsB.lines(b).size(), 1);
     QCOMPARE(s.bills.totals(a).amount, money("89"));
     QCOMPARE(billsB.totals(b).amount, money("438"));
+}
+
+void TestRetailCore::fourTillsAddLinesWhileOthersWrite()
+{
+    Shop s;
+    constexpr int kTills = 4;
+    constexpr int kLinesEach = 25;
+    // Each till has its bill; the lines are made on this thread, where the
+    // barcodes are looked up.
+    QList<NewRetailLine> lines;
+    for (int till = 0; till < kTills; ++till)
+        lines << s.line(s.bills.newBillNo(QDate(2026, 3, 14)), till + 1, "89", "89", "8", 1);
+
+    std::atomic_int added { 0 };
+    std::atomic_bool adding { true };
+    std::mutex failuresLock;
+    QStringList failures;
+    auto connectionFor = [&s](const QString &name) {
+        auto db = std::make_unique<Database>(s.t.settings(), name);
+        db->open();
+        return db;
+    };
+    std::vector<std::thread> threads;
+    for (int till = 0; till < kTills; ++till) {
+        threads.emplace_back([&, till] {
+            const std::unique_ptr<Database> db = connectionFor(QStringLiteral("till %1").arg(till));
+            const RetailBills bills(*db);
+            for (int i = 0; i < kLinesEach; ++i) {
+                try {
+                    bills.addLine(lines[till]);
+                    ++added;
+                } catch (const UserError &e) {
+                    const std::lock_guard guard(failuresLock);
+                    failures << e.message();
+                }
+            }
+        });
+    }
+    // Two more tills post meanwhile, each holding the write lock for a moment.
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        writers.emplace_back([&, writer] {
+            const std::unique_ptr<Database> db =
+                    connectionFor(QStringLiteral("writer %1").arg(writer));
+            while (adding) {
+                // A writer that waited its turn out is busy in words too; only
+                // the tills' adds are counted.
+                try {
+                    Transaction tx(*db);
+                    Query(*db,
+                          QStringLiteral("update Pro_Huo set Pro_Other = :memo where Pro_HuoID = "
+                                         ":id"))
+                            .bind(QStringLiteral(":memo"), QString::number(writer))
+                            .bind(QStringLiteral(":id"), writer + 1)
+                            .exec();
+                    QThread::msleep(2);
+                    tx.commit();
+                } catch (const DbError &e) {
+                    if (e.fault() != DbFault::Busy) {
+                        const std::lock_guard guard(failuresLock);
+                        failures << e.message();
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    adding = false;
+    for (std::thread &t : writers)
+        t.join();
+
+    // Every add committed, or was refused in the program's words (the database
+    // stayed busy longer than a till waits); none failed with the database's text.
+    // A till waits long enough that none is refused here.
+    for (const QString &failure : std::as_const(failures))
+        QCOMPARE(failure, texts::DatabaseBusy);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QCOMPARE(int(added), kTills * kLinesEach);
+    QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Order")), kTills * kLinesEach);
+    for (const NewRetailLine &line : std::as_const(lines))
+        QCOMPARE(s.bills.lines(line.billNo).size(), kLinesEach);
 }
 
 void TestRetailCore::retailNumbers()
@@ -633,7 +723,8 @@ void TestRetailCore::threeLineMemberBill()
     // The bill's lines stay under their number.
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Order")), 3);
 
-    // The same bill cannot be paid a second time.
+    // The same bill cannot be paid a second time (another payment: a mark of its own).
+    p.mark = PostingMark();
     p.cardAmount = Money();
     p.cash = money("946.35");
     try {

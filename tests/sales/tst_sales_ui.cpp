@@ -5,6 +5,7 @@
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
+#include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Query.h"
 #include "data/ShopSettings.h"
@@ -791,9 +792,15 @@ void TestSalesUi::noLinesOfNobodyAtOpening()
 void TestSalesUi::controlCharactersNeverReachTheDatabase()
 {
     // PostgreSQL refuses a NUL that SQLite would keep; neither engine sees one.
+    // A card number with one inside is refused, never read as another card.
     Till till;
     QVERIFY(till.open());
     till.edit("UserCard")->setText(QStringLiteral("80") + QChar(0) + QStringLiteral("01\t"));
+    QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
+    QCOMPARE(till.messages.shown(), QStringList { unreadableCardMessage() });
+    QVERIFY(till.label("Label16")->text() != QStringLiteral("8001"));
+    till.messages.clear();
+    till.edit("UserCard")->setText(QStringLiteral("8001\t"));
     QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
     QCOMPARE(till.messages.shown(), QStringList());
     QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));

@@ -70,6 +70,14 @@ TenderAmount PostedSales::tender(const QString &name, const char *amount,
 qint64 PostedSales::memberSale(const QString &card, const QString &lines, const char *fromCard,
                                int adminId, const TenderAmount &other, const char *cash)
 {
+    return SalePosting(m_shop.db(), m_shop.clock)
+            .post(memberOrder(card, lines, fromCard, adminId, other, cash), adminId);
+}
+
+PaymentRequest PostedSales::memberOrder(const QString &card, const QString &lines,
+                                        const char *fromCard, int adminId,
+                                        const TenderAmount &other, const char *cash)
+{
     const OrderBook book(m_shop.db());
     const qint64 member = memberId(card);
     PaymentRequest p;
@@ -99,11 +107,19 @@ qint64 PostedSales::memberSale(const QString &card, const QString &lines, const 
     p.cardAmount = money(fromCard);
     p.other = other;
     p.cash = cash ? money(cash) : p.amountDue - p.cardAmount - other.amount;
-    return SalePosting(m_shop.db(), m_shop.clock).post(p, adminId);
+    return p;
 }
 
 qint64 PostedSales::retailSale(qint64 memberId, const QString &lines, const char *fromCard,
                                int adminId, const TenderAmount &other, const char *cash)
+{
+    return RetailPosting(m_shop.db(), m_shop.clock)
+            .post(retailBill(memberId, lines, fromCard, adminId, other, cash), adminId);
+}
+
+RetailPaymentRequest PostedSales::retailBill(qint64 memberId, const QString &lines,
+                                             const char *fromCard, int adminId,
+                                             const TenderAmount &other, const char *cash)
 {
     const RetailBills bills(m_shop.db());
     const QString billNo = bills.newBillNo(m_shop.clock.now().date());
@@ -140,7 +156,7 @@ qint64 PostedSales::retailSale(qint64 memberId, const QString &lines, const char
     p.cardAmount = money(fromCard);
     p.other = other;
     p.cash = cash ? money(cash) : p.amountDue - p.cardAmount - other.amount;
-    return RetailPosting(m_shop.db(), m_shop.clock).post(p, adminId);
+    return p;
 }
 
 void PostedSales::topUp(qint64 memberId, const char *amount, int adminId,

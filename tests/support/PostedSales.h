@@ -3,6 +3,8 @@
 #include "ShopFixture.h"
 #include "TestMoney.h"
 #include "data/MemberBalances.h"
+#include "till/PaymentRequest.h"
+#include "till/RetailPaymentRequest.h"
 #include "till/Tenders.h"
 
 #include <QString>
@@ -22,12 +24,20 @@ public:
     // the cash handed over (the rest when not given). Returns the SaleID.
     qint64 memberSale(const QString &card, const QString &lines, const char *fromCard,
                       int adminId = 1, const TenderAmount &other = {}, const char *cash = nullptr);
+    // The same order, its lines added, and the payment the dialog would post.
+    PaymentRequest memberOrder(const QString &card, const QString &lines, const char *fromCard,
+                               int adminId = 1, const TenderAmount &other = {},
+                               const char *cash = nullptr);
     // A retail bill of the sample articles "article x quantity @ sale price;…"
     // (article 1 to 4). A member bill when memberId is not 0, paid with that much
     // from the card; a walk-in's otherwise; then the other tender and cash as
     // for a member sale. Returns the SaleID.
     qint64 retailSale(qint64 memberId, const QString &lines, const char *fromCard, int adminId = 1,
                       const TenderAmount &other = {}, const char *cash = nullptr);
+    // The same bill, its lines added, and the payment the dialog would post.
+    RetailPaymentRequest retailBill(qint64 memberId, const QString &lines, const char *fromCard,
+                                    int adminId = 1, const TenderAmount &other = {},
+                                    const char *cash = nullptr);
     // A top-up paid in cash, or with the other tender given.
     void topUp(qint64 memberId, const char *amount, int adminId = 1,
                const TenderAmount &paidWith = {});

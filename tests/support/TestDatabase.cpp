@@ -29,19 +29,33 @@ int g_counter = 0;
 
 void adminExec(const QString &sql)
 {
-    // A separate connection without the test's search path.
+    // A separate connection without the test's search path, to the cluster the
+    // test reaches now (a test with a server of its own to restart points
+    // PGHOST elsewhere).
     const QString name = QStringLiteral("vxr_test_admin");
+    static QString openedFor;
     QSqlDatabase db = QSqlDatabase::contains(name)
-            ? QSqlDatabase::database(name)
+            ? QSqlDatabase::database(name, false)
             : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    if (!db.isOpen()) {
+    const auto reopen = [&] {
+        db.close();
+        openedFor = qEnvironmentVariable("PGHOST");
         if (!db.open())
             throw DbError(db.lastError().text());
         QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+    };
+    if (!db.isOpen() || openedFor != qEnvironmentVariable("PGHOST"))
+        reopen();
+    {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return;
     }
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+    // That server was restarted and this connection is dead: once more on a new one.
+    reopen();
+    QSqlQuery again(db);
+    if (!again.exec(sql))
+        throw DbError(again.lastError().text());
 }
 
 } // namespace

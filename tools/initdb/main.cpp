@@ -145,6 +145,8 @@ int main(int argc, char *argv[])
         return createFile(path, shop);
     } catch (const UserError &e) {
         err() << e.message() << Qt::endl;
+        if (!e.detail().isEmpty())
+            err() << QStringLiteral("详细信息：") << e.detail() << Qt::endl;
         return 1;
     }
 }

@@ -55,8 +55,11 @@ void TLoginForm::LoginFormOnShow()
         ctx.db.close();
         ctx.db.open();
         loadShopSettings(ctx.db, ctx.settings);
-    } catch (const DbError &) {
-        ctx.messages.info(texts::ConnectionError);
+    } catch (const DbError &e) {
+        // The error number the shop quotes on the telephone; why, for whoever helps.
+        ctx.messages.infoWithDetail(
+                texts::ConnectionError,
+                e.detail().isEmpty() ? e.message() : e.message() + QLatin1Char('\n') + e.detail());
         m_endProgram(0);
         return;
     }

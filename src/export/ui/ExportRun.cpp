@@ -132,7 +132,8 @@ bool runExport(QWidget *parent, AppContext &ctx, const ExportTask &task)
         try {
             written = task.run(cancel, report);
         } catch (const UserError &e) {
-            failure = e.message();
+            failure = e.detail().isEmpty() ? e.message()
+                                           : Messages::withDetail(e.message(), e.detail());
         } catch (const std::exception &e) {
             failure = QStringLiteral("导出失败：%1").arg(QString::fromLocal8Bit(e.what()));
         }

@@ -144,7 +144,12 @@ bool TAddMoney_Frm::edt_CardNoKeyPress(QKeyEvent *event)
 
 void TAddMoney_Frm::BtnCardClick()
 {
-    const QString card = cleanTyped(ui->edt_CardNo->text());
+    QString card;
+    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->edt_CardNo->text()); })) {
+        ui->edt_CardNo->clear();
+        ui->edt_CardNo->setFocus();
+        return;
+    }
     if (card.isEmpty()) {
         m_ctx.messages.info(QStringLiteral("卡号不能为空,请输入卡号!"));
         return;
@@ -256,6 +261,8 @@ void TAddMoney_Frm::BtnOkClick()
     // A large amount is read back before it is added: one Enter too many, or
     // a card number typed into the amount, must not top a card up unseen.
     bool confirmed = true;
+    if (!m_attempt || m_attempt->memberId != m_memberId || m_attempt->amount != amountText)
+        m_attempt = Attempt { m_memberId, amountText, PostingMark() };
     Money balance;
     const bool added = guarded(m_ctx.messages, [&] {
         const Money amount = Money::parseOrRefuse(amountText);
@@ -266,8 +273,7 @@ void TAddMoney_Frm::BtnOkClick()
                 return;
         }
         balance = m_topUp.add(m_memberId, amount, Cashier::signedIn(m_ctx.login, m_ctx.clock),
-                              paidWith, cleanTyped(ui->edt_PayRef->text()));
-        m_grid->refresh();
+                              paidWith, cleanTyped(ui->edt_PayRef->text()), m_attempt->mark);
     });
     if (!confirmed) {
         ui->edt_AddMoney->selectAll();
@@ -276,6 +282,9 @@ void TAddMoney_Frm::BtnOkClick()
     }
     if (!added)
         return;
+    // Done: whatever happens to the grid, this top-up is not tried again.
+    m_attempt.reset();
+    guarded(m_ctx.messages, [&] { m_grid->refresh(); });
     m_ctx.messages.info(TopUp::doneMessage(balance));
     ClearStatus();
 }

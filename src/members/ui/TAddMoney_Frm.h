@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QKeyEvent;
 
@@ -55,6 +56,15 @@ private:
     PagedQueryModel *m_grid;
     qint64 m_memberId = 0;
     QList<Tender> m_payTypes;
+    // The top-up being tried, kept while the same member and amount are tried
+    // again, so that one whose answer was lost is not added twice.
+    struct Attempt
+    {
+        qint64 memberId = 0;
+        QString amount;
+        PostingMark mark;
+    };
+    std::optional<Attempt> m_attempt;
 };
 
 } // namespace vxr

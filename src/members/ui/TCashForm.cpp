@@ -11,6 +11,7 @@
 #include "widgets/DialogKeys.h"
 #include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
+#include "widgets/HandlerGuard.h"
 #include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
@@ -116,7 +117,12 @@ void TCashForm::ShowCashGrid(qint64 memberId)
 
 void TCashForm::BtnMemberClick()
 {
-    const QString card = cleanTyped(ui->Edit1->text());
+    QString card;
+    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->Edit1->text()); })) {
+        ui->Edit1->clear();
+        ui->Edit1->setFocus();
+        return;
+    }
     if (card.isEmpty()) {
         m_ctx.messages.info(QStringLiteral("请输入卡号！"));
         ui->Edit1->setFocus();

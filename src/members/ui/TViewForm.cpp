@@ -204,7 +204,12 @@ void TViewForm::ShowSaleLines(qint64 saleId)
 
 void TViewForm::BitBtn3Click()
 {
-    const QString card = cleanTyped(ui->Edit1->text());
+    QString card;
+    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->Edit1->text()); })) {
+        ui->Edit1->clear();
+        ui->Edit1->setFocus();
+        return;
+    }
     if (card.isEmpty()) {
         m_ctx.messages.info(QStringLiteral("请输入卡号！"));
         ui->Edit1->setFocus();

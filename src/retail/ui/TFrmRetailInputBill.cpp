@@ -290,7 +290,12 @@ void TFrmRetailInputBill::btnokClick()
         return;
     }
 
-    const QString card = cleanTyped(ui->edt_CardNo->text());
+    QString card;
+    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->edt_CardNo->text()); })) {
+        ui->edt_CardNo->clear();
+        ui->edt_CardNo->setFocus();
+        return;
+    }
     if (card.isEmpty()) {
         m_ctx.messages.info(QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"));
         ui->edt_CardNo->setFocus();

@@ -116,6 +116,8 @@ void TReturnForm::BtnFindClick()
 void TReturnForm::ShowSale(qint64 saleId)
 {
     const ReturnableSale sale = SaleReturns(m_ctx.db).load(saleId);
+    if (sale.saleId != m_sale.saleId)
+        m_mark = PostingMark();
     m_sale = sale;
     m_filling = true;
     ui->lblSale->setText(QStringLiteral("%1  %2  %3元")
@@ -165,6 +167,7 @@ ReturnRequest TReturnForm::request() const
     r.saleId = m_sale.saleId;
     r.allCash = ui->cb_AllCash->isChecked();
     r.reason = cleanTyped(ui->edt_Reason->text());
+    r.mark = m_mark;
     for (int row = 0; row < m_sale.lines.size(); ++row) {
         const QString text = ui->DBGrid1->item(row, ToReturn)->text().trimmed();
         if (text.isEmpty())
@@ -208,6 +211,7 @@ void TReturnForm::BtnOkClick()
     });
     if (!posted || done.returnId == 0)
         return;
+    m_mark = PostingMark();
 
     if (m_ctx.settings.PrintYesOrNo == 1)
         printSlip(done.returnId);

@@ -63,6 +63,9 @@ private:
     PrintHook m_printHook;
     qint64 m_openingSale = 0;
     ReturnableSale m_sale;
+    // The return being tried: tried again after its answer was lost, it is found
+    // rather than posted twice. A new one for another sale and after each return.
+    PostingMark m_mark;
     bool m_filling = false;
 };
 

@@ -5,6 +5,7 @@
 #include "data/Messages.h"
 #include "data/Texts.h"
 #include "till/PaymentAmounts.h"
+#include "widgets/HandlerGuard.h"
 #include "widgets/MemberLookup.h"
 #include "widgets/RequiredControl.h"
 
@@ -65,7 +66,12 @@ QString ConsumptionPanel::cardShown() const
 
 bool ConsumptionPanel::loadMember()
 {
-    const QString card = cleanTyped(m_cardEdit->text());
+    QString card;
+    if (!guarded(m_ctx.messages, [&] { card = cleanCard(m_cardEdit->text()); })) {
+        m_cardEdit->clear();
+        m_cardEdit->setFocus();
+        return false;
+    }
     if (card.isEmpty()) {
         m_ctx.messages.info(texts::CardEmpty);
         m_cardEdit->setFocus();

@@ -1,0 +1,41 @@
+#include "PostingMark.h"
+
+#include "Database.h"
+#include "Query.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace vxr {
+
+namespace {
+
+// Marks are asked for only while a till retries; after a month none is.
+constexpr int kKeptDays = 31;
+
+} // namespace
+
+PostingMark::PostingMark() : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) { }
+
+void PostingMark::write(const Database &db, qint64 made) const
+{
+    Query(db, QStringLiteral("DELETE FROM VxrPosting WHERE PostedAt < :before"))
+            .bindDateTime(QStringLiteral(":before"),
+                          QDateTime::currentDateTime().addDays(-kKeptDays))
+            .exec();
+    Query(db, QStringLiteral("INSERT INTO VxrPosting (PostingKey, Made) VALUES (:key, :made)"))
+            .bind(QStringLiteral(":key"), m_key)
+            .bind(QStringLiteral(":made"), made)
+            .exec();
+}
+
+std::optional<qint64> PostingMark::posted(const Database &db) const
+{
+    Query q(db, QStringLiteral("SELECT Made FROM VxrPosting WHERE PostingKey = :key"));
+    q.bind(QStringLiteral(":key"), m_key).exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.integer(QStringLiteral("Made"));
+}
+
+} // namespace vxr
