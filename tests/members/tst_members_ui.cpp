@@ -821,7 +821,7 @@ void TestMembersUi::topUpChecks_data()
                                                 << "edt_AddMoney" << true << "100";
     QTest::newRow("topped up by mobile") << "13800000003"
                                          << "12.5"
-                                         << "充值成功!"
+                                         << "充值成功!\n余额 112.50 元"
                                          << "edt_CardNo" << false << "112.5";
     QTest::newRow("a mobile nobody has") << "13800000099"
                                          << ""
