@@ -761,18 +761,18 @@ void TestMembersCore::topUpTriedAgainIsAddedOnce()
     const QString topUps = QStringLiteral("User_Ledger where UserID = 3 and Kind = '充值'");
     const qint64 before = count(t.db(), topUps);
     const PostingMark mark;
-    topUp.add(3, m("100"), {}, {}, {}, mark);
-    topUp.add(3, m("100"), {}, {}, {}, mark);
-    QCOMPARE(money(t.db(),
-                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
-             m("112.5"));
+    topUp.add(3, money("100"), {}, {}, {}, mark);
+    topUp.add(3, money("100"), {}, {}, {}, mark);
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+             money("112.5"));
     QCOMPARE(count(t.db(), topUps), before + 1);
     QVERIFY(mark.posted(t.db()).has_value());
     // Another top-up is another mark.
-    topUp.add(3, m("100"));
-    QCOMPARE(money(t.db(),
-                   QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
-             m("212.5"));
+    topUp.add(3, money("100"));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+             money("212.5"));
 }
 
 void TestMembersCore::topUpCutOffByALostConnectionIsAddedOnce()
@@ -783,33 +783,33 @@ void TestMembersCore::topUpCutOffByALostConnectionIsAddedOnce()
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
     const TopUp topUp(t.db());
     const auto balance = [&] {
-        return money(t.db(),
-                     QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3"));
+        return moneyFrom(
+                t.db(), QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3"));
     };
-    QCOMPARE(balance(), m("12.5"));
+    QCOMPARE(balance(), money("12.5"));
     const QString topUps = QStringLiteral("User_Ledger where UserID = 3 and Kind = '充值'");
     const qint64 before = count(t.db(), topUps);
 
     // The server restarts between two top-ups: the next one works.
     outage.blip();
-    topUp.add(3, m("10"));
-    QCOMPARE(balance(), m("22.5"));
+    topUp.add(3, money("10"));
+    QCOMPARE(balance(), money("22.5"));
 
     // Away while the top-up is tried: refused in words, nothing added; tried
     // again once it is back, it is added once.
     const PostingMark mark;
     outage.begin();
     try {
-        topUp.add(3, m("100"), {}, {}, {}, mark);
+        topUp.add(3, money("100"), {}, {}, {}, mark);
         QFAIL("a top-up went in while the database was away");
     } catch (const DbError &e) {
         QVERIFY(e.connectionLost());
         QVERIFY(!e.detail().isEmpty());
     }
     outage.end();
-    topUp.add(3, m("100"), {}, {}, {}, mark);
-    topUp.add(3, m("100"), {}, {}, {}, mark);
-    QCOMPARE(balance(), m("122.5"));
+    topUp.add(3, money("100"), {}, {}, {}, mark);
+    topUp.add(3, money("100"), {}, {}, {}, mark);
+    QCOMPARE(balance(), money("122.5"));
     QCOMPARE(count(t.db(), topUps), before + 2);
 }
 
@@ -1073,7 +1073,7 @@ void TestMembersCore::cardOrMobile()
     for (const MemberCard &member : Members(t.db()).byCardOrMobile(typed)) {
         found << member.card;
         // The whole member is read, as by the card.
-        QCOMPARE(member.storedValue, m("12.5"));
+        QCOMPARE(member.storedValue, money("12.5"));
         QVERIFY(member.id > 0);
     }
     QCOMPARE(found, cards);
@@ -1146,7 +1146,7 @@ void TestMembersCore::twoTillsRegisteringTheSameMobiles()
     TestDatabase t;
     std::atomic<int> created = 0;
     std::atomic<int> refused = 0;
-    const QStringList failures = onTwoTills(t, [&](const Database &db, int till) {
+    const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int till) {
         const MemberRegister reg(db);
         for (int i = 0; i < 30; ++i) {
             MemberFields f =
@@ -1163,7 +1163,7 @@ void TestMembersCore::twoTillsRegisteringTheSameMobiles()
             }
         }
     });
-    QCOMPARE(failures, QStringList());
+    QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
     QCOMPARE(created.load(), 30);
     QCOMPARE(refused.load(), 30);
     QCOMPARE(value(t.db(), QStringLiteral("select count(distinct User_Mobi) as v from User_Info"))
