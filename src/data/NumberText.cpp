@@ -10,8 +10,8 @@ namespace vxr {
 QString groupedFixed2(const Money &amount)
 {
     QString text = amount.toFixed2();
-    const int digitsStart = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    for (int at = text.indexOf(QLatin1Char('.')) - 3; at > digitsStart; at -= 3)
+    const qsizetype digitsStart = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('.')) - 3; at > digitsStart; at -= 3)
         text.insert(at, QLatin1Char(','));
     return text;
 }
