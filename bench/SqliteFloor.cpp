@@ -97,6 +97,14 @@ void SqliteFloor::Script::run(SqliteFloor &floor)
                     continue;
                 }
             }
+            // A posting's mark is unique: each run writes a mark of its own, as
+            // each posting the program makes does.
+            if (value.metaType().id() == QMetaType::QString
+                && step.sql.startsWith(QLatin1String("INSERT INTO VxrPosting"))) {
+                step.statement->bind(index,
+                                     QVariant(value.toString() + QString::number(++floor.m_marksWritten)));
+                continue;
+            }
             step.statement->bind(index, value);
         }
         if (step.recordedKey != 0) {

@@ -88,4 +88,5 @@ private:
     std::map<QString, Statement *> m_bySql;
     // What a recorded key became when its write ran again.
     std::map<qint64, qint64> m_keys;
+    qint64 m_marksWritten = 0; // posting marks written by replays
 };

@@ -199,12 +199,6 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
     const QString memo = storable(line.memo, 150, QStringLiteral("备注"), LineField::Memo);
     if (billNo.isEmpty())
         throw Refusal(QStringLiteral("没有单据号。"));
-    // The bill's totals must stay amounts the payment can take: the line that
-    // would break them is refused here, not the payment afterwards.
-    const BillTotals bill = totals(billNo);
-    if (!fitsWith(bill.amount, amount) || !fitsWith(bill.points, linePoints))
-        throw LineRefusal(texts::MoneyOutOfRange, LineField::Quantity);
-
     // Read and done with before the transaction begins: a read still open would
     // keep SQLite from waiting for another till's write lock.
     const qint64 barcodeId = [&] {
@@ -227,6 +221,12 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
 
     try {
         Transaction tx(m_db);
+        // The bill's totals must stay amounts the payment can take: the line that
+        // would break them is refused here, not the payment afterwards. Read in
+        // the transaction, so another till's line to the same bill counts too.
+        const BillTotals bill = totals(billNo);
+        if (!fitsWith(bill.amount, amount) || !fitsWith(bill.points, linePoints))
+            throw LineRefusal(texts::MoneyOutOfRange, LineField::Quantity);
         qint64 orderId = 0;
         {
             // Finished before the commit: SQLite commits no statement still running.

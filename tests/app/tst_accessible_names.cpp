@@ -128,9 +128,9 @@ void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption_data()
     QTest::addColumn<int>("fields"); // how many the window has
     QTest::addColumn<QString>("named"); // "field=name;…", a few read off the window by eye
 
-    QTest::newRow("充值单") << make<TAddMoney_Frm>() << 14
+    QTest::newRow("充值单") << make<TAddMoney_Frm>() << 16
                             << "edt_CardNo=卡    号;edt_AddMoney=充值金额;edt_CardMoney=储值金额;"
-                               "edt_memo=备注";
+                               "edt_memo=备注;cb_PayType=付款方式;edt_PayRef=参考号";
     QTest::newRow("建卡") << make<TCreateCard>() << 15
                           << "UserCard=卡号：;UserYear=出生日期：;UserMonth=月;UserDay=日;"
                              "UserOther=备注：";
@@ -143,10 +143,10 @@ void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption_data()
     QTest::newRow("消费 扫码") << make<TSale3Form>() << 14 << "UserCard=卡号：;EditProPrice=价格：";
     QTest::newRow("消费 录入") << make<TSaleForm>() << 13
                                << "ComboBox1=品牌：;EditMoneyNum=实收款：";
-    QTest::newRow("收款") << make<TPayType_Frm>() << 5 << "edt_Cash=现金;edt_Card=储值卡";
+    QTest::newRow("收款") << make<TPayType_Frm>() << 8 << "edt_Cash=现金;edt_Card=储值卡";
     QTest::newRow("零售录单") << make<TFrmRetailInputBill>() << 13
                               << "edt_CardNo=会员卡卡号;cb_DisCount=折扣：;edt_Num=数量：";
-    QTest::newRow("零售收款") << make<TFrmPayType>() << 5 << "edt_RealMoney=实收金额";
+    QTest::newRow("零售收款") << make<TFrmPayType>() << 8 << "edt_RealMoney=实收金额";
     QTest::newRow("产品查找") << make<TFrmGoodsQuery>() << 3
                               << "edt_ProCard=产品名：;cb_ProSort=分类;cb_ProBrand=品牌";
     QTest::newRow("产品管理") << make<TFPro2>() << 18

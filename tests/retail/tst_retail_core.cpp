@@ -336,6 +336,10 @@ void TestRetailCore::fourTillsAddLinesWhileOthersWrite()
                         failures << e.message();
                     }
                 }
+                // Then serves its customer: a writer that takes the lock again
+                // the moment it let it go would starve the tills, which no
+                // till does.
+                QThread::msleep(3);
             }
         });
     }

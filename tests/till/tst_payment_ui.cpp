@@ -349,9 +349,9 @@ void TestPaymentUi::payment()
         const QByteArray name = parts[1].toLatin1();
         if (parts[0] == QLatin1String("type")) {
             type(desk.edit(name.constData()), parts[2]);
-        } else if (parts[0] == QLatin1String("keys")) {
+        } else if (parts[0] == QLatin1String("keys") && parts.size() == 3) {
             typeKeys(desk.edit(name.constData()), parts[2]);
-        } else if (parts[0] == QLatin1String("press")) {
+        } else if (parts[0] == QLatin1String("press") && parts.size() == 3) {
             press(desk.edit(name.constData()), parts[2]);
         } else if (parts[0] == QLatin1String("paste")) {
             desk.edit(name.constData())->setText(parts[2]);
@@ -370,12 +370,12 @@ void TestPaymentUi::payment()
             for (int i = 0; i < tender->count() && tender->currentText() != parts[1]; ++i)
                 QTest::keyClick(tender, Qt::Key_Down);
             QCOMPARE(tender->currentText(), parts[1]);
-        } else if (parts[0] == QLatin1String("press")) {
+        } else if (parts[0] == QLatin1String("press")) { // to the focused control
             const Qt::Key key = parts[1] == QLatin1String("Tab") ? Qt::Key_Tab
                     : parts[1] == QLatin1String("Down")          ? Qt::Key_Down
                                                                  : Qt::Key_Return;
             QTest::keyClick(QApplication::focusWidget(), key);
-        } else if (parts[0] == QLatin1String("keys")) {
+        } else if (parts[0] == QLatin1String("keys")) { // to the focused control
             typeKeys(QApplication::focusWidget(), parts[1]);
         } else if (parts[0] == QLatin1String("focus")) {
             QCOMPARE(focusName(*desk.dialog), parts[1]);
