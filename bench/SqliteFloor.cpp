@@ -101,8 +101,9 @@ void SqliteFloor::Script::run(SqliteFloor &floor)
             // each posting the program makes does.
             if (value.metaType().id() == QMetaType::QString
                 && step.sql.startsWith(QLatin1String("INSERT INTO VxrPosting"))) {
-                step.statement->bind(index,
-                                     QVariant(value.toString() + QString::number(++floor.m_marksWritten)));
+                step.statement->bind(
+                        index,
+                        QVariant(value.toString() + QString::number(++floor.m_marksWritten)));
                 continue;
             }
             step.statement->bind(index, value);
