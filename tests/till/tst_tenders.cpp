@@ -5,6 +5,7 @@
 
 #include "PostedSales.h"
 #include "ShopFixture.h"
+#include "TwoTills.h"
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -18,11 +19,6 @@
 #include "till/Tenders.h"
 
 #include <QTest>
-
-#include <atomic>
-#include <latch>
-#include <mutex>
-#include <thread>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -421,47 +417,33 @@ void TestTenders::twoTillsPostingAtOnce()
     const qint64 members[] = { posted.memberId(cards[0]), posted.memberId(cards[1]) };
     const int rounds = 8;
     for (int round = 0; round < rounds; ++round) {
-        std::latch start(2);
-        QStringList failures;
-        std::mutex failuresLock;
-        auto till = [&](int number) {
-            const std::unique_ptr<Database> db =
-                    s.t.connectAgain(QStringLiteral("till %1 round %2").arg(number).arg(round));
-            const QString card = cards[number - 1];
-            const OrderBook book(*db);
-            NewOrderLine line;
-            line.memberCard = card;
-            line.storeName = QStringLiteral("东门分店");
-            line.brandName = QStringLiteral("森林人");
-            line.categoryName = QStringLiteral("裤子");
-            line.assistantName = QStringLiteral("小李");
-            line.adminId = number;
-            line.productName = QStringLiteral("货品");
-            line.salePrice = money("35");
-            line.listPrice = line.salePrice;
-            line.quantity = 1;
-            PaymentRequest p;
-            p.memberId = members[number - 1];
-            p.storeId = 2;
-            p.enteredCard = card;
-            p.orderIds << book.addLine(line);
-            p.amountDue = money("35");
-            p.storedValue = money("300");
-            p.cardAmount = money("10");
-            p.other = { wechat, money("20"), QStringLiteral("till %1").arg(number) };
-            p.cash = money("5");
-            start.arrive_and_wait();
-            try {
-                SalePosting(*db, s.clock).post(p, number);
-            } catch (const UserError &e) {
-                const std::lock_guard lock(failuresLock);
-                failures << e.message();
-            }
-        };
-        std::thread a(till, 1), b(till, 2);
-        a.join();
-        b.join();
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        const QList<TillOutcome> outcomes =
+                onTwoTillsAtOnce(s.t, [&](const Database &db, int number) {
+                    const QString card = cards[number - 1];
+                    NewOrderLine line;
+                    line.memberCard = card;
+                    line.storeName = QStringLiteral("东门分店");
+                    line.brandName = QStringLiteral("森林人");
+                    line.categoryName = QStringLiteral("裤子");
+                    line.assistantName = QStringLiteral("小李");
+                    line.adminId = number;
+                    line.productName = QStringLiteral("货品");
+                    line.salePrice = money("35");
+                    line.listPrice = line.salePrice;
+                    line.quantity = 1;
+                    PaymentRequest p;
+                    p.memberId = members[number - 1];
+                    p.storeId = 2;
+                    p.enteredCard = card;
+                    p.orderIds << OrderBook(db).addLine(line);
+                    p.amountDue = money("35");
+                    p.storedValue = money("300");
+                    p.cardAmount = money("10");
+                    p.other = { wechat, money("20"), QStringLiteral("till %1").arg(number) };
+                    p.cash = money("5");
+                    SalePosting(db, s.clock).post(p, number);
+                });
+        QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
     }
     QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Sale")), 2LL * rounds);
     QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_PayDetail")), 6LL * rounds);

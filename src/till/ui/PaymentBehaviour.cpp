@@ -98,10 +98,8 @@ bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
             return edt_CardKeyPress(key);
         if (watched == m_tender)
             return cb_PayTypeKeyPress(key);
-        if (watched == m_other)
+        if (watched == m_other || watched == m_reference)
             return edt_PayTypeMoneyKeyPress(key);
-        if (watched == m_reference)
-            return edt_PayRefKeyPress(key);
         if (watched == m_received)
             return edt_RealMoneyKeyPress(key);
         if (watched == m_change)
@@ -328,14 +326,6 @@ bool PaymentBehaviour::cb_PayTypeKeyPress(QKeyEvent *event)
 }
 
 bool PaymentBehaviour::edt_PayTypeMoneyKeyPress(QKeyEvent *event)
-{
-    if (!isEnterKey(event))
-        return false;
-    enterAmount(PaymentAmounts::notEnoughMessage(), false, true);
-    return true;
-}
-
-bool PaymentBehaviour::edt_PayRefKeyPress(QKeyEvent *event)
 {
     if (!isEnterKey(event))
         return false;

@@ -133,10 +133,10 @@ private:
     bool edt_CardKeyPress(QKeyEvent *event);
     void edt_CardExit();
     void edt_PayTypeMoneyChange();
+    // Enter in the other tender's amount or its reference.
     bool edt_PayTypeMoneyKeyPress(QKeyEvent *event);
     void edt_PayTypeMoneyExit();
     bool cb_PayTypeKeyPress(QKeyEvent *event);
-    bool edt_PayRefKeyPress(QKeyEvent *event);
     bool edt_RealMoneyKeyPress(QKeyEvent *event);
     void edt_RealMoneyExit();
     bool edt_PayZeroKeyPress(QKeyEvent *event);
