@@ -299,4 +299,24 @@ std::optional<ProductDetails> Catalogue::product(qint64 productId) const
     return p;
 }
 
+QList<TagProduct> Catalogue::tagProducts(const QList<qint64> &productIds) const
+{
+    QList<TagProduct> tags;
+    Query q(m_db,
+            QStringLiteral("Select Pro2Card, Pro2Name, Pro2ShouJia, BrandName from Pro2_View_All "
+                           "where Pro2ID = :id"));
+    for (qint64 id : productIds) {
+        q.bind(QStringLiteral(":id"), id).exec();
+        if (!q.next())
+            continue;
+        TagProduct tag;
+        tag.code = q.text(QStringLiteral("Pro2Card")).trimmed();
+        tag.name = q.text(QStringLiteral("Pro2Name")).trimmed();
+        tag.price = q.money(QStringLiteral("Pro2ShouJia"));
+        tag.brand = q.text(QStringLiteral("BrandName")).trimmed();
+        tags.append(tag);
+    }
+    return tags;
+}
+
 } // namespace vxr

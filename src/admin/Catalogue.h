@@ -2,6 +2,7 @@
 
 #include "data/FieldRefusal.h"
 #include "data/PagedQueryModel.h"
+#include "till/TagLayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,9 @@ public:
     void remove(qint64 productId) const;
 
     std::optional<ProductDetails> product(qint64 productId) const;
+    // The hang tags of the products, one copy each, in the order given; a
+    // product deleted meanwhile is left out.
+    QList<TagProduct> tagProducts(const QList<qint64> &productIds) const;
 
     static const QString DuplicateOnAdd;
     static const QString DuplicateOnModify;

@@ -102,4 +102,40 @@ void GoodsSearch::run(PagedQueryModel &model, const QString &salesMode, const Fi
     model.setQuery(m_db, sql, bindings);
 }
 
+QList<TagProduct> GoodsSearch::tagProducts(const QString &salesMode, const QStringList &codes) const
+{
+    if (!hasSearch(salesMode))
+        return {};
+    const bool catalogue = salesMode == kCatalogueMode;
+    // A barcode names its article's name and price and its own colour and size.
+    Query q(m_db,
+            catalogue ? QStringLiteral("select Pro2Card as Code, Pro2Name as Name, Pro2ShouJia as "
+                                       "Price, BrandName, '' as SizeName, '' as ColorName from "
+                                       "Pro2_View_All where Pro2Card = :code order by Pro2ID")
+                      : QStringLiteral("select PT.Pro_TiaoTiaoMa as Code, PH.Pro_HuoName as Name, "
+                                       "PH.Pro_ShouJia as Price, SB.BrandName, SS.SizeName, "
+                                       "SC.ColorName from Pro_Tiao PT "
+                                       "inner join Pro_Kuan PK on PT.Pro_KuanID = PK.Pro_KuanID "
+                                       "inner join Pro_Huo PH on PH.Pro_HuoID = PK.Pro_HuoID "
+                                       "left join SL_Color SC on PT.Pro_TiaoColorID = SC.ColorID "
+                                       "left join SL_Size SS on SS.SizeID = PT.Pro_TiaoSizeID "
+                                       "left join SL_Brand SB on PH.Pro_BrankID = SB.BrandID "
+                                       "where PT.Pro_TiaoTiaoMa = :code order by PT.Pro_TiaoID"));
+    QList<TagProduct> tags;
+    for (const QString &code : codes) {
+        q.bind(QStringLiteral(":code"), code).exec();
+        if (!q.next())
+            continue;
+        TagProduct tag;
+        tag.code = q.text(QStringLiteral("Code")).trimmed();
+        tag.name = q.text(QStringLiteral("Name")).trimmed();
+        tag.price = q.money(QStringLiteral("Price"));
+        tag.brand = q.text(QStringLiteral("BrandName")).trimmed();
+        tag.size = q.text(QStringLiteral("SizeName")).trimmed();
+        tag.colour = q.text(QStringLiteral("ColorName")).trimmed();
+        tags.append(tag);
+    }
+    return tags;
+}
+
 } // namespace vxr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "till/TagLayout.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,11 @@ public:
     // Runs the mode's query with the filters that apply; every value is bound.
     // A mode without a search shows nothing.
     void run(PagedQueryModel &model, const QString &salesMode, const Filter &filter) const;
+
+    // The hang tags of the codes the mode's search hands back (catalogue codes
+    // or stock barcodes), one copy each, in the order given; a code no longer
+    // there is left out.
+    QList<TagProduct> tagProducts(const QString &salesMode, const QStringList &codes) const;
 
 private:
     QStringList names(const QString &sql, const QString &column) const;
