@@ -1,6 +1,7 @@
 // The windows of the shop's administration: product catalogue, statistics,
 // settings, password change and About.
 
+#include "ShopHardware.h"
 #include "WindowRegistry.h"
 #include "admin/ui/TAboutUS.h"
 #include "admin/ui/TFPro2.h"
@@ -26,6 +27,10 @@ void registerAdminWindows(WindowRegistry &registry)
         if (!mayOpen)
             return;
         TFPro2 catalogue(context, &registry.mainWindow());
+        catalogue.setTagPrinting(
+                [&context](QWidget *parent, const QList<TagProduct> &products, int current) {
+                    openTagPrinting(context, parent, products, current);
+                });
         catalogue.exec();
     });
     main.setCommand(MainCommand::Statistics, [&registry, &context] {

@@ -3,6 +3,7 @@
 // query, and of the operator's last sale by a key in the consumption windows.
 
 #include "Reprints.h"
+#include "ShopHardware.h"
 #include "WindowRegistry.h"
 #include "data/AppContext.h"
 #include "data/LoginContext.h"
@@ -35,9 +36,10 @@ void registerReturnWindows(WindowRegistry &registry)
     // One for the program, so a reprint from the query and one by key count as
     // presses of the same key.
     const auto reprints = std::make_shared<Reprints>(context);
-    const auto openReturn = [&context](QWidget *parent, qint64 saleId) {
+    const auto openReturn = [&registry, &context](QWidget *parent, qint64 saleId) {
         TReturnForm form(context, parent);
         form.setPrintHook([](const ReceiptLayout &slip) { ReceiptPrinter().print(slip); });
+        form.setCashDrawer(&tillCashDrawer(registry));
         if (saleId > 0)
             form.openSale(saleId);
         form.exec();

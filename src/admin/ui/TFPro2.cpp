@@ -53,9 +53,48 @@ TFPro2::TFPro2(AppContext &ctx, QWidget *parent)
     connect(ui->BtnCancelModify, &QPushButton::clicked, this, &TFPro2::BtnCancelModifyClick);
     connect(ui->BtnDelete, &QPushButton::clicked, this, &TFPro2::BtnDeleteClick);
     connect(ui->DBGrid1, &QTableView::clicked, this, &TFPro2::DBGrid1CellClick);
+    connect(ui->BtnPrintTags, &QPushButton::clicked, this, &TFPro2::BtnPrintTagsClick);
+    ui->BtnPrintTags->hide();
 }
 
 TFPro2::~TFPro2() = default;
+
+void TFPro2::setTagPrinting(TagPrinting printing)
+{
+    m_tagPrinting = std::move(printing);
+    ui->BtnPrintTags->setVisible(bool(m_tagPrinting));
+}
+
+void TFPro2::BtnPrintTagsClick()
+{
+    if (!m_tagPrinting)
+        return;
+    const QModelIndex current = ui->DBGrid1->currentIndex();
+    const qint64 currentId = current.isValid() ? currentProductId() : 0;
+    QList<TagProduct> tags;
+    int chosen = 0;
+    const bool read = guarded(m_ctx.messages, [&] {
+        m_products->fetchAll();
+        QList<qint64> ids;
+        for (int row = 0; row < m_products->rowCount(); ++row)
+            ids << m_products->value(row, 0).toLongLong();
+        tags = m_catalogue->tagProducts(ids);
+        // A product deleted meanwhile is not among the tags: find the current one by its code.
+        const std::optional<ProductDetails> product =
+                currentId ? m_catalogue->product(currentId) : std::nullopt;
+        for (int i = 0; product && i < tags.size(); ++i) {
+            if (tags[i].code == product->code.trimmed())
+                chosen = i;
+        }
+    });
+    if (!read)
+        return;
+    if (tags.isEmpty()) {
+        m_ctx.messages.info(QStringLiteral("列表中没有产品，没有标签可打印！"));
+        return;
+    }
+    m_tagPrinting(this, tags, chosen);
+}
 
 void TFPro2::showEvent(QShowEvent *event)
 {

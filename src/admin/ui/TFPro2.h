@@ -15,6 +15,7 @@ struct AppContext;
 class Catalogue;
 class PagedQueryModel;
 struct ProductEntry;
+struct TagProduct;
 
 // The product catalogue of code-scanning mode: lists, finds, adds, changes and
 // deletes the products the consumption window looks codes up in. Created for
@@ -23,8 +24,15 @@ class TFPro2 final : public QDialog
 {
     Q_OBJECT
 public:
+    // Opens the hang tags of the products, the one at current chosen.
+    using TagPrinting =
+            std::function<void(QWidget *parent, const QList<TagProduct> &products, int current)>;
+
     explicit TFPro2(AppContext &ctx, QWidget *parent = nullptr);
     ~TFPro2() override;
+
+    // Without it the window offers no tags.
+    void setTagPrinting(TagPrinting printing);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,6 +55,8 @@ private:
     void BtnCancelModifyClick();
     void BtnDeleteClick();
     void DBGrid1CellClick(const QModelIndex &index);
+    // The tags of the products the grid lists, the current one chosen.
+    void BtnPrintTagsClick();
 
     void ShowGrid(Listing listing);
     void AllEnabledTrue(int mode);
@@ -64,6 +74,7 @@ private:
     std::unique_ptr<Catalogue> m_catalogue;
     PagedQueryModel *m_products;
     qint64 m_modifyId = 0;
+    TagPrinting m_tagPrinting;
 };
 
 } // namespace vxr

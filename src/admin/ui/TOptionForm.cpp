@@ -7,6 +7,7 @@
 #include "data/Messages.h"
 #include "data/ProgramSettings.h"
 #include "data/ShopSettings.h"
+#include "till/TillPrinterSettings.h"
 #include "ui_TOptionForm.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
@@ -14,7 +15,10 @@
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
+#include <QPrinterInfo>
 #include <QShowEvent>
+
+#include <stdexcept>
 
 namespace vxr {
 
@@ -82,6 +86,7 @@ void TOptionForm::OptoinFormOnShow()
     ui->piaowei3->setText(s.piaowei3);
     ui->piaowei4->setText(s.piaowei4);
     ui->piaowei5->setText(s.piaowei5);
+    ShowTillPrinters();
     guarded(m_ctx.messages, [this] {
         for (ListTableModel *list : m_lists)
             list->load();
@@ -165,8 +170,42 @@ void TOptionForm::BitBtn2Click()
                 (place.field == SettingsField::Title ? ui->biaoti : footers[place.footer])
                         ->setFocus();
             });
-    if (saved)
+    if (saved && SaveTillPrinters())
         m_ctx.messages.info(QStringLiteral("设置成功！"));
+}
+
+void TOptionForm::ShowTillPrinters()
+{
+    const TillPrinterSettings till = TillPrinterSettings::load();
+    ui->cb_TagPrinter->clear();
+    ui->cb_TagPrinter->addItem(QStringLiteral("默认打印机"), QString());
+    QStringList printers = QPrinterInfo::availablePrinterNames();
+    // A printer that is away for the moment stays chosen.
+    if (!till.tagPrinter.isEmpty() && !printers.contains(till.tagPrinter))
+        printers << till.tagPrinter;
+    for (const QString &printer : std::as_const(printers))
+        ui->cb_TagPrinter->addItem(printer, printer);
+    ui->cb_TagPrinter->setCurrentIndex(ui->cb_TagPrinter->findData(till.tagPrinter));
+    ui->cb_TagSize->clear();
+    for (TagSize size : TagLayout::sizes())
+        ui->cb_TagSize->addItem(TagLayout::sizeName(size), QVariant::fromValue(int(size)));
+    ui->cb_TagSize->setCurrentIndex(ui->cb_TagSize->findData(int(till.tagSize)));
+    ui->cb_DrawerOnReceipt->setChecked(till.drawerOnReceiptPrinter);
+}
+
+bool TOptionForm::SaveTillPrinters()
+{
+    TillPrinterSettings till;
+    till.tagPrinter = ui->cb_TagPrinter->currentData().toString();
+    till.tagSize = TagSize(ui->cb_TagSize->currentData().toInt());
+    till.drawerOnReceiptPrinter = ui->cb_DrawerOnReceipt->isChecked();
+    try {
+        till.save();
+    } catch (const std::exception &e) {
+        m_ctx.messages.info(QString::fromStdString(e.what()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace vxr

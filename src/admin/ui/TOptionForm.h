@@ -35,6 +35,9 @@ private:
     void CheckBox2Click();
     void BitBtn1Click();
     void BitBtn2Click();
+    // This till's tag printer, tag size and drawer, kept in its own file.
+    void ShowTillPrinters();
+    bool SaveTillPrinters();
 
     std::unique_ptr<Ui::TOptionForm> ui;
     AppContext &m_ctx;

@@ -5,6 +5,7 @@
 #include "data/Messages.h"
 #include "data/PagedQueryModel.h"
 #include "data/ProgramSettings.h"
+#include "till/CashDrawer.h"
 #include "ui_TAddMoney_Frm.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
@@ -263,9 +264,9 @@ void TAddMoney_Frm::BtnOkClick()
     bool confirmed = true;
     if (!m_attempt || m_attempt->memberId != m_memberId || m_attempt->amount != amountText)
         m_attempt = Attempt { m_memberId, amountText, PostingMark() };
-    Money balance;
+    Money balance, amount;
     const bool added = guarded(m_ctx.messages, [&] {
-        const Money amount = Money::parseOrRefuse(amountText);
+        amount = Money::parseOrRefuse(amountText);
         if (amount >= ProgramSettings(m_ctx.db).topUpConfirmLimit()) {
             confirmed = m_ctx.messages.ask(TopUp::confirmQuestion(
                     ui->edt_Card->text(), amount, m_topUp.storedValue(m_memberId) + amount));
@@ -284,6 +285,9 @@ void TAddMoney_Frm::BtnOkClick()
         return;
     // Done: whatever happens to the grid, this top-up is not tried again.
     m_attempt.reset();
+    // Money paid in cash goes into the drawer (no tender named is cash too).
+    if (m_drawer && (paidWith.id == 0 || paidWith.kind == TenderKind::Cash))
+        m_drawer->afterPosting(amount);
     guarded(m_ctx.messages, [&] { m_grid->refresh(); });
     m_ctx.messages.info(TopUp::doneMessage(balance));
     ClearStatus();

@@ -16,6 +16,7 @@ class TAddMoney_Frm;
 namespace vxr {
 
 struct AppContext;
+class CashDrawer;
 class PagedQueryModel;
 
 // Stored-value top-up: a card is looked up, an amount typed and added to the
@@ -26,6 +27,9 @@ class TAddMoney_Frm final : public QDialog
 public:
     explicit TAddMoney_Frm(AppContext &ctx, QWidget *parent = nullptr);
     ~TAddMoney_Frm() override;
+
+    // Opened after a top-up paid in cash; none: no drawer.
+    void setCashDrawer(CashDrawer *drawer) { m_drawer = drawer; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -65,6 +69,7 @@ private:
         PostingMark mark;
     };
     std::optional<Attempt> m_attempt;
+    CashDrawer *m_drawer = nullptr;
 };
 
 } // namespace vxr

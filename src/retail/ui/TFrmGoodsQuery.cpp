@@ -9,6 +9,7 @@
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -44,6 +45,52 @@ TFrmGoodsQuery::TFrmGoodsQuery(AppContext &ctx, QWidget *parent)
     connect(ui->cb_ProBrand, &QComboBox::currentIndexChanged, this,
             &TFrmGoodsQuery::cb_ProBrandChange);
     connect(ui->DBGrid1, &QTableView::doubleClicked, this, &TFrmGoodsQuery::DBGrid1DblClick);
+
+    // The window keeps its size and its bar; the tags are on the grid's own menu.
+    m_printTags = new QAction(QStringLiteral("打印标签(&P)"), ui->DBGrid1);
+    m_printTags->setObjectName(QStringLiteral("ActPrintTags"));
+    m_printTags->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_printTags->setShortcutContext(Qt::WindowShortcut);
+    m_printTags->setEnabled(false);
+    ui->DBGrid1->addAction(m_printTags);
+    ui->DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_printTags, &QAction::triggered, this, &TFrmGoodsQuery::PrintTags);
+}
+
+void TFrmGoodsQuery::setTagPrinting(TagPrinting printing)
+{
+    m_tagPrinting = std::move(printing);
+    m_printTags->setEnabled(bool(m_tagPrinting));
+}
+
+void TFrmGoodsQuery::PrintTags()
+{
+    const QString codeColumn = GoodsSearch::codeColumn(m_saleMode);
+    if (!m_tagPrinting || codeColumn.isEmpty())
+        return;
+    const int currentRow = ui->DBGrid1->currentIndex().row();
+    QList<TagProduct> tags;
+    int chosen = 0;
+    const bool read = guarded(m_ctx.messages, [&] {
+        m_model->fetchAll();
+        const int column = m_model->columnOf(codeColumn);
+        QStringList codes;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            codes << m_model->value(row, column).toString().trimmed();
+        const QString currentCode = currentRow >= 0 ? codes.value(currentRow) : QString();
+        tags = m_search.tagProducts(m_saleMode, codes);
+        for (int i = 0; i < tags.size(); ++i) {
+            if (tags[i].code == currentCode)
+                chosen = i;
+        }
+    });
+    if (!read)
+        return;
+    if (tags.isEmpty()) {
+        m_ctx.messages.info(QStringLiteral("列表中没有产品，没有标签可打印！"));
+        return;
+    }
+    m_tagPrinting(this, tags, chosen);
 }
 
 TFrmGoodsQuery::~TFrmGoodsQuery() = default;

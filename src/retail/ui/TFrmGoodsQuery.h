@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+
 namespace Ui {
 class TFrmGoodsQuery;
 }
@@ -27,8 +29,15 @@ public:
     // Receives the chosen code and runs the caller's lookup of it.
     using HandBack = std::function<void(const QString &code)>;
 
+    // Opens the hang tags of the products, the one at current chosen.
+    using TagPrinting =
+            std::function<void(QWidget *parent, const QList<TagProduct> &products, int current)>;
+
     explicit TFrmGoodsQuery(AppContext &ctx, QWidget *parent = nullptr);
     ~TFrmGoodsQuery() override;
+
+    // Without it the window offers no tags.
+    void setTagPrinting(TagPrinting printing);
 
     // Shows the search modally. A product picked there goes to handBack, and the
     // window closes once the caller's lookup has finished.
@@ -46,6 +55,9 @@ private:
     void cb_ProSortChange();
     void cb_ProBrandChange();
     void DBGrid1DblClick();
+    // The tags of the listed products, the current row chosen: from the grid's
+    // menu (right button) or Ctrl+P.
+    void PrintTags();
 
     void ReadSaleMode();
     void FillSortList();
@@ -61,6 +73,8 @@ private:
     PagedQueryModel *m_model;
     QString m_saleMode;
     HandBack m_handBack;
+    TagPrinting m_tagPrinting;
+    QAction *m_printTags;
 };
 
 } // namespace vxr

@@ -9,6 +9,7 @@
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "returns/ReturnSlip.h"
+#include "till/CashDrawer.h"
 #include "ui_TReturnForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
@@ -215,6 +216,8 @@ void TReturnForm::BtnOkClick()
 
     if (m_ctx.settings.PrintYesOrNo == 1)
         printSlip(done.returnId);
+    if (m_drawer)
+        m_drawer->afterPosting(done.inCash);
     QString text = QStringLiteral("退货成功！%1。").arg(refundParts(done));
     if (!done.pointsShortfall.isZero())
         text += QStringLiteral("会员积分不足，少扣%1积分。")

@@ -14,6 +14,7 @@ class TReturnForm;
 namespace vxr {
 
 struct AppContext;
+class CashDrawer;
 class ReceiptLayout;
 
 // The return of a sale: the operator scans or types the receipt's serial (or
@@ -35,6 +36,8 @@ public:
     // Prints the return slip when receipts are on; what it throws is reported
     // as a printer error.
     void setPrintHook(PrintHook hook) { m_printHook = std::move(hook); }
+    // Opened after the slip when the refund is paid in cash; none: no drawer.
+    void setCashDrawer(CashDrawer *drawer) { m_drawer = drawer; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<Ui::TReturnForm> ui;
     AppContext &m_ctx;
     PrintHook m_printHook;
+    CashDrawer *m_drawer = nullptr;
     qint64 m_openingSale = 0;
     ReturnableSale m_sale;
     // The return being tried: tried again after its answer was lost, it is found

@@ -6,6 +6,7 @@
 #include "data/Messages.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "till/CashDrawer.h"
 #include "till/PaymentAmounts.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
@@ -443,6 +444,9 @@ void PaymentBehaviour::BtnOkClick()
         return;
 
     printReceipt(tendered, cashierId);
+    // Cash handed over opens the drawer, also when all of it comes back as change.
+    if (m_drawer)
+        m_drawer->afterPosting(tendered.cash);
     m_skin.paid();
     m_ctx.messages.info(m_policy.paidMessage);
     m_skin.told();

@@ -20,6 +20,7 @@ class QPushButton;
 namespace vxr {
 
 struct AppContext;
+class CashDrawer;
 
 // What one payment dialog does differently from the other.
 struct PaymentPolicy
@@ -118,6 +119,8 @@ public:
     // Prints the receipt of a posted sale; whatever it throws is reported as a
     // printer error and the sale stays posted.
     void setPrintHook(PrintHook hook) { m_printHook = std::move(hook); }
+    // Opened after the receipt when cash was handed over; none: no drawer.
+    void setCashDrawer(CashDrawer *drawer) { m_drawer = drawer; }
     // The SaleID of the last sale posted in this run, 0 before the first.
     qint64 lastSaleId() const { return m_saleId; }
 
@@ -174,6 +177,7 @@ private:
     QPushButton *m_confirm;
     PaymentTerms m_terms;
     PrintHook m_printHook;
+    CashDrawer *m_drawer = nullptr;
     QList<Tender> m_offered;
     qint64 m_saleId = 0;
 };

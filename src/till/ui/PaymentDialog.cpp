@@ -19,6 +19,11 @@ void PaymentDialog::setPrintHook(PrintHook hook)
     m_behaviour->setPrintHook(std::move(hook));
 }
 
+void PaymentDialog::setCashDrawer(CashDrawer *drawer)
+{
+    m_behaviour->setCashDrawer(drawer);
+}
+
 qint64 PaymentDialog::lastSaleId() const
 {
     return m_behaviour->lastSaleId();

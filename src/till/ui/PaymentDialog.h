@@ -19,6 +19,8 @@ public:
     // Prints the receipt of a posted sale; whatever it throws is reported as a
     // printer error and the sale stays posted.
     void setPrintHook(PrintHook hook);
+    // Opened after the receipt when cash was handed over; none: no drawer.
+    void setCashDrawer(CashDrawer *drawer);
     // The SaleID of the last sale posted in this run, 0 before the first.
     qint64 lastSaleId() const;
 

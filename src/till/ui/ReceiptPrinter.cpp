@@ -153,4 +153,13 @@ void printReceipt(const AppContext &ctx, const ReceiptRequest &request)
         print58(ctx, request);
 }
 
+RawSender receiptPrinterQueue()
+{
+    return [](const QByteArray &bytes) {
+        // Looked up at each use: the default printer may change while the till runs.
+        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+        LpRawSender(printer.isNull() ? QString() : printer.printerName())(bytes);
+    };
+}
+
 } // namespace vxr

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "till/CashDrawer.h"
 #include "till/ReceiptLayout.h"
 
 #include <QString>
@@ -33,5 +34,8 @@ private:
 void print58(const AppContext &ctx, const ReceiptRequest &request);
 void print80(const AppContext &ctx, const ReceiptRequest &request);
 void printReceipt(const AppContext &ctx, const ReceiptRequest &request);
+
+// Raw bytes to the receipt printer's queue (the default printer), through lp.
+RawSender receiptPrinterQueue();
 
 } // namespace vxr
