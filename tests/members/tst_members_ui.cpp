@@ -23,6 +23,7 @@
 #include "members/ui/TMemberForm.h"
 #include "members/ui/TModiMemberInfo.h"
 #include "members/ui/TViewForm.h"
+#include "till/CashDrawer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void topUpChecks();
     void topUpKeysAndStates();
     void topUpByTenderFromTheKeyboard();
+    void topUpOpensTheDrawerForCash_data();
+    void topUpOpensTheDrawerForCash();
     void topUpAmountEditingKeys_data();
     void topUpAmountEditingKeys();
     void topUpLargeAmountAsksFirst_data();
@@ -993,6 +996,50 @@ void TestMembersUi::topUpByTenderFromTheKeyboard()
                      "p.PayTypeID where t.PayTypeName = '现金' and p.Amount = 50 and p.PayRef is "
                      "null")),
              1LL);
+}
+
+void TestMembersUi::topUpOpensTheDrawerForCash_data()
+{
+    QTest::addColumn<int>("downs"); // arrow-key presses in the tender list
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<int>("kicks");
+
+    QTest::newRow("cash") << 0 << QStringLiteral("现金") << 1;
+    QTest::newRow("WeChat") << 2 << QStringLiteral("微信") << 0;
+}
+
+void TestMembersUi::topUpOpensTheDrawerForCash()
+{
+    QFETCH(int, downs);
+    QFETCH(QString, tender);
+    QFETCH(int, kicks);
+
+    ShopFixture shop;
+    QByteArray queue;
+    CashDrawer drawer(
+            shop.messages, [] { return true; }, [&queue](const QByteArray &b) { queue += b; });
+    TAddMoney_Frm form(shop.ctx);
+    form.setCashDrawer(&drawer);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    auto *payType = child<QComboBox>(form, "cb_PayType");
+    type(cardNo, QStringLiteral("8003"));
+    QTest::keyClick(cardNo, Qt::Key_Return);
+    typeKeys(addMoney, QStringLiteral("200"));
+    if (downs == 0) {
+        QCOMPARE(payType->currentText(), tender);
+        QTest::keyClick(addMoney, Qt::Key_Return);
+    } else {
+        QTest::keyClick(addMoney, Qt::Key_Tab);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(payType, Qt::Key_Down);
+        QCOMPARE(payType->currentText(), tender);
+        QTest::keyClick(payType, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(form, "edt_PayRef"), Qt::Key_Return);
+    }
+    QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("充值成功!\n余额 300.00 元") });
+    QCOMPARE(queue, CashDrawer::Kick.repeated(kicks));
 }
 
 void TestMembersUi::topUpAfterTheDatabaseWasAway()

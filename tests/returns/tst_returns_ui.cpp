@@ -13,6 +13,7 @@
 #include "data/Texts.h"
 #include "members/ui/TViewForm.h"
 #include "returns/ui/TReturnForm.h"
+#include "till/CashDrawer.h"
 #include "till/ReceiptLayout.h"
 
 #include <QAction>
@@ -59,6 +60,12 @@ void TestReturnsUi::returnFoundBySerialInTwoParts()
     TReturnForm form(s.ctx);
     QList<ReceiptLayout> slips;
     form.setPrintHook([&slips](const ReceiptLayout &slip) { slips << slip; });
+    // The drawer opens for a refund paid in cash only.
+    QByteArray drawerQueue;
+    CashDrawer drawer(
+            s.messages, [] { return true; },
+            [&drawerQueue](const QByteArray &bytes) { drawerQueue += bytes; });
+    form.setCashDrawer(&drawer);
     QVERIFY(showActive(form));
     QCOMPARE(focusName(form), QStringLiteral("edt_Serial"));
 
@@ -93,6 +100,7 @@ void TestReturnsUi::returnFoundBySerialInTwoParts()
                      QStringLiteral("退款10.00元：退回储值卡10.00元，退现金0.00元。确认退货吗？"),
                      QStringLiteral("退货成功！退回储值卡10.00元，退现金0.00元。") }));
     QCOMPARE(slips.size(), 1);
+    QCOMPARE(drawerQueue, QByteArray());
     QCOMPARE(cell(grid, 1, 4), QStringLiteral("1"));
     QCOMPARE(cell(grid, 1, 5), QStringLiteral("2"));
     QCOMPARE(child<QLabel>(form, "lblCardRefundable")->text(), QStringLiteral("25.00"));
@@ -113,6 +121,7 @@ void TestReturnsUi::returnFoundBySerialInTwoParts()
     QCOMPARE(s.messages.last(), QStringLiteral("退货成功！退回储值卡0.00元，退现金40.00元。"));
     QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Return")), 2LL);
     QCOMPARE(slips.size(), 2);
+    QCOMPARE(drawerQueue, QByteArray("\x1b\x70\x00\x19\xfa", 5));
     QCOMPARE(cell(grid, 0, 5), QStringLiteral("0"));
     QCOMPARE(cell(grid, 1, 5), QStringLiteral("0"));
     // 300 − 35 + 10 on the card; the points and spending as before the sale.

@@ -11,12 +11,17 @@
 #include "retail/RetailPosting.h"
 #include "retail/ui/TFrmPayType.h"
 #include "sales/ui/TPayType_Frm.h"
+#include "till/CashDrawer.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -147,6 +152,50 @@ QString tooMuch(const char *card, const char *storedValue, const char *due)
             .arg(QLatin1String(card), QLatin1String(storedValue), QLatin1String(due));
 }
 
+// Runs a row's steps on the open dialog: "type NAME TEXT", "keys NAME TEXT",
+// "press NAME KEY", "paste NAME TEXT", "enter NAME", "leave NAME", "click NAME",
+// "choose TENDER", "press KEY" and "keys TEXT" to the focused control, "focus NAME".
+void runSteps(Desk &desk, const QString &steps)
+{
+    for (const QString &step : steps.split(QLatin1Char(';'))) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        const QByteArray name = parts[1].toLatin1();
+        if (parts[0] == QLatin1String("type")) {
+            type(desk.edit(name.constData()), parts[2]);
+        } else if (parts[0] == QLatin1String("keys") && parts.size() == 3) {
+            typeKeys(desk.edit(name.constData()), parts[2]);
+        } else if (parts[0] == QLatin1String("press") && parts.size() == 3) {
+            press(desk.edit(name.constData()), parts[2]);
+        } else if (parts[0] == QLatin1String("paste")) {
+            desk.edit(name.constData())->setText(parts[2]);
+        } else if (parts[0] == QLatin1String("enter")) {
+            QWidget *w = child<QWidget>(*desk.dialog, name.constData());
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+        } else if (parts[0] == QLatin1String("leave")) {
+            QTest::keyClick(child<QWidget>(*desk.dialog, name.constData()), Qt::Key_Tab);
+        } else if (parts[0] == QLatin1String("click")) {
+            child<QPushButton>(*desk.dialog, name.constData())->click();
+        } else if (parts[0] == QLatin1String("choose")) {
+            // With the keyboard: the arrow keys in the tender list.
+            auto *tender = child<QComboBox>(*desk.dialog, "cb_PayType");
+            tender->setFocus();
+            for (int i = 0; i < tender->count() && tender->currentText() != parts[1]; ++i)
+                QTest::keyClick(tender, Qt::Key_Down);
+            QCOMPARE(tender->currentText(), parts[1]);
+        } else if (parts[0] == QLatin1String("press")) { // to the focused control
+            const Qt::Key key = parts[1] == QLatin1String("Tab") ? Qt::Key_Tab
+                    : parts[1] == QLatin1String("Down")          ? Qt::Key_Down
+                                                                 : Qt::Key_Return;
+            QTest::keyClick(QApplication::focusWidget(), key);
+        } else if (parts[0] == QLatin1String("keys")) { // to the focused control
+            typeKeys(QApplication::focusWidget(), parts[1]);
+        } else if (parts[0] == QLatin1String("focus")) {
+            QCOMPARE(focusName(*desk.dialog), parts[1]);
+        }
+    }
+}
+
 const QStringList kBoth { QStringLiteral("member"), QStringLiteral("retail") };
 const QStringList kMember { QStringLiteral("member") };
 const QStringList kRetail { QStringLiteral("retail") };
@@ -159,6 +208,8 @@ class TestPaymentUi : public QObject
 private Q_SLOTS:
     void payment_data();
     void payment();
+    void drawerAfterPosting_data();
+    void drawerAfterPosting();
 };
 
 void TestPaymentUi::payment_data()
@@ -344,43 +395,9 @@ void TestPaymentUi::payment()
         QCOMPARE(desk.edit("edt_Card")->palette().color(QPalette::Base),
                  isMember ? QColor(Qt::lightGray) : QPalette().color(QPalette::Mid));
 
-    for (const QString &step : steps.split(QLatin1Char(';'))) {
-        const QStringList parts = step.split(QLatin1Char(' '));
-        const QByteArray name = parts[1].toLatin1();
-        if (parts[0] == QLatin1String("type")) {
-            type(desk.edit(name.constData()), parts[2]);
-        } else if (parts[0] == QLatin1String("keys") && parts.size() == 3) {
-            typeKeys(desk.edit(name.constData()), parts[2]);
-        } else if (parts[0] == QLatin1String("press") && parts.size() == 3) {
-            press(desk.edit(name.constData()), parts[2]);
-        } else if (parts[0] == QLatin1String("paste")) {
-            desk.edit(name.constData())->setText(parts[2]);
-        } else if (parts[0] == QLatin1String("enter")) {
-            QWidget *w = child<QWidget>(*desk.dialog, name.constData());
-            w->setFocus();
-            QTest::keyClick(w, Qt::Key_Return);
-        } else if (parts[0] == QLatin1String("leave")) {
-            QTest::keyClick(child<QWidget>(*desk.dialog, name.constData()), Qt::Key_Tab);
-        } else if (parts[0] == QLatin1String("click")) {
-            child<QPushButton>(*desk.dialog, name.constData())->click();
-        } else if (parts[0] == QLatin1String("choose")) {
-            // With the keyboard: the arrow keys in the tender list.
-            auto *tender = child<QComboBox>(*desk.dialog, "cb_PayType");
-            tender->setFocus();
-            for (int i = 0; i < tender->count() && tender->currentText() != parts[1]; ++i)
-                QTest::keyClick(tender, Qt::Key_Down);
-            QCOMPARE(tender->currentText(), parts[1]);
-        } else if (parts[0] == QLatin1String("press")) { // to the focused control
-            const Qt::Key key = parts[1] == QLatin1String("Tab") ? Qt::Key_Tab
-                    : parts[1] == QLatin1String("Down")          ? Qt::Key_Down
-                                                                 : Qt::Key_Return;
-            QTest::keyClick(QApplication::focusWidget(), key);
-        } else if (parts[0] == QLatin1String("keys")) { // to the focused control
-            typeKeys(QApplication::focusWidget(), parts[1]);
-        } else if (parts[0] == QLatin1String("focus")) {
-            QCOMPARE(focusName(*desk.dialog), parts[1]);
-        }
-    }
+    runSteps(desk, steps);
+    if (QTest::currentTestFailed())
+        return;
 
     const QString paid = isMember ? QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！")
                                   : QStringLiteral("收款结帐成功，请刷卡，操作下一位客户!");
@@ -407,6 +424,87 @@ void TestPaymentUi::payment()
     else if (outcome != QLatin1String("posted"))
         QCOMPARE(tenderRows(desk.db()), QString());
     QCOMPARE(desk.storedValue(), money(storedAfter));
+}
+
+// The drawer on the receipt printer opens once after a sale that took cash,
+// on either dialog, and not after one paid by card or tender alone; a queue
+// that cannot be reached is said after the sale is posted.
+void TestPaymentUi::drawerAfterPosting_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("walkIn");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("attached");
+    QTest::addColumn<bool>("queueWorks");
+    QTest::addColumn<int>("kicks");
+    QTest::addColumn<QStringList>("messages");
+
+    const auto row = [](const char *name, const QStringList &dialogs, bool walkIn,
+                        const char *steps, bool attached, bool queueWorks, int kicks,
+                        const QStringList &messages) {
+        for (const QString &dialog : dialogs)
+            QTest::newRow(qPrintable(dialog + QStringLiteral(": ") + QString::fromUtf8(name)))
+                    << dialog << walkIn << QString::fromUtf8(steps) << attached << queueWorks
+                    << kicks << messages;
+    };
+    const QString down = Messages::withDetail(CashDrawer::OpenError, QStringLiteral("queue down"));
+    row("cash", kBoth, false, "type edt_Cash 100;click BtnOk", true, true, 1, { kPaid });
+    row("walk-in, cash", kRetail, true, "type edt_Cash 60;click BtnOk", true, true, 1, { kPaid });
+    row("cash and card", kBoth, false,
+        "type edt_Cash 20;type edt_Card 39.7;enter edt_Card;enter edt_PayZero", true, true, 1,
+        { kPaid });
+    row("card alone", kBoth, false, "type edt_Card 59.7;enter edt_Card;click BtnOk", true, true, 0,
+        { kPaid });
+    row("bank card alone", kBoth, false,
+        "type edt_PayTypeMoney 59.7;type edt_PayRef 6222;enter edt_PayRef;click BtnOk", true, true,
+        0, { kPaid });
+    row("cash, drawer not on the receipt printer", kBoth, false, "type edt_Cash 100;click BtnOk",
+        false, true, 0, { kPaid });
+    row("cash, queue unreachable", kBoth, false, "type edt_Cash 100;click BtnOk", true, false, 0,
+        { down, kPaid });
+}
+
+void TestPaymentUi::drawerAfterPosting()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, walkIn);
+    QFETCH(QString, steps);
+    QFETCH(bool, attached);
+    QFETCH(bool, queueWorks);
+    QFETCH(int, kicks);
+    QFETCH(QStringList, messages);
+
+    QTemporaryDir dir;
+    const QString queue = dir.filePath(QStringLiteral("receipt-queue"));
+    Desk desk;
+    desk.settings.PrintYesOrNo = 0;
+    CashDrawer drawer(
+            desk.messages, [attached] { return attached; },
+            [&](const QByteArray &bytes) {
+                if (!queueWorks)
+                    throw std::runtime_error("queue down");
+                QFile file(queue);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write(bytes);
+            });
+    desk.member.setCashDrawer(&drawer);
+    desk.retail.setCashDrawer(&drawer);
+    QVERIFY(desk.open(dialog, walkIn, QStringLiteral("100"), QStringLiteral("59.7")));
+    runSteps(desk, steps);
+    if (QTest::currentTestFailed())
+        return;
+
+    QFile file(queue);
+    QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
+             CashDrawer::Kick.repeated(kicks));
+    messages.replaceInStrings(kPaid,
+                              dialog == QLatin1String("member")
+                                      ? QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！")
+                                      : QStringLiteral("收款结帐成功，请刷卡，操作下一位客户!"));
+    QCOMPARE(desk.messages.shown(), messages);
+    // The sale stays posted whatever the drawer did.
+    QCOMPARE(desk.number(QStringLiteral("select count(*) as n from S_Sale")), 1);
+    QVERIFY(!desk.dialog->isVisible());
 }
 
 QTEST_MAIN(TestPaymentUi)
