@@ -11,7 +11,8 @@ function(vxr_add_test)
         VXR_INITDB_PATH="$<TARGET_FILE:vxr-initdb>")
     add_dependencies(${T_NAME} vxr-initdb)
     # Offscreen, on a till-sized screen: the main window's tool bar needs 1024 pixels.
-    # No daily backup at sign-in unless a test asks for one.
+    # No daily backup at sign-in unless a test asks for one. The till's own printer
+    # settings go to a file of the test's, never to the user's.
     set(env "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/offscreen-screen.json;LC_ALL=C.UTF-8;LANG=C.UTF-8;VXR_BACKUP_AUTO=0")
     if(T_PG_ONLY)
         set(engines pg)
@@ -24,12 +25,13 @@ function(vxr_add_test)
         foreach(engine IN LISTS engines)
             add_test(NAME ${T_NAME}.${engine} COMMAND ${T_NAME})
             set_tests_properties(${T_NAME}.${engine} PROPERTIES
-                ENVIRONMENT "${env};VXR_TEST_ENGINE=${engine}"
+                ENVIRONMENT "${env};VXR_TEST_ENGINE=${engine};VXR_TILL_SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.${engine}.till.ini"
                 LABELS ${engine} TIMEOUT 600)
         endforeach()
     else()
         add_test(NAME ${T_NAME} COMMAND ${T_NAME})
         set_tests_properties(${T_NAME} PROPERTIES
-            ENVIRONMENT "${env}" LABELS plain TIMEOUT 600)
+            ENVIRONMENT "${env};VXR_TILL_SETTINGS=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.till.ini"
+            LABELS plain TIMEOUT 600)
     endif()
 endfunction()

@@ -16,6 +16,7 @@
 #include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "sales/ui/TSale3Form.h"
+#include "till/TillPrinterSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,6 +162,7 @@ private Q_SLOTS:
     void catalogueSearchThenModify();
     void catalogueNothingSelected();
     void catalogueCellClickAndDelete();
+    void catalogueTagsOfTheListedProducts();
 
     void settingsSalesMode_data();
     void settingsSalesMode();
@@ -167,6 +170,7 @@ private Q_SLOTS:
     void settingsPagesAndGrids();
     void settingsSaves();
     void settingsTopUpConfirmLimit();
+    void settingsTillPrintersKeptOnThisTill();
     void operatorsGridPasswordRule();
     void gridRowsAddedAndRefused();
     void pointsRateCountsAtOnce();
@@ -569,6 +573,89 @@ void TestAdminUi::settingsSaves()
     loadShopSettings(d.db(), row);
     QCOMPARE(row.PrintBig, 2);
     QCOMPARE(row.piaowei2, QStringLiteral("欢迎"));
+}
+
+void TestAdminUi::catalogueTagsOfTheListedProducts()
+{
+    CatalogueDesk d;
+    QVERIFY(showActive(d.form));
+    // Nobody to print them: no button.
+    QVERIFY(!d.button("BtnPrintTags")->isVisible());
+
+    QList<TagProduct> handed;
+    int current = -1;
+    d.form.setTagPrinting([&](QWidget *parent, const QList<TagProduct> &products, int chosen) {
+        QCOMPARE(parent, &d.form);
+        handed = products;
+        current = chosen;
+    });
+    QVERIFY(d.button("BtnPrintTags")->isVisible());
+    QCOMPARE(d.button("BtnPrintTags")->text(), QStringLiteral("打印标签"));
+    clickRow(d.grid(), 1);
+    d.button("BtnPrintTags")->click();
+    QStringList codes;
+    for (const TagProduct &p : handed)
+        codes << p.code;
+    QCOMPARE(codes,
+             words("6901001 6901002 6901003 6901004 6901005 6901006 6901007 6901008 "
+                   "6901009 6901010"));
+    QCOMPARE(current, 1);
+    QCOMPARE(handed[1].name, QStringLiteral("修身衬衫"));
+    QCOMPARE(handed[1].price, Money::fromWhole(158));
+    QCOMPARE(handed[1].brand, QStringLiteral("森林人"));
+    QCOMPARE(handed[1].copies, 1);
+    QCOMPARE(handed[9].price, Money::parseOrRefuse(u"19.9"));
+
+    // The products a search shows, and only those.
+    d.find(QStringLiteral("牛仔"));
+    d.button("BtnPrintTags")->click();
+    QCOMPARE(handed.size(), 1);
+    QCOMPARE(handed[0].code, QStringLiteral("6901003"));
+    QCOMPARE(current, 0);
+    QVERIFY(d.messages.shown().isEmpty());
+}
+
+void TestAdminUi::settingsTillPrintersKeptOnThisTill()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("till.ini"));
+    qputenv("VXR_TILL_SETTINGS", file.toUtf8());
+    TillPrinterSettings before;
+    before.tagPrinter = QStringLiteral("标签机");
+    before.tagSize = TagSize::Mm50x30;
+    before.save(file);
+
+    SettingsDesk d;
+    QVERIFY(showActive(d.form));
+    d.pages()->setCurrentWidget(child(d.form, "TabSheet8"));
+    auto *printer = child<QComboBox>(d.form, "cb_TagPrinter");
+    auto *size = child<QComboBox>(d.form, "cb_TagSize");
+    auto *drawer = child<QCheckBox>(d.form, "cb_DrawerOnReceipt");
+    // A printer that is not there now stays chosen; the default printer first.
+    QCOMPARE(printer->itemText(0), QStringLiteral("默认打印机"));
+    QCOMPARE(printer->currentText(), QStringLiteral("标签机"));
+    QStringList sizes;
+    for (int i = 0; i < size->count(); ++i)
+        sizes << size->itemText(i);
+    QCOMPARE(sizes,
+             (QStringList { QStringLiteral("40×30 mm"), QStringLiteral("50×30 mm"),
+                            QStringLiteral("60×40 mm") }));
+    QCOMPARE(size->currentText(), QStringLiteral("50×30 mm"));
+    QVERIFY(!drawer->isChecked());
+    // The receipt's own controls are all still there.
+    for (const char *name : { "CheckBox1", "RadioButton5", "RadioButton6", "biaoti", "piaowei1",
+                              "piaowei5", "BitBtn2" })
+        QVERIFY2(child(d.form, name)->isVisible(), name);
+
+    printer->setCurrentIndex(0);
+    size->setCurrentIndex(2);
+    drawer->setChecked(true);
+    child<QPushButton>(d.form, "BitBtn2")->click();
+    QCOMPARE(d.messages.last(), QStringLiteral("设置成功！"));
+    const TillPrinterSettings after = TillPrinterSettings::load(file);
+    QCOMPARE(after.tagPrinter, QString());
+    QCOMPARE(after.tagSize, TagSize::Mm60x40);
+    QVERIFY(after.drawerOnReceiptPrinter);
 }
 
 void TestAdminUi::settingsTopUpConfirmLimit()

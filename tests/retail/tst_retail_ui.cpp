@@ -15,6 +15,7 @@
 #include "retail/ui/TFrmRetailInputBill.h"
 #include "sales/ui/TSale3Form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void cancelledPaymentKeepsTheBill();
     void productSearchHandsCodeToTheBill();
     void productSearchHandsCodeToTheScanningSale();
+    void productSearchPrintsTagsOfTheListedBarcodes();
 };
 
 void TestRetailUi::memberCustomer_data()
@@ -743,6 +745,45 @@ void TestRetailUi::productSearchHandsCodeToTheBill()
     QCOMPARE(categories, 5);
     QCOMPARE(listed, 16);
     QCOMPARE(till.edit("edt_ProdName")->text(), QStringLiteral("雪纺长裙"));
+    QVERIFY(till.messages.shown().isEmpty());
+}
+
+void TestRetailUi::productSearchPrintsTagsOfTheListedBarcodes()
+{
+    Till till;
+    QList<TagProduct> handed;
+    int current = -1;
+    QVERIFY(withModal([&] { till.goods.search([](const QString &) {}); },
+                      [&](QWidget &w) {
+                          auto &goods = static_cast<QDialog &>(w);
+                          QVERIFY(QTest::qWaitForWindowActive(&goods));
+                          auto *print = goods.findChild<QAction *>(QStringLiteral("ActPrintTags"));
+                          QVERIFY(print);
+                          // Nobody to print them yet: the menu item is off.
+                          QVERIFY(!print->isEnabled());
+                          till.goods.setTagPrinting(
+                                  [&](QWidget *, const QList<TagProduct> &products, int chosen) {
+                                      handed = products;
+                                      current = chosen;
+                                  });
+                          QVERIFY(print->isEnabled());
+                          auto *grid = child<QTableView>(goods, "DBGrid1");
+                          child<QLineEdit>(goods, "edt_ProCard")->setText(QStringLiteral("牛仔"));
+                          grid->setFocus();
+                          grid->setCurrentIndex(grid->model()->index(1, 0));
+                          QTest::keyClick(grid, Qt::Key_P, Qt::ControlModifier);
+                          goods.reject();
+                      }));
+    QStringList tags;
+    for (const TagProduct &p : handed)
+        tags << QStringList { p.code, p.name, p.price.toFixed2(), p.brand, p.size, p.colour }.join(
+                QLatin1Char(' '));
+    QCOMPARE(tags,
+             (QStringList { QStringLiteral("69200212 直筒牛仔裤 219.00 森林人 M 黑色"),
+                            QStringLiteral("69200213 直筒牛仔裤 219.00 森林人 L 黑色"),
+                            QStringLiteral("69200222 直筒牛仔裤 219.00 森林人 M 白色"),
+                            QStringLiteral("69200223 直筒牛仔裤 219.00 森林人 L 白色") }));
+    QCOMPARE(current, 1);
     QVERIFY(till.messages.shown().isEmpty());
 }
 
