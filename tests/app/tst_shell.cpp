@@ -19,6 +19,7 @@
 #include "retail/ui/TFrmRetailInputBill.h"
 #include "sales/ui/TSale3Form.h"
 #include "sales/ui/TSaleForm.h"
+#include "till/CashDrawer.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/Translations.h"
 
@@ -36,6 +37,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -127,6 +129,7 @@ private Q_SLOTS:
     void signIn();
     void mainWindowLayout();
     void lockThenSalespersonIsRefusedSettings();
+    void salespersonOpensTheDrawerOnDemand();
     void closeWorkWindowsInOrder();
     void consumptionWindowBySalesMode_data();
     void consumptionWindowBySalesMode();
@@ -378,7 +381,7 @@ void TestShell::mainWindowLayout()
              (QStringList { QStringLiteral("MnuStoredValueReport=【储值报表】"),
                             QStringLiteral("MnuShiftReport=【交班报表】"),
                             QStringLiteral("MnuReturn=【退货】") }
-              + backupMenu));
+              + backupMenu + QStringList { QStringLiteral("MnuOpenDrawer=【开钱箱】") }));
     const QRect exitItem = bar->actionGeometry(child<QAction>(main, "MnuExit"));
     QVERIFY(!exitItem.isEmpty());
     QVERIFY(exitItem.right() < bar->width());
@@ -391,6 +394,20 @@ void TestShell::mainWindowLayout()
     p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(main.isVisible());
     QCOMPARE(main.frameGeometry(), expected);
+}
+
+void TestShell::salespersonOpensTheDrawerOnDemand()
+{
+    QTemporaryDir dir;
+    qputenv("VXR_TILL_SETTINGS", dir.filePath(QStringLiteral("till.ini")).toUtf8());
+    Program p;
+    p.signIn(QStringLiteral("sales"), QStringLiteral("sales"));
+    QAction *open = child<QAction>(p.reg.mainWindow(), "MnuOpenDrawer");
+    QVERIFY(open->isVisible());
+    QVERIFY(open->isEnabled());
+    // A till whose drawer is not on the receipt printer says where to set it.
+    open->trigger();
+    QCOMPARE(p.messages.shown(), QStringList { CashDrawer::NotAttached });
 }
 
 void TestShell::lockThenSalespersonIsRefusedSettings()
