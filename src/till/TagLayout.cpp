@@ -79,7 +79,7 @@ Code128 Code128::encode(const QString &text)
     // width in modules gives the units of one module.
     Code128 code;
     code.modules = symbol->width;
-    const double unit = symbol->vector->width / symbol->width;
+    const double unit = double(symbol->vector->width) / double(symbol->width);
     for (const zint_vector_rect *r = symbol->vector->rectangles; r; r = r->next)
         code.bars.append({ int(std::lround(r->x / unit)), int(std::lround(r->width / unit)) });
     return code;

@@ -29,8 +29,8 @@ QString TillPrinterSettings::defaultPath()
     const QString named = qEnvironmentVariable("VXR_TILL_SETTINGS");
     if (!named.isEmpty())
         return named;
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-            + QStringLiteral("/till.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+            + QStringLiteral("/vexaro/till.ini");
 }
 
 TillPrinterSettings TillPrinterSettings::load(const QString &path)

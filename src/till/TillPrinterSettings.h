@@ -16,8 +16,7 @@ struct TillPrinterSettings
     TagSize tagSize = TagSize::Mm40x30;
     bool drawerOnReceiptPrinter = false;
 
-    // VXR_TILL_SETTINGS names the file; otherwise till.ini in the user's
-    // configuration folder for the program.
+    // VXR_TILL_SETTINGS names the file; otherwise ~/.config/vexaro/till.ini.
     static QString defaultPath();
     // A missing file or value gives the defaults.
     static TillPrinterSettings load(const QString &path = defaultPath());
