@@ -154,8 +154,10 @@ void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption_data()
                                  "CheckBox1=包括暂不销售产品;CheckBox2=是否特价：";
     QTest::newRow("销售统计") << make<TFTongji>() << 3 << "DateTimePicker1=从;ChartKind=图表";
     QTest::newRow("设置")
-            << make<TOptionForm>() << 11
-            << "Edit1=兑分设置：;edtTopUpLimit=充值确认：;CheckBox1=消费收款后，自动打印小票";
+            << make<TOptionForm>() << 14
+            << "Edit1=兑分设置：;edtTopUpLimit=充值确认：;CheckBox1=消费收款后，自动打印小票;"
+               "cb_TagPrinter=标签打印机：;cb_TagSize=标签尺寸：;"
+               "cb_DrawerOnReceipt=钱箱接在小票打印机上（收付现金后自动打开）";
     QTest::newRow("退货") << make<TReturnForm>() << 3
                           << "edt_Serial=流水号：;edt_Reason=退货原因：";
     QTest::newRow("交班报表") << make<TShiftReport>() << 2 << "cb_Admin=收银员：";
