@@ -24,7 +24,9 @@ namespace {
 BackupService backupService(const AppContext &context)
 {
     const ConnectionSettings &database = context.db.settings();
-    return BackupService(database, BackupSettings::fromEnvironment(database), context.clock);
+    BackupService service(database, BackupSettings::fromEnvironment(database), context.clock);
+    service.setActor(context.db.actor());
+    return service;
 }
 
 // The backup commands and the daily backup; one backup at a time, on a thread of

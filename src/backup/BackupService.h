@@ -3,6 +3,7 @@
 #include "BackupFolder.h"
 #include "BackupRecord.h"
 #include "BackupSettings.h"
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ public:
     using Progress = std::function<void(int percent)>;
 
     BackupService(ConnectionSettings database, BackupSettings settings, const Clock &clock);
+
+    // Who asks for the backups and restores, as the audit trail names them.
+    void setActor(Actor actor) { m_actor = std::move(actor); }
 
     const BackupSettings &settings() const { return m_settings; }
     const ConnectionSettings &database() const { return m_database; }
@@ -64,10 +68,12 @@ public:
 private:
     Snapshot inspect(const QString &file, const BackupRecord &record) const;
     QString restoreFile(const QString &backupPath, const BackupRecord &record) const;
+    void record(const QString &kind, const QString &backupPath, const AuditChanges &changes) const;
 
     ConnectionSettings m_database;
     BackupSettings m_settings;
     const Clock &m_clock;
+    Actor m_actor;
 };
 
 } // namespace vxr

@@ -13,6 +13,8 @@ class Database;
 namespace schema {
 
 inline constexpr int CurrentVersion = 11;
+// The first version that keeps the audit trail (VxrAudit).
+inline constexpr int AuditTrailSince = 11;
 
 struct FirstOperator
 {
