@@ -107,6 +107,11 @@ bool BackupCommands::restoreFrom(const QString &backupPath)
             signOut();
         return false;
     }
+    // The restored database says who restored it; the next sign-in opens it anyway.
+    guarded(m_context.messages, [&] {
+        m_context.db.open();
+        BackupService::recordRestore(m_context.db, backupPath, keptAs);
+    });
     QString text = QStringLiteral("数据库已用备份 %1 恢复。").arg(QFileInfo(backupPath).fileName());
     if (!keptAs.isEmpty())
         text += QStringLiteral("\n原来的数据库另存为 %1。").arg(QDir::toNativeSeparators(keptAs));

@@ -132,5 +132,6 @@ void registerRetailWindows(WindowRegistry &registry);
 void registerLedgerWindows(WindowRegistry &registry);
 void registerReturnWindows(WindowRegistry &registry);
 void registerBackupWindows(WindowRegistry &registry);
+void registerAuditWindows(WindowRegistry &registry);
 
 } // namespace vxr

@@ -115,8 +115,14 @@ BackupMade BackupService::make(const Progress &progress) const
         }
         throw BackupError(QStringLiteral("备份没有通过验证，已删除：%1").arg(e.message()));
     }
-    this->record(audit::Backup, name.path,
-                 AuditChanges().note(QStringLiteral("大小"), record.size));
+    {
+        // Written after the copy, which holds the database as it was before.
+        Database db(m_database, connectionName());
+        db.open();
+        AuditTrail(db, m_actor)
+                .record(audit::Backup, fileName(name.path),
+                        AuditChanges().note(QStringLiteral("大小"), record.size));
+    }
     report(100);
     return { name.path, record.size, folder.rotate(m_settings.keep) };
 }
@@ -160,33 +166,24 @@ BackupRecord BackupService::verify(const QString &backupPath) const
 QString BackupService::restore(const QString &backupPath) const
 {
     const BackupRecord record = verify(backupPath);
-    QString keptAs;
-    if (m_database.kind == DatabaseKind::File) {
-        keptAs = restoreFile(backupPath, record);
-    } else {
-        Database db(m_database, connectionName());
-        db.open();
-        serverbackup::restore(db, backupPath, record);
-    }
-    // Written into the database as it is now, the restored one: the trail then
-    // shows who put it back and when.
-    AuditChanges changes;
-    changes.note(QStringLiteral("备份时间"), record.takenAt);
-    if (!keptAs.isEmpty())
-        changes.note(QStringLiteral("原数据库另存为"), fileName(keptAs));
-    this->record(audit::Restore, backupPath, changes);
-    return keptAs;
-}
-
-void BackupService::record(const QString &kind, const QString &backupPath,
-                           const AuditChanges &changes) const
-{
+    if (m_database.kind == DatabaseKind::File)
+        return restoreFile(backupPath, record);
     Database db(m_database, connectionName());
     db.open();
+    serverbackup::restore(db, backupPath, record);
+    return {};
+}
+
+void BackupService::recordRestore(const Database &db, const QString &backupPath,
+                                  const QString &keptAs)
+{
     // A backup from before the trail restores a database without it.
     if (schema::version(db) < schema::AuditTrailSince)
         return;
-    AuditTrail(db, m_actor).record(kind, fileName(backupPath), changes);
+    AuditChanges changes;
+    if (!keptAs.isEmpty())
+        changes.note(QStringLiteral("原数据库另存为"), fileName(keptAs));
+    AuditTrail(db).record(audit::Restore, fileName(backupPath), changes);
 }
 
 QString BackupService::restoreFile(const QString &backupPath, const BackupRecord &record) const

@@ -58,6 +58,11 @@ public:
     // empty database the connection settings reach and returns nothing.
     QString restore(const QString &backupPath) const;
 
+    // Records the restore in the restored database, on the program's connection
+    // once it is open again, so that the restored file is the backup's own until
+    // then. Throws DbError.
+    static void recordRestore(const Database &db, const QString &backupPath, const QString &keptAs);
+
     QList<BackupEntry> list() const;
     // No proven backup was taken today yet.
     bool dailyBackupDue() const;
@@ -68,7 +73,6 @@ public:
 private:
     Snapshot inspect(const QString &file, const BackupRecord &record) const;
     QString restoreFile(const QString &backupPath, const BackupRecord &record) const;
-    void record(const QString &kind, const QString &backupPath, const AuditChanges &changes) const;
 
     ConnectionSettings m_database;
     BackupSettings m_settings;
