@@ -378,7 +378,7 @@ void TestShell::mainWindowLayout()
              (QStringList { QStringLiteral("MnuStoredValueReport=【储值报表】"),
                             QStringLiteral("MnuShiftReport=【交班报表】"),
                             QStringLiteral("MnuReturn=【退货】") }
-              + backupMenu));
+              + backupMenu + QStringList { QStringLiteral("MnuAuditLog=【操作日志】") }));
     const QRect exitItem = bar->actionGeometry(child<QAction>(main, "MnuExit"));
     QVERIFY(!exitItem.isEmpty());
     QVERIFY(exitItem.right() < bar->width());
