@@ -1,11 +1,14 @@
 #include "Catalogue.h"
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
 #include "data/Lookups.h"
 #include "data/Money.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/Transaction.h"
 
 namespace vxr {
 
@@ -104,6 +107,9 @@ struct Catalogue::Row
     QVariant purchasePrice, retailPrice, wholesalePrice;
     int categoryId = 0, brandId = 0, unitId = 0;
     int special = 0, forSale = 0;
+
+    // The row as the editor would read it back (list names as chosen, prices as text).
+    ProductDetails details(const ProductEntry &entry) const;
 };
 
 void Catalogue::bindRow(Query &q, const Row &row)
@@ -211,6 +217,62 @@ Catalogue::Row Catalogue::checked(const ProductEntry &e) const
     return row;
 }
 
+namespace {
+
+// A price as the audit trail shows it: "120", "99.5"; empty when none was given.
+QString priceText(const QVariant &stored)
+{
+    return stored.isNull() ? QString() : Money::fromVariant(stored).toGeneralText();
+}
+
+QString priceText(const QString &shown)
+{
+    const std::optional<Money> price = Money::parse(shown);
+    return price ? price->toGeneralText() : shown;
+}
+
+// A product change for the audit trail, the prices first so that a price change
+// is seen at a glance.
+AuditChanges productChanges(const ProductDetails &before, const ProductDetails &after)
+{
+    return AuditChanges()
+            .compare(QStringLiteral("零售价"), priceText(before.retailPrice), after.retailPrice)
+            .compare(QStringLiteral("进货价"), priceText(before.purchasePrice), after.purchasePrice)
+            .compare(QStringLiteral("批发价"), priceText(before.wholesalePrice),
+                     after.wholesalePrice)
+            .compare(QStringLiteral("编码"), before.code, after.code)
+            .compare(QStringLiteral("产品名"), before.name, after.name)
+            .compare(QStringLiteral("拼音首字母"), before.pinyin, after.pinyin)
+            .compare(QStringLiteral("类别"), before.category, after.category)
+            .compare(QStringLiteral("品牌"), before.brand, after.brand)
+            .compare(QStringLiteral("单位"), before.unit, after.unit)
+            .compare(QStringLiteral("产地"), before.origin, after.origin)
+            .compare(QStringLiteral("备注"), before.memo, after.memo)
+            .compare(QStringLiteral("特价"), before.special, after.special)
+            .compare(QStringLiteral("在售"), before.forSale, after.forSale);
+}
+
+} // namespace
+
+ProductDetails Catalogue::Row::details(const ProductEntry &entry) const
+{
+    ProductDetails d;
+    d.category = cleanTyped(entry.category);
+    d.brand = cleanTyped(entry.brand);
+    d.unit = cleanTyped(entry.unit);
+    d.code = code;
+    d.name = name;
+    d.pinyin = pinyin;
+    d.purchasePrice = priceText(purchasePrice);
+    d.retailPrice = priceText(retailPrice);
+    d.wholesalePrice = priceText(wholesalePrice);
+    d.origin = origin;
+    d.memo = memo;
+    d.special = special == 1;
+    d.forSale = forSale == 1;
+    return d;
+}
+
 bool Catalogue::codeTaken(const QString &code, qint64 exceptId) const
 {
     Query q(m_db,
@@ -224,24 +286,30 @@ qint64 Catalogue::add(const ProductEntry &entry) const
     const Row row = checked(entry);
     if (codeTaken(row.code, 0))
         throw ProductRefusal(DuplicateOnAdd, ProductField::Code);
-    Query q(m_db,
-            QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2PinYing, Pro2JinJia, "
-                           "Pro2ShouJia, Pro2PifaJia, Pro2Chandi, Pro2Other, Pro2TejiaYes, "
-                           "Pro2Show, Pro2SortID, Pro2BrandID, Pro2DanweiID) VALUES (:code, "
-                           ":name, :pinyin, :purchase, :retail, :wholesale, :origin, :memo, "
-                           ":special, :forSale, :sort, :brand, :unit) RETURNING Pro2ID"));
-    bindRow(q, row);
     try {
+        Transaction tx(m_db);
+        Query q(m_db,
+                QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2PinYing, Pro2JinJia, "
+                               "Pro2ShouJia, Pro2PifaJia, Pro2Chandi, Pro2Other, Pro2TejiaYes, "
+                               "Pro2Show, Pro2SortID, Pro2BrandID, Pro2DanweiID) VALUES (:code, "
+                               ":name, :pinyin, :purchase, :retail, :wholesale, :origin, :memo, "
+                               ":special, :forSale, :sort, :brand, :unit) RETURNING Pro2ID"));
+        bindRow(q, row);
         q.exec();
+        if (!q.next())
+            throw DbError(QStringLiteral("没有得到新产品的编号。"));
+        const qint64 id = q.integer(QStringLiteral("Pro2ID"));
+        AuditTrail(m_db).record(audit::ProductAdded, row.code,
+                                productChanges(ProductDetails {}, row.details(entry)));
+        tx.commit();
+        return id;
     } catch (const DbError &) {
-        // The unique index refused a code that another till added meanwhile.
+        // The unique index refused a code that another till added meanwhile. The
+        // transaction is rolled back by now, so the check can run.
         if (codeTaken(row.code, 0))
             throw ProductRefusal(DuplicateOnAdd, ProductField::Code);
         throw;
     }
-    if (!q.next())
-        throw DbError(QStringLiteral("没有得到新产品的编号。"));
-    return q.integer(QStringLiteral("Pro2ID"));
 }
 
 void Catalogue::modify(qint64 productId, const ProductEntry &entry) const
@@ -249,30 +317,45 @@ void Catalogue::modify(qint64 productId, const ProductEntry &entry) const
     const Row row = checked(entry);
     if (codeTaken(row.code, productId))
         throw ProductRefusal(DuplicateOnModify, ProductField::Code);
-    Query q(m_db,
-            QStringLiteral("UPDATE Pro2 SET Pro2Card = :code, Pro2Name = :name, Pro2PinYing = "
-                           ":pinyin, Pro2JinJia = :purchase, Pro2ShouJia = :retail, Pro2PifaJia "
-                           "= :wholesale, Pro2Chandi = :origin, Pro2Other = :memo, Pro2TejiaYes "
-                           "= :special, Pro2Show = :forSale, Pro2SortID = :sort, Pro2BrandID = "
-                           ":brand, Pro2DanweiID = :unit WHERE Pro2ID = :id"));
-    bindRow(q, row);
-    q.bind(QStringLiteral(":id"), productId);
     try {
+        Transaction tx(m_db);
+        const std::optional<ProductDetails> before = product(productId);
+        Query q(m_db,
+                QStringLiteral("UPDATE Pro2 SET Pro2Card = :code, Pro2Name = :name, Pro2PinYing = "
+                               ":pinyin, Pro2JinJia = :purchase, Pro2ShouJia = :retail, "
+                               "Pro2PifaJia = :wholesale, Pro2Chandi = :origin, Pro2Other = "
+                               ":memo, Pro2TejiaYes = :special, Pro2Show = :forSale, Pro2SortID "
+                               "= :sort, Pro2BrandID = :brand, Pro2DanweiID = :unit WHERE Pro2ID "
+                               "= :id"));
+        bindRow(q, row);
+        q.bind(QStringLiteral(":id"), productId);
         q.exec();
+        if (q.rowsAffected() == 0 || !before)
+            throw Refusal(QStringLiteral("这个产品已经被删除，修改没有保存。"));
+        AuditTrail(m_db).record(audit::ProductChanged, before->code,
+                                productChanges(*before, row.details(entry)));
+        tx.commit();
     } catch (const DbError &) {
         if (codeTaken(row.code, productId))
             throw ProductRefusal(DuplicateOnModify, ProductField::Code);
         throw;
     }
-    if (q.rowsAffected() == 0)
-        throw Refusal(QStringLiteral("这个产品已经被删除，修改没有保存。"));
 }
 
 void Catalogue::remove(qint64 productId) const
 {
+    Transaction tx(m_db);
+    const std::optional<ProductDetails> before = product(productId);
     Query(m_db, QStringLiteral("Delete from Pro2 where Pro2ID = :id"))
             .bind(QStringLiteral(":id"), productId)
             .exec();
+    if (before)
+        AuditTrail(m_db).record(
+                audit::ProductDeleted, before->code,
+                AuditChanges()
+                        .note(QStringLiteral("产品名"), before->name)
+                        .note(QStringLiteral("零售价"), priceText(before->retailPrice)));
+    tx.commit();
 }
 
 std::optional<ProductDetails> Catalogue::product(qint64 productId) const

@@ -1,11 +1,13 @@
 #include "ListTableModel.h"
 
 #include "Operators.h"
+#include "data/AuditTrail.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
 #include "data/Money.h"
 #include "data/NumberText.h"
 #include "data/Query.h"
+#include "data/Transaction.h"
 
 #include <QSqlField>
 #include <QStringList>
@@ -298,6 +300,7 @@ void ListTableModel::postListRow(Row &row)
     const ListLayout &layout = layoutOf(m_list);
     QStringList columns;
     QList<QVariant> values;
+    AuditChanges changes;
     for (int c = 1; c < layout.columns.size(); ++c) {
         // A new row is not written without its name.
         if (m_edit.isNew && layout.columns[c].cell == Cell::Name && !m_edit.typed.contains(c))
@@ -307,7 +310,9 @@ void ListTableModel::postListRow(Row &row)
             continue;
         columns << QLatin1String(layout.columns[c].column);
         values << storedValue(layout.columns[c], c, row[c].toString());
+        changes.compare(titleOf(layout.columns[c]), m_edit.original.value(c), values.last());
     }
+    Transaction tx(m_db);
     const QString table = QLatin1String(layout.table);
     const QString key = QLatin1String(layout.columns[0].column);
     if (m_edit.isNew) {
@@ -337,6 +342,10 @@ void ListTableModel::postListRow(Row &row)
         if (q.rowsAffected() == 0)
             throw ListRefusal(QStringLiteral("这一行已经被删除，修改没有保存。"), { 1 });
     }
+    AuditTrail(m_db).record(
+            audit::ListChanged,
+            QStringLiteral("%1 %2").arg(titleOf(layout.columns[1]), row[0].toString()), changes);
+    tx.commit();
 }
 
 int ListTableModel::rowCount(const QModelIndex &parent) const

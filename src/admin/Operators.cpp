@@ -1,9 +1,12 @@
 #include "Operators.h"
 
+#include "data/AuditTrail.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
+#include "data/SignInLock.h"
 #include "data/Transaction.h"
 
 #include <QStringList>
@@ -72,10 +75,49 @@ std::optional<SignedInOperator> Operators::signIn(const QString &name,
     return std::nullopt;
 }
 
+std::optional<SignedInOperator> Operators::signInAt(const QString &name, const QString &password,
+                                                    const Clock &clock, const QString &till) const
+{
+    const SignInLock lock(m_db, clock);
+    const auto typedBy = [&](qint64 adminId) {
+        return AuditTrail(m_db, Actor { adminId, name, till, &clock });
+    };
+    if (const auto until = lock.lockedUntil(name)) {
+        typedBy(0).record(audit::SignInFailed, name,
+                          AuditChanges().note(QStringLiteral("锁定到"), *until));
+        throw Refusal(SignInLock::lockedMessage(name, *until));
+    }
+    // The hash is verified before the transaction: it takes a while, and no
+    // other till should wait for it.
+    const std::optional<SignedInOperator> found = signIn(name, password);
+    std::optional<QDateTime> lockedNow;
+    Transaction tx(m_db);
+    if (found) {
+        lock.clear(name);
+        typedBy(found->id.toLongLong()).record(audit::SignIn, name);
+    } else {
+        typedBy(0).record(audit::SignInFailed, name);
+        lockedNow = lock.countFailure(name);
+        if (lockedNow)
+            typedBy(0).record(audit::Locked, name,
+                              AuditChanges().note(QStringLiteral("锁定到"), *lockedNow));
+    }
+    tx.commit();
+    if (lockedNow)
+        throw Refusal(SignInLock::lockedMessage(name, *lockedNow));
+    return found;
+}
+
 bool Operators::changeOwn(qint64 adminId, const QString &name, const QString &password) const
 {
     const QString stored = storableText(name, 20, QStringLiteral("操作员"));
     const QString hash = hashPassword(password);
+    Transaction tx(m_db);
+    Query was(m_db, QStringLiteral("select Admin_Name from Admin where Admin_ID = :id"));
+    was.bind(QStringLiteral(":id"), adminId).exec();
+    if (!was.next())
+        return false;
+    const QString oldName = was.text(QStringLiteral("Admin_Name"));
     Query q(m_db,
             QStringLiteral("update Admin set Admin_Name = :name, Admin_Pwd = :pwd "
                            "where Admin_ID = :id"));
@@ -83,7 +125,14 @@ bool Operators::changeOwn(qint64 adminId, const QString &name, const QString &pa
             .bind(QStringLiteral(":pwd"), hash)
             .bind(QStringLiteral(":id"), adminId)
             .exec();
-    return q.rowsAffected() > 0;
+    if (q.rowsAffected() == 0)
+        return false;
+    AuditTrail(m_db).record(audit::PasswordChanged, oldName,
+                            AuditChanges()
+                                    .compare(QStringLiteral("操作员"), oldName, stored)
+                                    .secret(QStringLiteral("密码"), true));
+    tx.commit();
+    return true;
 }
 
 qint64 Operators::add(const OperatorEdit &edit) const
@@ -91,6 +140,7 @@ qint64 Operators::add(const OperatorEdit &edit) const
     const QString name = checkedName(edit.name.value_or(QString()));
     const QString hash = checkedPasswordHash(edit.password.value_or(QString()));
     const int group = edit.group ? checkedGroup(*edit.group) : 1;
+    Transaction tx(m_db);
     Query q(m_db,
             QStringLiteral("INSERT INTO Admin (Admin_Name, Admin_Pwd, Admin_Group) "
                            "VALUES (:name, :pwd, :grp) RETURNING Admin_ID"));
@@ -100,7 +150,14 @@ qint64 Operators::add(const OperatorEdit &edit) const
             .exec();
     if (!q.next())
         throw DbError(QStringLiteral("没有得到新操作员的编号。"));
-    return q.integer(QStringLiteral("Admin_ID"));
+    const qint64 id = q.integer(QStringLiteral("Admin_ID"));
+    AuditTrail(m_db).record(audit::OperatorChanged, name,
+                            AuditChanges()
+                                    .compare(QStringLiteral("操作员"), QString(), name)
+                                    .secret(QStringLiteral("密码"), true)
+                                    .compare(QStringLiteral("权限"), QString(), group));
+    tx.commit();
+    return id;
 }
 
 void Operators::change(qint64 adminId, const OperatorEdit &edit) const
@@ -124,6 +181,13 @@ void Operators::change(qint64 adminId, const OperatorEdit &edit) const
         return;
 
     Transaction tx(m_db);
+    Query was(m_db,
+              QStringLiteral("select Admin_Name, Admin_Group from Admin where Admin_ID = :id"));
+    was.bind(QStringLiteral(":id"), adminId).exec();
+    if (!was.next())
+        throw Refusal(QStringLiteral("这个操作员已经不存在，修改没有保存。"));
+    const QString oldName = was.text(QStringLiteral("Admin_Name"));
+    const QString oldGroup = was.text(QStringLiteral("Admin_Group"));
     Query q(m_db,
             QStringLiteral("UPDATE Admin SET %1 WHERE Admin_ID = :id")
                     .arg(assignments.join(QStringLiteral(", "))));
@@ -142,6 +206,13 @@ void Operators::change(qint64 adminId, const OperatorEdit &edit) const
     if (!admins.next() || admins.integer(QStringLiteral("n")) == 0)
         throw OperatorRefusal(QStringLiteral("至少要保留一个管理员（权限99）！"),
                               OperatorField::Group);
+    AuditTrail(m_db).record(
+            audit::OperatorChanged, oldName,
+            AuditChanges()
+                    .compare(QStringLiteral("操作员"), oldName, edit.name ? name : oldName)
+                    .secret(QStringLiteral("密码"), !hash.isEmpty())
+                    .compare(QStringLiteral("权限"), oldGroup,
+                             edit.group ? QString::number(group) : oldGroup));
     tx.commit();
 }
 

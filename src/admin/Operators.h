@@ -8,6 +8,7 @@
 
 namespace vxr {
 
+class Clock;
 class Database;
 
 // The signed-in operator as the login context keeps it: ID and group as text.
@@ -39,6 +40,13 @@ public:
     // The first operator of that name (lowest ID) whose stored hash verifies the
     // password; nothing when none does. Throws DbError.
     std::optional<SignedInOperator> signIn(const QString &name, const QString &password) const;
+    // Sign-in at a till: refused while the name is locked, a wrong password
+    // counts toward the lock (SignInLock), and every try is recorded in the
+    // audit trail with the till's name. Raises Refusal with the lock's message
+    // while the name is locked, also at the wrong password that locks it.
+    // Throws DbError.
+    std::optional<SignedInOperator> signInAt(const QString &name, const QString &password,
+                                             const Clock &clock, const QString &till) const;
 
     // Renames the operator and stores a new hash of the password. Name and
     // password come in cleaned (trimmed, apostrophes replaced). Returns false

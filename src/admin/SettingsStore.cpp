@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "data/AuditTrail.h"
 #include "data/InputChecks.h"
 #include "data/ProgramSettings.h"
 #include "data/Query.h"
@@ -14,6 +15,36 @@ const QString SettingsStore::TopUpConfirmLimitMessage =
         QStringLiteral("充值确认金额只能是不小于0的数字");
 
 namespace {
+
+// Every setting of the row, for the audit trail: what the save changed.
+AuditChanges settingsChanges(const ShopSettings &before, const ShopSettings &after)
+{
+    AuditChanges changes;
+    changes.compare(QStringLiteral("最低兑换积分"), before.CashSeting, after.CashSeting)
+            .compare(QStringLiteral("每100元积分"), before.JifenSeting, after.JifenSeting)
+            .compare(QStringLiteral("允许修改积分"), before.JifenModiYesOrNo,
+                     after.JifenModiYesOrNo)
+            .compare(QStringLiteral("允许修改金额"), before.JinEModiYesOrNo, after.JinEModiYesOrNo)
+            .compare(QStringLiteral("销售方式"), before.SaoMaYes, after.SaoMaYes)
+            .compare(QStringLiteral("自动打印"), before.PrintYesOrNo, after.PrintYesOrNo)
+            .compare(QStringLiteral("小票宽度"), before.PrintBig, after.PrintBig)
+            .compare(QStringLiteral("标题"), before.Biaoti, after.Biaoti);
+    const QString ShopSettings::*const footers[] = {
+        &ShopSettings::piaowei1, &ShopSettings::piaowei2, &ShopSettings::piaowei3,
+        &ShopSettings::piaowei4, &ShopSettings::piaowei5
+    };
+    for (int i = 0; i < 5; ++i)
+        changes.compare(QStringLiteral("票尾%1").arg(i + 1), before.*footers[i], after.*footers[i]);
+    return changes;
+}
+
+// The row as it stands now (another till may have saved since this one read it).
+ShopSettings storedSettings(const Database &db, const ShopSettings &inMemory)
+{
+    ShopSettings stored = inMemory;
+    loadShopSettings(db, stored);
+    return stored;
+}
 
 constexpr int kTitleChars = 30;
 constexpr int kFooterChars = 60;
@@ -72,6 +103,11 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
     }
 
     Transaction tx(m_db);
+    AuditChanges changes = settingsChanges(storedSettings(m_db, m_settings), next);
+    if (topUpLimit)
+        changes.compare(QStringLiteral("充值确认金额"),
+                        ProgramSettings(m_db).topUpConfirmLimit().toGeneralText(),
+                        topUpLimit->toGeneralText());
     Query q(m_db,
             QStringLiteral("UPDATE DataSeting SET CashSeting = :cash, JifenSeting = :points, "
                            "JifenModiYesOrNo = :pointsEditable, JinEModiYesOrNo = :priceEditable, "
@@ -86,6 +122,7 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
         insertRow(next);
     if (topUpLimit)
         ProgramSettings(m_db).setTopUpConfirmLimit(*topUpLimit);
+    AuditTrail(m_db).record(audit::SettingsSaved, QStringLiteral("基本设置"), changes);
     tx.commit();
     m_settings = next;
 }
@@ -103,6 +140,7 @@ void SettingsStore::saveReceipt(const ReceiptSettings &receipt) const
                               QStringLiteral("票尾%1").arg(i + 1), SettingsField::Footer, i);
 
     Transaction tx(m_db);
+    const AuditChanges changes = settingsChanges(storedSettings(m_db, m_settings), next);
     Query q(m_db,
             QStringLiteral("UPDATE DataSeting SET PrintYesOrNo = :print, PrintBig = :width, "
                            "Biaoti = :title, piaowei1 = :f1, piaowei2 = :f2, piaowei3 = :f3, "
@@ -116,6 +154,7 @@ void SettingsStore::saveReceipt(const ReceiptSettings &receipt) const
     q.exec();
     if (q.rowsAffected() == 0)
         insertRow(next);
+    AuditTrail(m_db).record(audit::SettingsSaved, QStringLiteral("小票设置"), changes);
     tx.commit();
     m_settings = next;
 }

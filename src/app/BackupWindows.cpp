@@ -24,7 +24,9 @@ namespace {
 BackupService backupService(const AppContext &context)
 {
     const ConnectionSettings &database = context.db.settings();
-    return BackupService(database, BackupSettings::fromEnvironment(database), context.clock);
+    BackupService service(database, BackupSettings::fromEnvironment(database), context.clock);
+    service.setActor(context.db.actor());
+    return service;
 }
 
 // The backup commands and the daily backup; one backup at a time, on a thread of
@@ -105,6 +107,11 @@ bool BackupCommands::restoreFrom(const QString &backupPath)
             signOut();
         return false;
     }
+    // The restored database says who restored it; the next sign-in opens it anyway.
+    guarded(m_context.messages, [&] {
+        m_context.db.open();
+        BackupService::recordRestore(m_context.db, backupPath, keptAs);
+    });
     QString text = QStringLiteral("数据库已用备份 %1 恢复。").arg(QFileInfo(backupPath).fileName());
     if (!keptAs.isEmpty())
         text += QStringLiteral("\n原来的数据库另存为 %1。").arg(QDir::toNativeSeparators(keptAs));

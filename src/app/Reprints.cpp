@@ -1,6 +1,7 @@
 #include "Reprints.h"
 
 #include "data/AppContext.h"
+#include "data/AuditTrail.h"
 #include "data/Clock.h"
 #include "data/Messages.h"
 #include "data/NumberText.h"
@@ -54,6 +55,7 @@ void Reprints::reprint(qint64 saleId)
             return;
         }
         m_lastPrinted = now;
+        AuditTrail(m_context.db).record(audit::Reprint, QStringLiteral("2008") + add0(8, saleId));
         m_context.messages.info(doneMessage(saleId));
     });
 }

@@ -6,6 +6,7 @@
 
 #include "WindowRegistry.h"
 #include "data/AppContext.h"
+#include "data/AuditTrail.h"
 #include "members/ui/TAddMoney_Frm.h"
 #include "retail/ui/TFrmGoodsQuery.h"
 #include "retail/ui/TFrmPayType.h"
@@ -15,6 +16,7 @@
 #include "till/ui/ReceiptPrinter.h"
 #include "till/ui/TTagPrintForm.h"
 #include "ui/TMain.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QObject>
 
@@ -73,10 +75,14 @@ void registerShopHardware(WindowRegistry &registry)
                 });
     }
 
-    // Any operator at the till may open the drawer. An opening on demand is what
-    // the shop's audit trail records: its record belongs here, beside the kick.
-    main.addMenuCommand(QStringLiteral("MnuOpenDrawer"), QStringLiteral("【开钱箱】"),
-                        [&drawer] { drawer.open(); });
+    // Any operator at the till may open the drawer; an opening on demand is
+    // recorded in the audit trail (the openings after postings are the postings').
+    main.addMenuCommand(
+            QStringLiteral("MnuOpenDrawer"), QStringLiteral("【开钱箱】"), [&drawer, &context] {
+                if (drawer.open())
+                    guarded(context.messages,
+                            [&] { AuditTrail(context.db).record(audit::DrawerOpened, QString()); });
+            });
 }
 
 } // namespace vxr

@@ -61,6 +61,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerLedgerWindows(*this);
     registerReturnWindows(*this);
     registerBackupWindows(*this);
+    registerAuditWindows(*this);
     registerShopHardware(*this);
 }
 

@@ -132,6 +132,7 @@ void registerRetailWindows(WindowRegistry &registry);
 void registerLedgerWindows(WindowRegistry &registry);
 void registerReturnWindows(WindowRegistry &registry);
 void registerBackupWindows(WindowRegistry &registry);
+void registerAuditWindows(WindowRegistry &registry);
 void registerShopHardware(WindowRegistry &registry);
 
 } // namespace vxr

@@ -115,6 +115,14 @@ BackupMade BackupService::make(const Progress &progress) const
         }
         throw BackupError(QStringLiteral("备份没有通过验证，已删除：%1").arg(e.message()));
     }
+    {
+        // Written after the copy, which holds the database as it was before.
+        Database db(m_database, connectionName());
+        db.open();
+        AuditTrail(db, m_actor)
+                .record(audit::Backup, fileName(name.path),
+                        AuditChanges().note(QStringLiteral("大小"), record.size));
+    }
     report(100);
     return { name.path, record.size, folder.rotate(m_settings.keep) };
 }
@@ -164,6 +172,18 @@ QString BackupService::restore(const QString &backupPath) const
     db.open();
     serverbackup::restore(db, backupPath, record);
     return {};
+}
+
+void BackupService::recordRestore(const Database &db, const QString &backupPath,
+                                  const QString &keptAs)
+{
+    // A backup from before the trail restores a database without it.
+    if (schema::version(db) < schema::AuditTrailSince)
+        return;
+    AuditChanges changes;
+    if (!keptAs.isEmpty())
+        changes.note(QStringLiteral("原数据库另存为"), fileName(keptAs));
+    AuditTrail(db).record(audit::Restore, fileName(backupPath), changes);
 }
 
 QString BackupService::restoreFile(const QString &backupPath, const BackupRecord &record) const

@@ -3,6 +3,7 @@
 #include "BackupFolder.h"
 #include "BackupRecord.h"
 #include "BackupSettings.h"
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ public:
 
     BackupService(ConnectionSettings database, BackupSettings settings, const Clock &clock);
 
+    // Who asks for the backups and restores, as the audit trail names them.
+    void setActor(Actor actor) { m_actor = std::move(actor); }
+
     const BackupSettings &settings() const { return m_settings; }
     const ConnectionSettings &database() const { return m_database; }
     BackupFolder folder() const;
@@ -54,6 +58,11 @@ public:
     // empty database the connection settings reach and returns nothing.
     QString restore(const QString &backupPath) const;
 
+    // Records the restore in the restored database, on the program's connection
+    // once it is open again, so that the restored file is the backup's own until
+    // then. Throws DbError.
+    static void recordRestore(const Database &db, const QString &backupPath, const QString &keptAs);
+
     QList<BackupEntry> list() const;
     // No proven backup was taken today yet.
     bool dailyBackupDue() const;
@@ -68,6 +77,7 @@ private:
     ConnectionSettings m_database;
     BackupSettings m_settings;
     const Clock &m_clock;
+    Actor m_actor;
 };
 
 } // namespace vxr

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Actor.h"
 #include "Dialect.h"
 #include "StatementCache.h"
 
@@ -81,6 +82,10 @@ public:
     void setStatementTrace(StatementTrace trace) { m_trace = std::move(trace); }
     const StatementTrace &statementTrace() const { return m_trace; }
 
+    // Who works on this connection, for the audit trail (AuditTrail).
+    void setActor(Actor actor) { m_actor = std::move(actor); }
+    const Actor &actor() const { return m_actor; }
+
     // The statements this connection has prepared.
     StatementCache &statements() const { return m_statements; }
 
@@ -131,6 +136,7 @@ private:
     std::function<void(bool)> m_waitHook;
     mutable bool m_waiting = false;
     mutable QElapsedTimer m_waitClock;
+    Actor m_actor;
 
     static int busyHandler(void *database, int attempts);
 };

@@ -374,6 +374,26 @@ const char *const kVersion10[] = {
     "CREATE INDEX IF NOT EXISTS ix_vxr_posting_date ON VxrPosting (PostedAt)",
 };
 
+// Version 11: who changed what (AuditTrail): one row per change, kept for good
+// (createAudit makes it append-only); and the wrong passwords in a row per
+// operator name with the lock they led to (SignInLock).
+const char *const kVersion11[] = {
+    R"(CREATE TABLE IF NOT EXISTS VxrAudit (
+        AuditID {KEY},
+        AuditDate {DT} DEFAULT {NOW},
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        Till VARCHAR(64),
+        Kind VARCHAR(20) NOT NULL,
+        Target VARCHAR(100),
+        Changes VARCHAR(2000)))",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_audit_date ON VxrAudit (AuditDate, AuditID)",
+    R"(CREATE TABLE IF NOT EXISTS VxrSignIn (
+        AdminName VARCHAR(20) NOT NULL PRIMARY KEY,
+        Failures INTEGER DEFAULT 0,
+        LockedUntil {DT}))",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -497,6 +517,13 @@ void createNameIndex(const Database &db)
                         .arg(QLatin1String(NameTrigramIndex), where));
 }
 
+void createAudit(const Database &db)
+{
+    createIndexes(db, kVersion11);
+    appendOnly(db, QStringLiteral("VxrAudit"),
+               QStringLiteral("操作日志只能增加，不能修改或删除。"));
+}
+
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
@@ -596,6 +623,7 @@ void create(const Database &db, const FirstOperator &admin)
     createTenders(db);
     createIndexes(db, kVersion9);
     createIndexes(db, kVersion10);
+    createAudit(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -664,6 +692,8 @@ int upgrade(const Database &db)
         createIndexes(db, kVersion9);
     if (from < 10)
         createIndexes(db, kVersion10);
+    if (from < 11)
+        createAudit(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -12,7 +12,9 @@ class Database;
 // it; the program itself never creates or alters a table.
 namespace schema {
 
-inline constexpr int CurrentVersion = 10;
+inline constexpr int CurrentVersion = 11;
+// The first version that keeps the audit trail (VxrAudit).
+inline constexpr int AuditTrailSince = 11;
 
 struct FirstOperator
 {

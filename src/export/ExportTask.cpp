@@ -1,8 +1,11 @@
 #include "ExportTask.h"
 
 #include "TableWriter.h"
+#include "data/AuditTrail.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
+
+#include <QFileInfo>
 
 namespace vxr {
 
@@ -29,7 +32,7 @@ bool ExportTask::run(const std::atomic_bool &cancel, const Progress &progress) c
     Database db(m_settings, QStringLiteral("vxr-export-%1").arg(++serial));
     db.open();
     // Every page from the same moment, while the tills go on writing.
-    const ReadSnapshot snapshot(db);
+    ReadSnapshot snapshot(db);
 
     const std::unique_ptr<TableWriter> writer = makeTableWriter(m_format, m_path, m_sheet.name);
     const qint64 total = m_sheet.rows.count(db);
@@ -73,6 +76,13 @@ bool ExportTask::run(const std::atomic_bool &cancel, const Progress &progress) c
     if (cancel)
         return false;
     writer->finish();
+    // Personal data left the database: the trail says which list, how much and where.
+    snapshot.end();
+    AuditTrail(db, m_actor)
+            .record(audit::Export, m_sheet.name,
+                    AuditChanges()
+                            .note(QStringLiteral("行数"), done)
+                            .note(QStringLiteral("文件"), QFileInfo(m_path).fileName()));
     return true;
 }
 

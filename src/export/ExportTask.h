@@ -43,6 +43,8 @@ public:
     bool run(const std::atomic_bool &cancel, const Progress &progress = {}) const;
 
     const QString &path() const { return m_path; }
+    // Who exports, named in the audit trail with the sheet, the rows and the file.
+    void setActor(Actor actor) { m_actor = std::move(actor); }
 
 private:
     ConnectionSettings m_settings;
@@ -50,6 +52,7 @@ private:
     QString m_path;
     ExportFormat m_format;
     int m_pageSize;
+    Actor m_actor;
 };
 
 } // namespace vxr

@@ -1,5 +1,6 @@
 #include "MemberRegister.h"
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/Dialect.h"
@@ -55,6 +56,26 @@ void bindFields(Query &q, const MemberFields &f)
             .bind(QStringLiteral(":size"), f.size)
             .bind(QStringLiteral(":yaowei"), f.yaowei)
             .bind(QStringLiteral(":other"), f.other);
+}
+
+// A member edit, field by field, for the audit trail.
+AuditChanges memberChanges(const MemberCard &before, const MemberFields &after)
+{
+    return AuditChanges()
+            .compare(QStringLiteral("卡号"), before.card, after.card)
+            .compare(QStringLiteral("姓名"), before.name, after.name)
+            .compare(QStringLiteral("性别"), before.sex, after.sex)
+            .compare(QStringLiteral("生日"),
+                     QDate::fromString(before.birthday.left(10), Qt::ISODate), after.birthday)
+            .compare(QStringLiteral("电话"), before.tel, after.tel)
+            .compare(QStringLiteral("手机"), before.mobile, after.mobile)
+            .compare(QStringLiteral("地址"), before.address, after.address)
+            .compare(QStringLiteral("职业"), before.work, after.work)
+            .compare(texts::LikeColorCaption, before.likeColor, after.likeColor)
+            .compare(QStringLiteral("文化程度"), before.wenhua, after.wenhua)
+            .compare(texts::SizeCaption, before.size, after.size)
+            .compare(texts::YaoweiCaption, before.yaowei, after.yaowei)
+            .compare(QStringLiteral("备注"), before.other, after.other);
 }
 
 QStringList column(const Database &db, const QString &sql)
@@ -146,6 +167,8 @@ qint64 MemberRegister::create(const MemberFields &fields) const
         if (!q.next())
             throw DbError(QStringLiteral("没有得到新会员的编号。"));
         const qint64 id = q.integer(QStringLiteral("User_ID"));
+        AuditTrail(m_db).record(audit::MemberCreated, f.card,
+                                AuditChanges().note(QStringLiteral("姓名"), f.name));
         tx.commit();
         return id;
     } catch (const DbError &) {
@@ -181,6 +204,7 @@ void MemberRegister::update(qint64 memberId, const MemberFields &fields) const
         q.exec();
         if (q.rowsAffected() != 1)
             throw Refusal(texts::MemberNotFound);
+        AuditTrail(m_db).record(audit::MemberEdited, before->card, memberChanges(*before, f));
         tx.commit();
     } catch (const DbError &) {
         if (cardHeldByAnother(f.card, memberId))
@@ -212,6 +236,11 @@ bool MemberRegister::remove(qint64 memberId, const Cashier &by) const
         Query q(m_db, QStringLiteral("DELETE FROM User_Info WHERE User_ID = :id"));
         q.bind(QStringLiteral(":id"), memberId).exec();
     }
+    AuditTrail(m_db).record(
+            audit::MemberDeleted, now.card,
+            AuditChanges()
+                    .note(QStringLiteral("储值核销"), now.storedValue.toGeneralText())
+                    .note(QStringLiteral("积分核销"), now.points.toGeneralText()));
     tx.commit();
     return true;
 }

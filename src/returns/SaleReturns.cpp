@@ -1,8 +1,10 @@
 #include "SaleReturns.h"
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
+#include "data/NumberText.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/RetryOnConflict.h"
@@ -269,6 +271,11 @@ ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &
         change.memo = reason;
         result.pointsShortfall = balances.apply(change, by).pointsShortfall;
     }
+    AuditTrail(m_db).record(audit::Return, QStringLiteral("2008") + add0(8, sale.saleId),
+                            AuditChanges()
+                                    .note(QStringLiteral("件数"), result.pieces)
+                                    .note(QStringLiteral("金额"), result.amount.toGeneralText())
+                                    .note(QStringLiteral("原因"), reason));
     request.mark.write(m_db, result.returnId);
     tx.commit(request.mark);
     return result;

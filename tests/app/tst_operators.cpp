@@ -1,10 +1,13 @@
 // Operator sign-in and the operator's own name and password change, on the
 // database alone.
 
+#include "AuditRows.h"
 #include "TestDatabase.h"
 #include "admin/Operators.h"
+#include "data/Clock.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 
 #include <QTest>
 
@@ -17,6 +20,8 @@ class TestOperators : public QObject
 private Q_SLOTS:
     void firstOperatorWhosePasswordVerifiesWins();
     void changeOwnStoresNameAndHash();
+    void sixthTryOfALockedNameIsRefusedUntilTheLockEnds();
+    void lockHoldsOnEveryTill();
 };
 
 namespace {
@@ -94,6 +99,78 @@ void TestOperators::changeOwnStoresNameAndHash()
 
     QVERIFY(!ops.changeOwn(id + 100, QStringLiteral("ghost"), QStringLiteral("x")));
     QVERIFY(!ops.signIn(QStringLiteral("ghost"), QStringLiteral("x")));
+}
+
+void TestOperators::sixthTryOfALockedNameIsRefusedUntilTheLockEnds()
+{
+    TestDatabase t;
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)));
+    const Operators ops(t.db());
+    const QString admin = QStringLiteral("admin");
+    const QString till = QStringLiteral("till-1");
+    const QString lockedMessage =
+            QStringLiteral("操作员“admin”连续5次密码错误，已锁定到09:05:00，请到时再试！");
+
+    for (int wrong = 1; wrong <= 4; ++wrong)
+        QVERIFY(!ops.signInAt(admin, QStringLiteral("wrong"), clock, till));
+    try {
+        ops.signInAt(admin, QStringLiteral("wrong"), clock, till);
+        QFAIL("the fifth wrong password did not lock the name");
+    } catch (const Refusal &r) {
+        QCOMPARE(r.message(), lockedMessage);
+    }
+    // The sixth try is refused even with the right password, until 09:05:00.
+    clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 4, 59)));
+    try {
+        ops.signInAt(admin, TestDatabase::adminPassword(), clock, till);
+        QFAIL("a locked name signed in");
+    } catch (const Refusal &r) {
+        QCOMPARE(r.message(), lockedMessage);
+    }
+    clock.set(QDateTime(QDate(2026, 3, 14), QTime(9, 5, 0)));
+    const auto signedIn = ops.signInAt(admin, TestDatabase::adminPassword(), clock, till);
+    QVERIFY(signedIn);
+    QCOMPARE(signedIn->group, QStringLiteral("99"));
+
+    const AuditRow failed { QStringLiteral("登录失败"), admin, QString(), admin };
+    QCOMPARE(auditRows(t.db()),
+             (QList<AuditRow> { failed,
+                                failed,
+                                failed,
+                                failed,
+                                failed,
+                                { QStringLiteral("锁定"), admin,
+                                  QStringLiteral("锁定到：2026-03-14 09:05:00"), admin },
+                                { QStringLiteral("登录失败"), admin,
+                                  QStringLiteral("锁定到：2026-03-14 09:05:00"), admin },
+                                { QStringLiteral("登录"), admin, QString(), admin } }));
+    Query who(t.db(), QStringLiteral("select Till, AdminID from VxrAudit order by AuditID desc"));
+    who.exec();
+    QVERIFY(who.next());
+    QCOMPARE(who.text(QStringLiteral("Till")), till);
+    QCOMPARE(who.text(QStringLiteral("AdminID")), signedIn->id);
+}
+
+void TestOperators::lockHoldsOnEveryTill()
+{
+    TestDatabase t;
+    FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)));
+    const auto other = t.connectAgain(QStringLiteral("till-2"));
+    const QString admin = QStringLiteral("admin");
+    // Wrong passwords at two tills in turn count together.
+    for (int wrong = 1; wrong <= 4; ++wrong)
+        QVERIFY(!Operators(wrong % 2 ? t.db() : *other)
+                         .signInAt(admin, QStringLiteral("wrong"), clock, QStringLiteral("t")));
+    QVERIFY_THROWS_EXCEPTION(
+            Refusal,
+            Operators(*other).signInAt(admin, QStringLiteral("wrong"), clock, QStringLiteral("t")));
+    QVERIFY_THROWS_EXCEPTION(Refusal,
+                             Operators(t.db()).signInAt(admin, TestDatabase::adminPassword(), clock,
+                                                        QStringLiteral("t")));
+    // Another name is not locked.
+    addOperator(t, QStringLiteral("sales"), QStringLiteral("sales"), 1);
+    QVERIFY(Operators(*other).signInAt(QStringLiteral("sales"), QStringLiteral("sales"), clock,
+                                       QStringLiteral("t")));
 }
 
 QTEST_GUILESS_MAIN(TestOperators)

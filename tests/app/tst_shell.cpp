@@ -381,7 +381,7 @@ void TestShell::mainWindowLayout()
              (QStringList { QStringLiteral("MnuStoredValueReport=【储值报表】"),
                             QStringLiteral("MnuShiftReport=【交班报表】"),
                             QStringLiteral("MnuReturn=【退货】") }
-              + backupMenu + QStringList { QStringLiteral("MnuOpenDrawer=【开钱箱】") }));
+              + backupMenu + QStringList { QStringLiteral("MnuAuditLog=【操作日志】"), QStringLiteral("MnuOpenDrawer=【开钱箱】") }));
     const QRect exitItem = bar->actionGeometry(child<QAction>(main, "MnuExit"));
     QVERIFY(!exitItem.isEmpty());
     QVERIFY(exitItem.right() < bar->width());

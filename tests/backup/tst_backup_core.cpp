@@ -1,6 +1,7 @@
 // Backups of the shop database on either engine: taken while a till sells,
 // proven, rotated, listed and restored, and readable by their owner only.
 
+#include "AuditRows.h"
 #include "BackupFixture.h"
 #include "FileModes.h"
 #include "TestMoney.h"
@@ -209,6 +210,7 @@ private Q_SLOTS:
     void restoreRefusesAnUnprovenBackup();
     void backupsAndRestoresAreTheOwnersAlone_data();
     void backupsAndRestoresAreTheOwnersAlone();
+    void backupAndRestoreAreRecorded();
 };
 
 void TestBackupCore::settingsFromTheEnvironment_data()
@@ -761,6 +763,28 @@ void TestBackupCore::backupsAndRestoresAreTheOwnersAlone()
                 + QStringLiteral("')"));
     QCOMPARE(modeOf(live + QStringLiteral("-wal")), QStringLiteral("600"));
     QCOMPARE(modeOf(live + QStringLiteral("-shm")), QStringLiteral("600"));
+}
+
+void TestBackupCore::backupAndRestoreAreRecorded()
+{
+    BackupShop shop;
+    BackupService service = shop.service();
+    service.setActor(Actor { 1, QStringLiteral("admin"), QStringLiteral("till-1"), &shop.clock });
+    const BackupMade made = service.make();
+    const QString name = QFileInfo(made.path).fileName();
+    // Written after the copy: the backup holds the database as it was before.
+    QCOMPARE(auditRows(shop.t.db()),
+             (QList<AuditRow> { { QStringLiteral("备份"), name,
+                                  QStringLiteral("大小：%1").arg(made.size),
+                                  QStringLiteral("admin") } }));
+
+    shop.t.db().setActor(
+            Actor { 2, QStringLiteral("店长"), QStringLiteral("till-2"), &shop.clock });
+    BackupService::recordRestore(shop.t.db(), made.path, QStringLiteral("/data/old.vxr"));
+    QCOMPARE(auditRows(shop.t.db(), QStringLiteral("恢复")),
+             (QList<AuditRow> { { QStringLiteral("恢复"), name,
+                                  QStringLiteral("原数据库另存为：old.vxr"),
+                                  QStringLiteral("店长") } }));
 }
 
 QTEST_GUILESS_MAIN(TestBackupCore)

@@ -2,6 +2,7 @@
 // the figures behind the statistics charts, on a small fixed history. An export
 // is readable by its owner only.
 
+#include "AuditRows.h"
 #include "ExportShop.h"
 #include "FileModes.h"
 #include "ReadBack.h"
@@ -78,7 +79,9 @@ bool runTask(ExportShop &shop, const ExportSheet &sheet, const QString &path, Ex
              int pageSize = 1000)
 {
     std::atomic_bool cancel { false };
-    return ExportTask(shop.t.settings(), sheet, path, format, pageSize).run(cancel);
+    ExportTask task(shop.t.settings(), sheet, path, format, pageSize);
+    task.setActor(shop.db().actor());
+    return task.run(cancel);
 }
 
 // The statistics grid of a range, as the window fills it.
@@ -242,6 +245,12 @@ void TestExportCore::memberListToXlsx()
     QCOMPARE(sheet.format(QStringLiteral("P5")), QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     QVERIFY(!sheet.has(QStringLiteral("I5"))); // no occupation: nothing written
     QCOMPARE(sheet.lastRow(), 5); // no notes under the member list
+
+    // Personal data left the database: the trail says which list, how much, where.
+    QCOMPARE(auditRows(shop.db()),
+             (QList<AuditRow> { { QStringLiteral("导出"), QStringLiteral("会员"),
+                                  QStringLiteral("行数：4；文件：members.xlsx"),
+                                  QStringLiteral("admin") } }));
 }
 
 void TestExportCore::memberListToCsv_data()

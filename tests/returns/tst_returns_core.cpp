@@ -3,6 +3,7 @@
 // points floor, the stock counters, failures that leave nothing; the return
 // slip, the statistics of returns and the marked reprint of a receipt.
 
+#include "AuditRows.h"
 #include "PostedSales.h"
 #include "ShopFixture.h"
 #include "TwoTills.h"
@@ -181,6 +182,13 @@ void TestReturnsCore::wholeSaleReturned()
         QVERIFY_THROWS_EXCEPTION(DbError, Query(s.db(), QString::fromLatin1(sql)).exec());
     QCOMPARE(returnRow(s, r.returnId).card, money("35"));
     QCOMPARE(count(s, "S_ReturnDetail"), 2LL);
+
+    // The trail names the sale by the serial its receipt prints.
+    QCOMPARE(auditRows(s.db(), QStringLiteral("退货")),
+             (QList<AuditRow> { { QStringLiteral("退货"),
+                                  QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0')),
+                                  QStringLiteral("件数：4；金额：50；原因：尺码不合适"),
+                                  QStringLiteral("admin") } }));
 }
 
 void TestReturnsCore::returnedInTwoParts()
@@ -429,6 +437,7 @@ void TestReturnsCore::aFailureMidPostingLeavesNothing_data()
     // lines and the counters.
     QTest::newRow("lines refused") << "S_ReturnDetail";
     QTest::newRow("ledger refused") << "User_Ledger";
+    QTest::newRow("audit row refused") << "VxrAudit";
 }
 
 void TestReturnsCore::aFailureMidPostingLeavesNothing()

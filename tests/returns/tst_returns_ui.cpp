@@ -2,6 +2,7 @@
 // returned in two parts with the refund confirmed and the slip printed; and
 // the return and reprint buttons of the member query in the running program.
 
+#include "AuditRows.h"
 #include "PostedSales.h"
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
@@ -256,6 +257,14 @@ void TestReturnsUi::reprintSaysWhatWasPrintedAndPrintsOnce()
     s.messages.clear();
     reprints.reprint(0);
     QCOMPARE(s.messages.shown(), QStringList { QStringLiteral("还没有可以重印的小票。") });
+
+    // Each copy that printed is in the trail, the one that did not is not.
+    const auto copyOf = [](qint64 sale) {
+        return AuditRow { QStringLiteral("补打小票"),
+                          QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0')), QString(),
+                          QStringLiteral("admin") };
+    };
+    QCOMPARE(auditRows(s.db()), (QList<AuditRow> { copyOf(first), copyOf(second), copyOf(first) }));
 }
 
 QTEST_MAIN(TestReturnsUi)

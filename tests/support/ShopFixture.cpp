@@ -13,6 +13,8 @@ ShopFixture::ShopFixture(Shop shop, QDateTime now) : clock(std::move(now))
     login.MyAdminID = QStringLiteral("1");
     login.MyAdminGroup = QStringLiteral("99");
     login.MyDianMianID = QStringLiteral("0");
+    // Signed in as sign-in does it: the trail names the operator and the till.
+    t.db().setActor(Actor { 1, login.MyAdminName, QStringLiteral("till-1"), &clock });
 }
 
 qint64 ShopFixture::number(const QString &sql)

@@ -1,6 +1,7 @@
 #include "TLoginForm.h"
 
 #include "admin/Operators.h"
+#include "data/Actor.h"
 #include "data/AppContext.h"
 #include "data/Database.h"
 #include "data/DbError.h"
@@ -85,8 +86,13 @@ void TLoginForm::BtnOkClick()
     }
 
     std::optional<SignedInOperator> op;
-    if (!guarded(ctx.messages, [&] { op = Operators(ctx.db).signIn(name, password); }))
+    const QString till = Actor::thisTill();
+    if (!guarded(ctx.messages,
+                 [&] { op = Operators(ctx.db).signInAt(name, password, ctx.clock, till); })) {
+        // A locked name: the password typed is not kept for the next try.
+        ui->edtUserPWD->clear();
         return;
+    }
     if (!op) {
         ctx.messages.info(QStringLiteral("操作员或密码输入不正确，请重试！"));
         ui->edtUserName->clear();
@@ -99,6 +105,7 @@ void TLoginForm::BtnOkClick()
     ctx.login.MyAdminName = ui->edtUserName->text();
     ctx.login.MyAdminID = op->id;
     ctx.login.MyAdminGroup = op->group;
+    ctx.db.setActor(Actor { op->id.toLongLong(), name, till, &ctx.clock });
     ui->edtUserName->clear();
     ui->edtUserPWD->clear();
     ui->edtUserName->setFocus();

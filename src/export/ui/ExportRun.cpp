@@ -1,6 +1,7 @@
 #include "ExportRun.h"
 
 #include "data/AppContext.h"
+#include "data/Database.h"
 #include "data/Messages.h"
 #include "data/UserError.h"
 
@@ -91,7 +92,9 @@ bool exportSheet(QWidget *parent, AppContext &ctx, const ExportSheet &sheet,
         return false;
     const ExportFormat format =
             suffix == QLatin1String("csv") ? ExportFormat::Csv : ExportFormat::Xlsx;
-    return runExport(parent, ctx, ExportTask(ctx.db.settings(), sheet, *path, format));
+    ExportTask task(ctx.db.settings(), sheet, *path, format);
+    task.setActor(ctx.db.actor());
+    return runExport(parent, ctx, task);
 }
 
 bool runExport(QWidget *parent, AppContext &ctx, const ExportTask &task)
