@@ -134,7 +134,7 @@ QDate Dialect::toDate(const QVariant &value)
     // A day alone is read without a time, so no time zone is looked up for it.
     const QString text = value.toString().trimmed();
     if (text.size() == 10)
-        return QDate::fromString(text, kDateForm);
+        return QDate::fromString(text, Qt::ISODate);
     return toDateTime(value).date();
 }
 
