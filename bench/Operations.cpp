@@ -2,6 +2,7 @@
 
 #include "ShopGenerator.h"
 #include "SqliteFloor.h"
+#include "admin/SalesFigures.h"
 #include "admin/Statistics.h"
 #include "data/Clock.h"
 #include "data/Database.h"
@@ -14,6 +15,7 @@
 #include "sales/OrderBook.h"
 #include "sales/SalePosting.h"
 
+#include <chrono>
 #include <memory>
 
 using namespace vxr;
@@ -28,16 +30,16 @@ const char *const kPostSale = "post a five-line member sale";
 const char *const kStatsDay = "statistics of one day";
 const char *const kStatsMonth = "statistics of one month";
 const char *const kStatsYear = "statistics of one year";
+const char *const kStatsAllTime = "statistics of all time";
+const char *const kStatsChart = "statistics of one year, takings per day";
 const char *const kMemberList = "member list, first screen";
+const char *const kMemberListLast = "member list, go to the last row";
 const char *const kNameSearch = "member query by a whole name";
 const char *const kShortNameSearch = "member query by two characters";
 const char *const kBarcode = "retail barcode lookup";
 const char *const kRetailLine = "retail: add a line, re-read the bill";
 const char *const kBillNo = "retail: new bill number";
 const char *const kRetailPost = "retail posting of five lines";
-
-// How many different calls the floor records and runs in turn.
-constexpr int Recorded = 32;
 
 qint64 largest(Database &db, const char *table, const char *key)
 {
@@ -75,9 +77,10 @@ NewOrderLine memberLine(const QString &card)
 
 std::vector<std::string> Operations::names()
 {
-    return { kMemberByCard,    kMemberByMobile, kProductByCode, kAddLine,    kPostSale,
-             kStatsDay,        kStatsMonth,     kStatsYear,     kMemberList, kNameSearch,
-             kShortNameSearch, kBarcode,        kRetailLine,    kBillNo,     kRetailPost };
+    return { kMemberByCard, kMemberByMobile, kProductByCode, kAddLine,         kPostSale,
+             kStatsDay,     kStatsMonth,     kStatsYear,     kStatsAllTime,    kStatsChart,
+             kMemberList,   kMemberListLast, kNameSearch,    kShortNameSearch, kBarcode,
+             kRetailLine,   kBillNo,         kRetailPost };
 }
 
 Operations::~Operations() = default;
@@ -144,8 +147,9 @@ Operations::Operations(Database &db) : m_db(db)
 
     // The statistics window as it opens: the totals and the first screen of lines.
     auto statLines = std::make_shared<PagedQueryModel>();
-    for (const auto &[name, days] : { std::pair { kStatsDay, 1 }, std::pair { kStatsMonth, 30 },
-                                      std::pair { kStatsYear, 365 } }) {
+    for (const auto &[name, days] :
+         { std::pair { kStatsDay, 1 }, std::pair { kStatsMonth, 30 }, std::pair { kStatsYear, 365 },
+           std::pair { kStatsAllTime, 10000 } }) {
         const QDate to(2026, 6, 30);
         const QDate from = to.addDays(1 - days);
         add(name, {}, [&db, from, to, statLines](int) {
@@ -155,10 +159,22 @@ Operations::Operations(Database &db) : m_db(db)
         });
     }
 
+    // The chart of a year: each day's takings, split by tender.
+    add(kStatsChart, {}, [&db](int) {
+        benchmark::DoNotOptimize(
+                SalesFigures(db).takingsPerDay(QDate(2025, 7, 1), QDate(2026, 6, 30)));
+    });
+
     auto list = std::make_shared<PagedQueryModel>();
     add(kMemberList, {}, [&db, list](int) {
         MemberRegister(db).showList(*list, false);
         benchmark::DoNotOptimize(list->rowCount());
+    });
+    // ▶| in the member list: the count and the last page, the grid's window
+    // holding no more than that.
+    add(kMemberListLast, {}, [&db, list](int) {
+        MemberRegister(db).showList(*list, false);
+        benchmark::DoNotOptimize(list->index(list->lastRow(), 1).data());
     });
     // A member's whole name of three characters, which goes through the name index;
     // and its last two characters, which no trigram index serves: that search reads
@@ -240,43 +256,47 @@ Operations::Operations(Database &db) : m_db(db)
             });
 }
 
-std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>>
-Operations::benchmarks()
+std::vector<Timing> Operations::measure(double seconds, int minCalls, const std::string &filter)
 {
-    std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> list;
+    std::vector<Timing> timings;
     for (const Operation &operation : m_operations) {
-        list.emplace_back(operation.name + "/ours", [operation](benchmark::State &state) {
-            int i = 0;
-            for (auto _ : state) {
-                if (operation.prepare) {
-                    state.PauseTiming();
-                    operation.prepare(i);
-                    state.ResumeTiming();
-                }
-                operation.call(i++);
-            }
-        });
-        if (!m_floor || !operation.replayable)
+        if (!filter.empty() && operation.name.find(filter) == std::string::npos)
             continue;
-        list.emplace_back(operation.name + "/floor", [this, operation](benchmark::State &state) {
-            // The statements of a number of different calls, recorded once.
-            std::vector<SqliteFloor::Script> prepares, calls;
-            for (int i = 0; i < Recorded; ++i) {
+        Timing timing { operation.name, {}, {} };
+        const bool withFloor = m_floor && operation.replayable;
+        double spent = 0;
+        for (int i = 0; i < minCalls || spent < seconds * 1e6; ++i) {
+            if (!withFloor) {
                 if (operation.prepare)
-                    prepares.push_back(m_floor->record(m_db, [&] { operation.prepare(i); }));
-                calls.push_back(m_floor->record(m_db, [&] { operation.call(i); }));
+                    operation.prepare(i);
+                const auto start = std::chrono::steady_clock::now();
+                operation.call(i);
+                timing.ours.push_back(std::chrono::duration<double, std::micro>(
+                                              std::chrono::steady_clock::now() - start)
+                                              .count());
+                spent += timing.ours.back();
+                continue;
             }
-            size_t i = 0;
-            for (auto _ : state) {
-                if (!prepares.empty()) {
-                    state.PauseTiming();
-                    prepares[i % prepares.size()].run(*m_floor);
-                    state.ResumeTiming();
-                }
-                calls[i % calls.size()].run(*m_floor);
-                ++i;
-            }
-        });
+            // Ours, recorded as it runs; then the floor, the same statements
+            // with the same values, its own preparation first.
+            SqliteFloor::Script prepared;
+            if (operation.prepare)
+                prepared = m_floor->record(m_db, [&] { operation.prepare(i); });
+            double ours = 0;
+            SqliteFloor::Script called = m_floor->record(
+                    m_db, [&] { operation.call(i); }, &ours);
+            timing.ours.push_back(ours);
+            spent += ours;
+
+            SqliteFloor::Keys keys;
+            prepared.run(*m_floor, keys);
+            const auto start = std::chrono::steady_clock::now();
+            called.run(*m_floor, keys);
+            timing.floor.push_back(std::chrono::duration<double, std::micro>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
+        }
+        timings.push_back(std::move(timing));
     }
-    return list;
+    return timings;
 }

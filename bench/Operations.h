@@ -26,17 +26,28 @@ struct Operation
     bool replayable = true;
 };
 
+// The times of one operation's calls in microseconds: ours, and the floor's run
+// of the very statements of each of ours (empty where there is none).
+struct Timing
+{
+    std::string name;
+    std::vector<double> ours;
+    std::vector<double> floor;
+};
+
 // The operations timed two ways: through the services (ours) and, on SQLite, as
-// the very statements those calls ran, recorded once and run again straight on
-// the C API (the floor).
+// the very statements each call ran, run again straight on the C API (the
+// floor). The two take turns call by call, so both read the same rows under
+// the same load; a write's preparation is run for each side, untimed.
 class Operations
 {
 public:
     explicit Operations(vxr::Database &db);
     ~Operations();
 
-    // The benchmarks to register: name/ours and, on SQLite, name/floor.
-    std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> benchmarks();
+    // Times every operation whose name contains filter (all when empty): at
+    // least minCalls calls and at least seconds of ours.
+    std::vector<Timing> measure(double seconds, int minCalls, const std::string &filter);
     // The names in the order the report lists them.
     static std::vector<std::string> names();
 

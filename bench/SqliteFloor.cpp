@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -26,7 +27,8 @@ SqliteFloor::Statement &SqliteFloor::prepare(const QString &sql)
     return *m_statements.back();
 }
 
-SqliteFloor::Script SqliteFloor::record(Database &db, const std::function<void()> &call)
+SqliteFloor::Script SqliteFloor::record(Database &db, const std::function<void()> &call,
+                                        double *elapsed)
 {
     Script script;
     struct Recorded
@@ -41,7 +43,12 @@ SqliteFloor::Script SqliteFloor::record(Database &db, const std::function<void()
                 statements.push_back({ sql, bindings, key });
             });
     try {
+        const auto start = std::chrono::steady_clock::now();
         call();
+        if (elapsed)
+            *elapsed = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now()
+                                                                 - start)
+                               .count();
     } catch (...) {
         db.setStatementTrace({});
         throw;
@@ -78,10 +85,8 @@ void SqliteFloor::Script::add(Statement *statement,
     m_steps.push_back(std::move(step));
 }
 
-void SqliteFloor::Script::run(SqliteFloor &floor)
+void SqliteFloor::Script::run(SqliteFloor &floor, Keys &keys)
 {
-    // Keys returned by this run's writes, by the key recorded in their place.
-    std::map<qint64, qint64> &keys = floor.m_keys;
     for (Step &step : m_steps) {
         if (!step.statement) {
             floor.exec(step.sql);

@@ -51,17 +51,22 @@ public:
 
     Statement &prepare(const QString &sql);
 
+    // What the keys returned by the writes of one turn (a preparation and its
+    // call) became when the floor ran the same writes: recorded key → new key.
+    using Keys = std::map<qint64, qint64>;
+
     // The statements one call of a service ran, recorded with their values and
-    // run again straight on the C API. Keys a write returned when recorded (a new
-    // OrderID, SaleID) stand for the keys the same write returns when run again,
-    // so a line added and deleted again is the new line.
+    // run again straight on the C API. A value that is a key a write of the same
+    // turn returned when recorded (a new OrderID, SaleID) stands for the key the
+    // same write returns when run again, so a line added and deleted again is
+    // the new line; every other value is bound as it was recorded.
     class Script
     {
     public:
         void add(Statement *statement, const QList<std::pair<QString, QVariant>> &bindings,
                  bool transactionControl, const QString &sql, qint64 returnedKey);
         // Runs every statement, reading every row.
-        void run(SqliteFloor &floor);
+        void run(SqliteFloor &floor, Keys &keys);
         bool isEmpty() const { return m_steps.empty(); }
 
     private:
@@ -76,7 +81,9 @@ public:
     };
 
     // Records what the call runs on the connection, and prepares it for replay.
-    Script record(vxr::Database &db, const std::function<void()> &call);
+    // The call alone is timed (microseconds into elapsed, when given); preparing
+    // the floor's statements afterwards is not.
+    Script record(vxr::Database &db, const std::function<void()> &call, double *elapsed = nullptr);
 
 private:
     friend class Script;
@@ -86,7 +93,5 @@ private:
     sqlite3 *m_db = nullptr;
     std::vector<std::unique_ptr<Statement>> m_statements;
     std::map<QString, Statement *> m_bySql;
-    // What a recorded key became when its write ran again.
-    std::map<qint64, qint64> m_keys;
     qint64 m_marksWritten = 0; // posting marks written by replays
 };

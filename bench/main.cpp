@@ -6,6 +6,8 @@
 //   vxr-bench --growth SMALL_DIR LARGE_DIR     the same operations on two sizes
 //   vxr-bench --server --generate | --run      the same on PostgreSQL (libpq's settings)
 //   vxr-bench --tiny                           a small shop, a quick run (the tests)
+//   [--calls N] [--seconds S] [--filter TEXT]  calls and time of each operation at the
+//                                              least; only the operations named so
 
 #include "Operations.h"
 #include "ShopGenerator.h"
@@ -19,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -27,27 +31,26 @@ using namespace vxr;
 
 namespace {
 
-// Keeps the median of every benchmark by name.
-class MedianReporter final : public benchmark::BenchmarkReporter
+// The median and the middle half of a list of times.
+struct Summary
 {
-public:
-    bool ReportContext(const Context &) override { return true; }
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.error_occurred) {
-                errors.push_back(run.benchmark_name() + ": " + run.error_message);
-                continue;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            std::string name = run.run_name.function_name;
-            medians[name] = run.GetAdjustedRealTime(); // microseconds
-        }
-    }
-    std::map<std::string, double> medians;
-    std::vector<std::string> errors;
+    double median = -1;
+    double low = -1; // 25th percentile
+    double high = -1; // 75th percentile
 };
+
+Summary summarise(std::vector<double> times)
+{
+    if (times.empty())
+        return {};
+    std::sort(times.begin(), times.end());
+    const auto at = [&times](double q) {
+        return times[size_t(std::lround(q * double(times.size() - 1)))];
+    };
+    return { at(0.5), at(0.25), at(0.75) };
+}
+
+using Results = std::map<std::string, std::pair<Summary, Summary>>; // ours, floor
 
 ConnectionSettings settingsFor(const QString &dir, bool server)
 {
@@ -87,26 +90,17 @@ int generate(const QString &dir, bool server, int members)
     return 0;
 }
 
-// Runs every operation on the shop; returns the medians (µs) by name.
-MedianReporter measure(const QString &dir, bool server, int repetitions, double minTime)
+// Runs every operation on the shop, ours and the floor in turns.
+Results measure(const QString &dir, bool server, double seconds, int minCalls,
+                const std::string &filter)
 {
     Database db(settingsFor(dir, server), QStringLiteral("bench"));
     db.open();
     Operations operations(db);
-    for (const auto &[name, fn] : operations.benchmarks()) {
-        benchmark::RegisterBenchmark(name.c_str(), fn)
-                ->Repetitions(repetitions)
-                ->ReportAggregatesOnly(true)
-                ->MinTime(minTime)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime();
-    }
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    for (const std::string &error : reporter.errors)
-        std::fprintf(stderr, "vxr-bench: %s\n", error.c_str());
-    return reporter;
+    Results results;
+    for (const Timing &t : operations.measure(seconds, minCalls, filter))
+        results[t.name] = { summarise(t.ours), summarise(t.floor) };
+    return results;
 }
 
 QString time(double micros)
@@ -120,44 +114,50 @@ QString time(double micros)
     return QStringLiteral("%1 µs").arg(micros, 0, 'f', 1);
 }
 
-double find(const MedianReporter &r, const std::string &name)
+QString spread(const Summary &s)
 {
-    const auto it = r.medians.find(name);
-    return it == r.medians.end() ? -1 : it->second;
+    if (s.median < 0)
+        return QStringLiteral("-");
+    return time(s.low) + QStringLiteral(" – ") + time(s.high);
 }
 
-void printTable(const MedianReporter &r, bool server = false)
+void printTable(const Results &r, bool server)
 {
-    if (server) {
-        // The floor is SQLite's C API; a server has none to compare with here.
-        std::printf("\n| operation | PostgreSQL |\n|---|---:|\n");
-        for (const std::string &name : Operations::names())
-            std::printf("| %s | %s |\n", name.c_str(), qPrintable(time(find(r, name + "/ours"))));
-        return;
-    }
-    std::printf("\n| operation | ours | SQLite C API | ratio |\n|---|---:|---:|---:|\n");
+    std::printf("\n| operation | ours, median | ours, middle half | %s |\n",
+                server ? "engine" : "SQLite C API, median | C API, middle half | ratio");
+    std::printf(server ? "|---|---:|---:|---|\n" : "|---|---:|---:|---:|---:|---:|\n");
     for (const std::string &name : Operations::names()) {
-        const double ours = find(r, name + "/ours");
-        const double floor = find(r, name + "/floor");
-        const QString ratio = ours > 0 && floor > 0
-                ? QStringLiteral("%1×").arg(ours / floor, 0, 'f', 2)
+        const auto found = r.find(name);
+        if (found == r.end())
+            continue;
+        const auto &[ours, floor] = found->second;
+        if (server) {
+            std::printf("| %s | %s | %s | PostgreSQL |\n", name.c_str(),
+                        qPrintable(time(ours.median)), qPrintable(spread(ours)));
+            continue;
+        }
+        const QString ratio = ours.median > 0 && floor.median > 0
+                ? QStringLiteral("%1×").arg(ours.median / floor.median, 0, 'f', 2)
                 : QStringLiteral("-");
-        std::printf("| %s | %s | %s | %s |\n", name.c_str(), qPrintable(time(ours)),
-                    qPrintable(time(floor)), qPrintable(ratio));
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", name.c_str(),
+                    qPrintable(time(ours.median)), qPrintable(spread(ours)),
+                    qPrintable(time(floor.median)), qPrintable(spread(floor)), qPrintable(ratio));
     }
 }
 
-void printGrowth(const MedianReporter &small, const MedianReporter &large)
+void printGrowth(const Results &small, const Results &large)
 {
     std::printf(
             "\n| operation | small shop | large shop | large ÷ small |\n|---|---:|---:|---:|\n");
     for (const std::string &name : Operations::names()) {
-        const double a = find(small, name + "/ours");
-        const double b = find(large, name + "/ours");
+        const auto a = small.find(name), b = large.find(name);
+        if (a == small.end() || b == large.end())
+            continue;
+        const double x = a->second.first.median, y = b->second.first.median;
         const QString ratio =
-                a > 0 && b > 0 ? QStringLiteral("%1×").arg(b / a, 0, 'f', 2) : QStringLiteral("-");
-        std::printf("| %s | %s | %s | %s |\n", name.c_str(), qPrintable(time(a)),
-                    qPrintable(time(b)), qPrintable(ratio));
+                x > 0 && y > 0 ? QStringLiteral("%1×").arg(y / x, 0, 'f', 2) : QStringLiteral("-");
+        std::printf("| %s | %s | %s | %s |\n", name.c_str(), qPrintable(time(x)),
+                    qPrintable(time(y)), qPrintable(ratio));
     }
 }
 
@@ -184,40 +184,39 @@ int main(int argc, char **argv)
                                            QStringLiteral("N"), QStringLiteral("1000000"));
     const QCommandLineOption serverOption(QStringLiteral("server"),
                                           QStringLiteral("PostgreSQL through libpq's settings."));
-    const QCommandLineOption repetitionsOption(QStringLiteral("repetitions"),
-                                               QStringLiteral("Repetitions of each timing."),
-                                               QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption callsOption(QStringLiteral("calls"),
+                                         QStringLiteral("Calls of each operation at least."),
+                                         QStringLiteral("N"), QStringLiteral("15"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"),
+                                           QStringLiteral("Seconds of each operation at least."),
+                                           QStringLiteral("S"), QStringLiteral("2"));
     const QCommandLineOption tinyOption(QStringLiteral("tiny"),
                                         QStringLiteral("A small shop and a quick run."));
-    const QCommandLineOption filterOption(QStringLiteral("filter"),
-                                          QStringLiteral("Only the operations matching REGEX."),
-                                          QStringLiteral("REGEX"));
+    const QCommandLineOption filterOption(
+            QStringLiteral("filter"), QStringLiteral("Only the operations whose name has TEXT."),
+            QStringLiteral("TEXT"));
     parser.addOptions({ generateOption, runOption, growthOption, membersOption, serverOption,
-                        repetitionsOption, tinyOption, filterOption });
+                        callsOption, secondsOption, tinyOption, filterOption });
     parser.process(app);
 
-    QByteArray filter = "--benchmark_filter=" + parser.value(filterOption).toUtf8();
-    char arg0[] = "vxr-bench";
-    char *benchArgs[] = { arg0, filter.data(), nullptr };
-    int benchArgc = parser.isSet(filterOption) ? 2 : 1;
-    benchmark::Initialize(&benchArgc, benchArgs);
-
+    const std::string filter = parser.value(filterOption).toStdString();
     const bool server = parser.isSet(serverOption);
-    const int repetitions = qMax(1, parser.value(repetitionsOption).toInt());
+    const int calls = qMax(1, parser.value(callsOption).toInt());
+    const double seconds = qMax(0.0, parser.value(secondsOption).toDouble());
     try {
         if (parser.isSet(generateOption))
             return generate(parser.value(generateOption), server,
                             parser.value(membersOption).toInt());
         if (parser.isSet(runOption)) {
-            printTable(measure(parser.value(runOption), server, repetitions, 0.5), server);
+            printTable(measure(parser.value(runOption), server, seconds, calls, filter), server);
             return 0;
         }
         if (parser.isSet(growthOption)) {
             const QStringList dirs = parser.value(growthOption).split(QLatin1Char(','));
             if (dirs.size() != 2)
                 parser.showHelp(1);
-            const MedianReporter small = measure(dirs[0], server, repetitions, 0.5);
-            const MedianReporter large = measure(dirs[1], server, repetitions, 0.5);
+            const Results small = measure(dirs[0], server, seconds, calls, filter);
+            const Results large = measure(dirs[1], server, seconds, calls, filter);
             printGrowth(small, large);
             return 0;
         }
@@ -225,9 +224,14 @@ int main(int argc, char **argv)
             QTemporaryDir dir;
             if (generate(dir.path(), false, 2000) != 0)
                 return 1;
-            const MedianReporter r = measure(dir.path(), false, 1, 0.01);
-            printTable(r);
-            return r.errors.empty() && r.medians.size() >= Operations::names().size() ? 0 : 1;
+            const Results r = measure(dir.path(), false, 0, 3, filter);
+            printTable(r, false);
+            // Every operation ran, and all but the bill number (whose statements
+            // would do other work again) ran their floor too.
+            size_t floors = 0;
+            for (const auto &[name, timings] : r)
+                floors += timings.second.median >= 0 ? 1 : 0;
+            return r.size() == Operations::names().size() && floors + 1 >= r.size() ? 0 : 1;
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "vxr-bench: %s\n", e.what());

@@ -1,6 +1,7 @@
 #include "SalesFigures.h"
 
 #include "data/Database.h"
+#include "data/DaySummary.h"
 #include "data/Dialect.h"
 #include "data/Query.h"
 
@@ -59,32 +60,26 @@ QList<DayTakings> SalesFigures::takingsPerDay(const QDate &from, const QDate &to
     QList<DayTakings> days;
     if (!from.isValid() || !to.isValid() || from > to)
         return days;
-    // One row per moment of sale; the day is taken here, the same way on
-    // both engines, and the amounts are added exactly.
-    Query q(m_db,
-            QStringLiteral("select s.SaleDate as SaleDate, "
-                           "SUM(d.ProSalePrice*d.ProShuliang) as Amount")
-                    + kLinesInRange + kRangeCondition + QStringLiteral("group by s.SaleDate"));
-    bindRange(q, from, to);
-    q.exec();
+    // The days' amounts as the daily summary keeps them.
     QMap<QDate, Money> byDay;
-    while (q.next())
-        byDay[Dialect::toDateTime(q.value(QStringLiteral("SaleDate"))).date()] +=
-                q.money(QStringLiteral("Amount"));
+    for (const DayFigures &day : daysummary::read(m_db, from, to))
+        byDay[day.day] = day.amount;
     // What the card and the other tenders took of each day's sales; the rest
     // is cash.
     Query paid(m_db,
-               QStringLiteral("select v.PayDate as SaleDate, v.PayTypeID as PayTypeID, "
+               QStringLiteral("select %1 as SaleDay, v.PayTypeID as PayTypeID, "
                               "SUM(v.Amount) as Amount from ")
+                               .arg(m_db.dialect().dayOf(QStringLiteral("v.PayDate")))
                        + Tenders::rowsSql()
                        + QStringLiteral(" v where v.Kind = :sale and v.PayDate >= :from and "
-                                        "v.PayDate < :to group by v.PayDate, v.PayTypeID"));
+                                        "v.PayDate < :to group by %1, v.PayTypeID")
+                                 .arg(m_db.dialect().dayOf(QStringLiteral("v.PayDate"))));
     paid.bind(QStringLiteral(":sale"), payment::Sale);
     bindRange(paid, from, to);
     paid.exec();
     QMap<QDate, QMap<qint64, Money>> paidByDay;
     while (paid.next())
-        paidByDay[Dialect::toDateTime(paid.value(QStringLiteral("SaleDate"))).date()]
+        paidByDay[Dialect::toDate(paid.value(QStringLiteral("SaleDay")))]
                  [paid.integer(QStringLiteral("PayTypeID"))] +=
                 paid.money(QStringLiteral("Amount"));
 

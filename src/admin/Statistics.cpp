@@ -1,6 +1,7 @@
 #include "Statistics.h"
 
 #include "data/Database.h"
+#include "data/DaySummary.h"
 #include "data/Money.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
@@ -17,60 +18,45 @@ QDateTime startOf(const QDate &day)
     return QDateTime(day, QTime(0, 0));
 }
 
-// A sum as the window shows it: nothing for no lines, else the exact value's
-// plain text (the file engine sums in floating point; one rounding here).
-QString sumText(const Query &q, const QString &field)
-{
-    const QVariant value = q.value(field);
-    return value.isNull() ? QString() : Money::fromVariant(value).toGeneralText();
-}
-
 } // namespace
 
 SalesTotals Statistics::totals(const QDate &from, const QDate &to) const
 {
-    // Points are whole numbers; summing them as 64-bit keeps both engines alike.
-    Query lines(m_db,
-                QStringLiteral("select SUM(d.ProSalePrice*d.ProShuliang) as AllJinE, "
-                               "SUM(CAST(d.ProJifen AS BIGINT)*d.ProShuliang) as AllJifen, "
-                               "SUM(CAST(d.ProShuliang AS BIGINT)) as AllJianShu "
-                               "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
-                               "where s.SaleDate >= :from and s.SaleDate < :to"));
-    lines.bindDateTime(QStringLiteral(":from"), startOf(from))
-            .bindDateTime(QStringLiteral(":to"), startOf(to.addDays(1)))
-            .exec();
-    Query sales(m_db,
-                QStringLiteral("select COUNT(SaleID) as AllCishu from S_Sale "
-                               "where SaleDate >= :from and SaleDate < :to"));
-    sales.bindDateTime(QStringLiteral(":from"), startOf(from))
-            .bindDateTime(QStringLiteral(":to"), startOf(to.addDays(1)))
-            .exec();
-
-    SalesTotals totals;
-    if (lines.next()) {
-        totals.amount = sumText(lines, QStringLiteral("AllJinE"));
-        totals.points = sumText(lines, QStringLiteral("AllJifen"));
-        totals.pieces = sumText(lines, QStringLiteral("AllJianShu"));
+    // The days' figures as the summary keeps them: a year is 365 rows, not
+    // every line of the year.
+    qint64 sales = 0, amountLines = 0, points = 0, pointLines = 0, pieces = 0, pieceLines = 0;
+    Money amount;
+    for (const DayFigures &day : daysummary::read(m_db, from, to)) {
+        sales += day.sales;
+        amountLines += day.amountLines;
+        amount += day.amount;
+        pointLines += day.pointLines;
+        points += day.points;
+        pieceLines += day.pieceLines;
+        pieces += day.pieces;
     }
-    totals.sales = QString::number(sales.next() ? sales.integer(QStringLiteral("AllCishu")) : 0);
+    SalesTotals totals;
+    // A sum over no lines shows nothing; the count of sales shows 0.
+    if (amountLines > 0)
+        totals.amount = amount.toGeneralText();
+    if (pointLines > 0)
+        totals.points = Money::fromWhole(points).toGeneralText();
+    if (pieceLines > 0)
+        totals.pieces = Money::fromWhole(pieces).toGeneralText();
+    totals.sales = QString::number(sales);
     return totals;
 }
 
 ReturnTotals Statistics::returns(const QDate &from, const QDate &to) const
 {
-    Query q(m_db,
-            QStringLiteral("select COUNT(ReturnID) as n, SUM(PriceAll) as v from S_Return "
-                           "where ReturnDate >= :from and ReturnDate < :to"));
-    q.bindDateTime(QStringLiteral(":from"), startOf(from))
-            .bindDateTime(QStringLiteral(":to"), startOf(to.addDays(1)))
-            .exec();
     ReturnTotals r;
-    if (q.next()) {
-        r.returns = q.integer(QStringLiteral("n"));
-        r.amount = q.money(QStringLiteral("v"));
+    Money sold;
+    for (const DayFigures &day : daysummary::read(m_db, from, to)) {
+        r.returns += day.returns;
+        r.amount += day.returnAmount;
+        sold += day.amount;
     }
-    const QString sold = totals(from, to).amount;
-    r.net = (sold.isEmpty() ? Money() : Money::parseOrRefuse(sold)) - r.amount;
+    r.net = sold - r.amount;
     return r;
 }
 
@@ -97,16 +83,16 @@ void Statistics::showLines(PagedQueryModel &model, const QDate &from, const QDat
                            "CAST(d.ProJifen AS BIGINT)*d.ProShuliang as 积分, s.SaleDate as 时间 "
                            "from S_Sale s join S_SaleDetail d on d.SaleID = s.SaleID "
                            "left join User_Info u on u.User_ID = d.UserID "
-                           "where s.SaleDate >= :from and s.SaleDate < :to "
-                           "order by s.SaleDate, d.SaleDetailID");
+                           "where s.SaleDate >= :from and s.SaleDate < :to");
     // The time of a sale reads the same on both engines, midnight included.
     model.setFormatter(7, [](const QVariant &value) -> QVariant {
         const QDateTime at = Dialect::toDateTime(value);
         return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
     });
-    model.setQuery(m_db, sql,
-                   { { QStringLiteral(":from"), m_db.dialect().dateTime(startOf(from)) },
-                     { QStringLiteral(":to"), m_db.dialect().dateTime(startOf(to.addDays(1))) } });
+    model.setOrderedQuery(
+            m_db, sql, { { QStringLiteral("时间"), QStringLiteral("序号") }, false },
+            { { QStringLiteral(":from"), m_db.dialect().dateTime(startOf(from)) },
+              { QStringLiteral(":to"), m_db.dialect().dateTime(startOf(to.addDays(1))) } });
 }
 
 } // namespace vxr

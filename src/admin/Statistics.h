@@ -38,7 +38,8 @@ class Statistics
 public:
     explicit Statistics(const Database &db) : m_db(db) { }
 
-    // Sums the base tables, not the name-joining views. Throws DbError.
+    // Read from the daily summary, which the database keeps equal to the base
+    // tables. Throws DbError.
     SalesTotals totals(const QDate &from, const QDate &to) const;
     // Returns dated in the range (of sales of any day). Throws DbError.
     ReturnTotals returns(const QDate &from, const QDate &to) const;

@@ -68,6 +68,12 @@ QString Dialect::beginReadSnapshot() const
                       : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
 }
 
+QString Dialect::dayOf(const QString &moment) const
+{
+    return isSqlite() ? QStringLiteral("substr(%1, 1, 10)").arg(moment)
+                      : QStringLiteral("CAST(%1 AS DATE)").arg(moment);
+}
+
 QString Dialect::forUpdate() const
 {
     return isSqlite() ? QString() : QStringLiteral(" FOR UPDATE");
@@ -125,6 +131,10 @@ QDate Dialect::toDate(const QVariant &value)
         return {};
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate();
+    // A day alone is read without a time, so no time zone is looked up for it.
+    const QString text = value.toString().trimmed();
+    if (text.size() == 10)
+        return QDate::fromString(text, Qt::ISODate);
     return toDateTime(value).date();
 }
 

@@ -54,6 +54,9 @@ public:
     // Appended to a select that locks the rows it reads until the transaction
     // ends. SQLite's write transaction already holds the whole database.
     QString forUpdate() const;
+    // The day a stored local moment falls on, as the date-time ranges cut days
+    // (the date part of the stored time); reads back with toDate().
+    QString dayOf(const QString &moment) const;
     // A statement that holds a lock on one value (bound as :value) until the
     // transaction ends, so two tills that check nobody has the value yet take
     // turns; empty where the write transaction already holds the whole

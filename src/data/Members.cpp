@@ -121,6 +121,19 @@ bool hasTrigram(const QString &fragment)
     return false;
 }
 
+// A fragment of exactly two characters without wildcards: the one a trigram
+// cannot narrow and a pair of characters can.
+bool isBigram(const QString &fragment)
+{
+    const QList<uint> characters = fragment.toUcs4();
+    if (characters.size() != 2)
+        return false;
+    for (const uint c : characters)
+        if (c == '%' || c == '_' || c == '\\')
+            return false;
+    return true;
+}
+
 } // namespace
 
 NameCondition Members::nameContains(const Database &db, const QString &fragment)
@@ -133,6 +146,10 @@ NameCondition Members::nameContains(const Database &db, const QString &fragment)
         condition.sql += QStringLiteral(" AND User_ID IN (SELECT rowid FROM VxrMemberName "
                                         "WHERE User_Name LIKE :nameIndexed)");
         condition.bindings.append({ QStringLiteral(":nameIndexed"), d.containsPattern(fragment) });
+    } else if (!d.isSqlite() && isBigram(fragment)) {
+        condition.sql += QStringLiteral(" AND User_ID IN (SELECT b.User_ID FROM VxrNameBigram b "
+                                        "WHERE b.Bigram = lower(:pair))");
+        condition.bindings.append({ QStringLiteral(":pair"), fragment });
     }
     return condition;
 }

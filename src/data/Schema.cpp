@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "DaySummary.h"
 #include "DbError.h"
 #include "MemberBalances.h"
 #include "Query.h"
@@ -524,6 +525,48 @@ void createAudit(const Database &db)
                QStringLiteral("操作日志只能增加，不能修改或删除。"));
 }
 
+// Version 12 on PostgreSQL: the pairs of characters of every member's name
+// (lower case), kept by a trigger, so that a two-character search, which no
+// trigram can narrow, reads the members that have the pair instead of the
+// whole register. The comparison of the name itself still decides.
+void createNameBigrams(const Database &db)
+{
+    execute(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS VxrNameBigram (Bigram VARCHAR(2) NOT NULL, "
+                           "User_ID BIGINT NOT NULL, PRIMARY KEY (Bigram, User_ID))"));
+    execute(db,
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_vxrnamebigram_user ON "
+                           "VxrNameBigram (User_ID)"));
+    const QString pairsOf = QStringLiteral(
+            "INSERT INTO VxrNameBigram (Bigram, User_ID) SELECT DISTINCT substr(l.n, i, 2), %1 "
+            "FROM (SELECT lower(%2) AS n) l, generate_series(1, char_length(l.n) - 1) AS i");
+    execute(db,
+            QStringLiteral("CREATE OR REPLACE FUNCTION vxr_name_bigram() RETURNS trigger AS $$ "
+                           "BEGIN IF TG_OP <> 'INSERT' THEN DELETE FROM VxrNameBigram WHERE "
+                           "User_ID = OLD.User_ID; END IF; IF TG_OP <> 'DELETE' THEN ")
+                    + pairsOf.arg(QStringLiteral("NEW.User_ID"), QStringLiteral("NEW.User_Name"))
+                    + QStringLiteral("; END IF; RETURN NULL; END $$ LANGUAGE plpgsql"));
+    execute(db, QStringLiteral("DROP TRIGGER IF EXISTS vxr_name_bigram ON User_Info"));
+    execute(db,
+            QStringLiteral("CREATE TRIGGER vxr_name_bigram AFTER INSERT OR DELETE OR UPDATE OF "
+                           "User_ID, User_Name ON User_Info FOR EACH ROW EXECUTE FUNCTION "
+                           "vxr_name_bigram()"));
+    execute(db, QStringLiteral("DELETE FROM VxrNameBigram"));
+    execute(db,
+            QStringLiteral(
+                    "INSERT INTO VxrNameBigram (Bigram, User_ID) SELECT DISTINCT "
+                    "substr(l.n, i, 2), l.User_ID FROM (SELECT User_ID, lower(User_Name) "
+                    "AS n FROM User_Info) l, generate_series(1, char_length(l.n) - 1) AS i"));
+}
+
+// Version 12: the daily sales summary; on PostgreSQL the name pairs.
+void createDailyFigures(const Database &db)
+{
+    daysummary::create(db);
+    if (!db.dialect().isSqlite())
+        createNameBigrams(db);
+}
+
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
@@ -624,6 +667,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kVersion9);
     createIndexes(db, kVersion10);
     createAudit(db);
+    createDailyFigures(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -694,6 +738,8 @@ int upgrade(const Database &db)
         createIndexes(db, kVersion10);
     if (from < 11)
         createAudit(db);
+    if (from < 12)
+        createDailyFigures(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -20,6 +20,12 @@ namespace {
 const QString kCardExists = QStringLiteral("此卡号已存在！");
 const QString kCardTaken = QStringLiteral("已经卡号已经存在，不能重复，请换一个！");
 
+// The grids' newest first by their first column, the table's own key.
+PagedQueryModel::Order newestFirst()
+{
+    return { { QStringLiteral("序号") }, true };
+}
+
 // The fields as their columns hold them; refuses what a column cannot.
 MemberFields storable(const MemberFields &f)
 {
@@ -257,12 +263,18 @@ QString MemberRegister::listQuery(bool bySpending)
             + QStringLiteral(",User_Tel as 电话,User_Mobi as 手机,")
             + QStringLiteral("User_InputDate as 时间  from User_Info ")
             + (bySpending ? QStringLiteral(" Order by User_MoneyAll DESC,User_ID DESC")
-                          : QStringLiteral(" Order by User_ID DESC"));
+                          : QString());
 }
 
 void MemberRegister::showList(PagedQueryModel &model, bool bySpending) const
 {
-    model.setQuery(m_db, listQuery(bySpending));
+    // The register's own order is keyed, so its last row is one page away. A
+    // spending may be empty, which no seek past a key can find: that order
+    // pages by offset.
+    if (bySpending)
+        model.setQuery(m_db, listQuery(true));
+    else
+        model.setOrderedQuery(m_db, listQuery(false), newestFirst());
 }
 
 void MemberRegister::showMemberById(PagedQueryModel &model, qint64 memberId) const
@@ -277,11 +289,12 @@ void MemberRegister::showMemberById(PagedQueryModel &model, qint64 memberId) con
 void MemberRegister::showMembersNamed(PagedQueryModel &model, const QString &fragment) const
 {
     const NameCondition condition = Members::nameContains(m_db, fragment);
-    model.setQuery(m_db,
-                   QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
-                                  "User_Sex as 性别 from User_Info where ")
-                           + condition.sql + QStringLiteral(" Order by User_ID DESC"),
-                   condition.bindings);
+    model.setOrderedQuery(
+            m_db,
+            QStringLiteral("Select User_ID as 序号, User_Card as 卡号, User_Name as 姓名, "
+                           "User_Sex as 性别 from User_Info where ")
+                    + condition.sql,
+            newestFirst(), condition.bindings);
 }
 
 qint64 MemberRegister::showSales(PagedQueryModel &model, qint64 memberId) const
@@ -296,28 +309,30 @@ qint64 MemberRegister::showSales(PagedQueryModel &model, qint64 memberId) const
         return QStringLiteral("%1件 %2").arg(text.section(QLatin1Char('|'), 0, 0),
                                              amount ? amount->toFixed2() : QString());
     });
-    model.setQuery(m_db,
-                   QStringLiteral("Select SaleID as 序号, User_Name as 姓名, JifenAll as 积分,"
-                                  "PriceAll as 消费额, SaleDate as 消费时间,StoreName as 店名,"
-                                  "Admin_name as 操作员, (select CAST(sum(r.NumAll) AS VARCHAR) "
-                                  "|| '|' || CAST(sum(r.PriceAll) AS VARCHAR) from S_Return r "
-                                  "where r.SaleID = S_Sale_All.SaleID) as 退货 from S_Sale_All "
-                                  "where UserID=:id Order by SaleID DESC"),
-                   { { QStringLiteral(":id"), memberId } });
+    model.setOrderedQuery(
+            m_db,
+            QStringLiteral("Select SaleID as 序号, User_Name as 姓名, JifenAll as 积分,"
+                           "PriceAll as 消费额, SaleDate as 消费时间,StoreName as 店名,"
+                           "Admin_name as 操作员, (select CAST(sum(r.NumAll) AS VARCHAR) "
+                           "|| '|' || CAST(sum(r.PriceAll) AS VARCHAR) from S_Return r "
+                           "where r.SaleID = S_Sale_All.SaleID) as 退货 from S_Sale_All "
+                           "where UserID=:id"),
+            newestFirst(), { { QStringLiteral(":id"), memberId } });
     return model.rowCount() > 0 ? model.value(0, 0).toLongLong() : 0;
 }
 
 void MemberRegister::showSaleLines(PagedQueryModel &model, qint64 saleId) const
 {
-    model.setQuery(m_db,
-                   QStringLiteral("Select SaleDetailID as 序号, SaleID as 消费序号, ProName as "
-                                  "产品名, ProPrice as 价格,ProSalePrice as 打折价, ProJifen as "
-                                  "积分, ProShuliang as 数量, (ProSalePrice*ProShuliang) as "
-                                  "总价格, (ProJifen*ProShuliang) as 总积分,")
-                           + QStringLiteral("ProSortName as 类别,BrandName as 品牌,DaogouName as "
-                                            "导购,OrderOther as 备注 from S_SaleDetail_All where "
-                                            "SaleID=:id Order by SaleDetailID DESC"),
-                   { { QStringLiteral(":id"), saleId } });
+    model.setOrderedQuery(
+            m_db,
+            QStringLiteral("Select SaleDetailID as 序号, SaleID as 消费序号, ProName as "
+                           "产品名, ProPrice as 价格,ProSalePrice as 打折价, ProJifen as "
+                           "积分, ProShuliang as 数量, (ProSalePrice*ProShuliang) as "
+                           "总价格, (ProJifen*ProShuliang) as 总积分,")
+                    + QStringLiteral("ProSortName as 类别,BrandName as 品牌,DaogouName as "
+                                     "导购,OrderOther as 备注 from S_SaleDetail_All where "
+                                     "SaleID=:id"),
+            newestFirst(), { { QStringLiteral(":id"), saleId } });
 }
 
 void MemberRegister::showLedger(PagedQueryModel &model, qint64 memberId) const
@@ -326,13 +341,14 @@ void MemberRegister::showLedger(PagedQueryModel &model, qint64 memberId) const
         const QDateTime at = Dialect::toDateTime(value);
         return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
     });
-    model.setQuery(m_db,
-                   QStringLiteral("Select LedgerID as 序号, LedgerDate as 时间, Kind as 类别, "
-                                  "ChuZhiChange as 储值变动, ChuZhiAfter as 储值余额, JifenChange "
-                                  "as 积分变动, JifenAfter as 积分余额, SaleID as 消费序号, "
-                                  "AdminName as 操作员, Memo as 备注 from User_Ledger where "
-                                  "UserID=:id Order by LedgerID DESC"),
-                   { { QStringLiteral(":id"), memberId } });
+    model.setOrderedQuery(
+            m_db,
+            QStringLiteral("Select LedgerID as 序号, LedgerDate as 时间, Kind as 类别, "
+                           "ChuZhiChange as 储值变动, ChuZhiAfter as 储值余额, JifenChange "
+                           "as 积分变动, JifenAfter as 积分余额, SaleID as 消费序号, "
+                           "AdminName as 操作员, Memo as 备注 from User_Ledger where "
+                           "UserID=:id"),
+            newestFirst(), { { QStringLiteral(":id"), memberId } });
 }
 
 } // namespace vxr

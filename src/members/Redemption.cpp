@@ -180,11 +180,12 @@ void Redemption::showHistory(PagedQueryModel &model, qint64 memberId) const
             + QStringLiteral(" CashNum as 兑分,CashAddMoney as 加现金,CashNumOld as 兑前积分,"
                              "CashNumNew as 兑后积分,CashAdmin as 操作员,")
             + QStringLiteral("CashDate as 时间,CashOther as 备注 from User_Cash ");
+    const PagedQueryModel::Order newestFirst { { QStringLiteral("序号") }, true };
     if (memberId == 0)
-        model.setQuery(m_db, columns + QStringLiteral(" Order by CashID DESC"));
+        model.setOrderedQuery(m_db, columns, newestFirst);
     else
-        model.setQuery(m_db, columns + QStringLiteral(" where UserID=:id Order by CashID DESC"),
-                       { { QStringLiteral(":id"), memberId } });
+        model.setOrderedQuery(m_db, columns + QStringLiteral(" where UserID=:id"), newestFirst,
+                              { { QStringLiteral(":id"), memberId } });
 }
 
 } // namespace vxr

@@ -9,6 +9,7 @@
 #include "admin/Operators.h"
 #include "admin/SettingsStore.h"
 #include "admin/Statistics.h"
+#include "data/DaySummary.h"
 #include "data/DbError.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
@@ -143,6 +144,10 @@ private Q_SLOTS:
     void statisticsRanges_data();
     void statisticsRanges();
     void statisticsLines();
+    void dailyFiguresFollowEveryWrite_data();
+    void dailyFiguresFollowEveryWrite();
+    void dailyFiguresOfReturns();
+    void dailyFiguresCheckedAndRebuilt();
 };
 
 void TestAdminCore::catalogueListsByWeight()
@@ -1011,6 +1016,123 @@ void TestAdminCore::statisticsLines()
                            QString::fromUtf8("0.2"), QString::fromUtf8("2"),
                            QString::fromUtf8("0.4"), QString::fromUtf8("2"),
                            QString::fromUtf8("2026-03-14 23:59:00") }));
+}
+
+namespace {
+
+// The sales of a day by their moment, for statements written by hand.
+QString saleAt(const char *moment)
+{
+    return QStringLiteral("(select SaleID from S_Sale where SaleDate = '%1')")
+            .arg(QLatin1String(moment));
+}
+
+QStringList figuresOf(const SalesTotals &t)
+{
+    return { t.amount, t.points, t.sales, t.pieces };
+}
+
+} // namespace
+
+void TestAdminCore::dailyFiguresFollowEveryWrite_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("day"); // the 14th: amount, points, sales, pieces
+    QTest::addColumn<QStringList>("nextDay");
+
+    // Written by hand or by another program, as the stock system does. Before:
+    // the 14th "129 8 3 6", the 15th "5 5 1 5" (see SalesShop).
+    const auto lineInto = [](const QString &sale, const char *priceJifenQuantity) {
+        return QStringLiteral("insert into S_SaleDetail (SaleID, ProName, ProSalePrice, ProJifen, "
+                              "ProShuliang) values (%1, 'x', %2)")
+                .arg(sale, QLatin1String(priceJifenQuantity));
+    };
+    QTest::newRow("a line added to the sale without lines")
+            << QStringList { lineInto(saleAt("2026-03-14 12:00:00"), "2.5, 3, 4") }
+            << codes("139 20 3 10") << codes("5 5 1 5");
+    QTest::newRow("a line's quantity changed") << QStringList {
+        QStringLiteral("update S_SaleDetail set ProShuliang = 1 where ProSalePrice = 9.5")
+    } << codes("110 4 3 4") << codes("5 5 1 5");
+    QTest::newRow("a line deleted")
+            << QStringList { QStringLiteral("delete from S_SaleDetail where ProSalePrice = 100.1") }
+            << codes("28.9 8 3 5") << codes("5 5 1 5");
+    QTest::newRow("a sale moved to the next day, its lines with it")
+            << QStringList { QStringLiteral("update S_Sale set SaleDate = '2026-03-15 09:00:00' "
+                                            "where SaleDate = '2026-03-14 00:00:00'") }
+            << codes("100.5 2 2 3") << codes("33.5 11 2 8");
+    QTest::newRow("a sale deleted, its lines left behind") << QStringList {
+        QStringLiteral("delete from S_Sale where SaleDate = '2026-03-14 23:59:00'")
+    } << codes("28.5 6 2 3") << codes("5 5 1 5");
+    QTest::newRow("lines written before their sale")
+            << QStringList { lineInto(QStringLiteral("900"), "4, 1, 2"),
+                             QStringLiteral("insert into S_Sale (SaleID, UserID, SaleDate) "
+                                            "values (900, 0, '2026-03-14 15:00:00')") }
+            << codes("137 10 4 8") << codes("5 5 1 5");
+    QTest::newRow("a line moved to another sale")
+            << QStringList { QStringLiteral("update S_SaleDetail set SaleID = %1 where "
+                                            "ProSalePrice = 9.5")
+                                     .arg(saleAt("2026-03-15 00:00:00")) }
+            << codes("100.5 2 3 3") << codes("33.5 11 1 8");
+    QTest::newRow("the only line of a day without a price")
+            << QStringList { QStringLiteral(
+                       "update S_SaleDetail set ProSalePrice = NULL where ProSalePrice = 1") }
+            << codes("129 8 3 6")
+            << QStringList { QString(), QStringLiteral("5"), QStringLiteral("1"),
+                             QStringLiteral("5") };
+    QTest::newRow("every sale of the next day deleted") << QStringList {
+        QStringLiteral("delete from S_Sale where SaleDate >= '2026-03-15 00:00:00'")
+    } << codes("129 8 3 6") << QStringList { QString(), QString(), QStringLiteral("0"), QString() };
+}
+
+void TestAdminCore::dailyFiguresFollowEveryWrite()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, day);
+    QFETCH(QStringList, nextDay);
+
+    SalesShop shop;
+    for (const QString &sql : statements)
+        shop.t.exec(sql);
+    const Statistics statistics(shop.db());
+    QCOMPARE(figuresOf(statistics.totals(kDay, kDay)), day);
+    QCOMPARE(figuresOf(statistics.totals(kDay.addDays(1), kDay.addDays(1))), nextDay);
+    // The day before is untouched; the summary says what the base tables say.
+    QCOMPARE(figuresOf(statistics.totals(kDay.addDays(-1), kDay.addDays(-1))), codes("10 1 1 1"));
+    const QDate first = kDay.addDays(-3), last = kDay.addDays(3);
+    QList<DayFigures> kept = daysummary::read(shop.db(), first, last);
+    kept.removeIf([](const DayFigures &d) { return d.isEmpty(); });
+    QCOMPARE(kept, daysummary::fromBaseTables(shop.db(), first, last));
+    QCOMPARE(daysummary::check(shop.db()), QList<QDate>());
+}
+
+void TestAdminCore::dailyFiguresOfReturns()
+{
+    SalesShop shop;
+    // Two returns of the 14th, written by hand; one of the next day.
+    for (const char *row : { "'2026-03-14 18:00:00', 9.5", "'2026-03-14 23:59:59', 100.1",
+                             "'2026-03-15 00:00:00', 1" })
+        shop.t.exec(QStringLiteral("insert into S_Return (SaleID, ReturnDate, PriceAll) values "
+                                   "(1, %1)")
+                            .arg(QLatin1String(row)));
+    const ReturnTotals r = Statistics(shop.db()).returns(kDay, kDay);
+    QCOMPARE(r.returns, 2);
+    QCOMPARE(r.amount.toGeneralText(), QStringLiteral("109.6"));
+    QCOMPARE(r.net.toGeneralText(), QStringLiteral("19.4")); // 129 − 109.6
+    QCOMPARE(Statistics(shop.db()).returns(kDay.addDays(1), kDay.addDays(1)).returns, 1);
+    QCOMPARE(daysummary::check(shop.db()), QList<QDate>());
+}
+
+void TestAdminCore::dailyFiguresCheckedAndRebuilt()
+{
+    SalesShop shop;
+    // The summary spoiled around its triggers: the check names the days.
+    shop.t.exec(QStringLiteral("update VxrDaySales set Amount = 0"));
+    QCOMPARE(daysummary::check(shop.db()),
+             QList<QDate>({ kDay.addDays(-1), kDay, kDay.addDays(1) }));
+    daysummary::rebuild(shop.db());
+    QCOMPARE(daysummary::check(shop.db()), QList<QDate>());
+    QCOMPARE(figuresOf(Statistics(shop.db()).totals(kDay.addDays(-1), kDay.addDays(1))),
+             codes("144 14 5 12"));
 }
 
 QTEST_GUILESS_MAIN(TestAdminCore)

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -41,6 +42,8 @@ private Q_SLOTS:
     void moneyAndDatesRoundTrip();
     void listsForTheSaleWindows();
     void pagedModelFetchesAsItScrolls();
+    void pagedModelHoldsAWindow_data();
+    void pagedModelHoldsAWindow();
 };
 
 void TestDataStore::lookupsFindFirstRowOrZero()
@@ -419,6 +422,100 @@ void TestDataStore::pagedModelFetchesAsItScrolls()
     model.refresh();
     QCOMPARE(model.rowCount(), 5);
     QVERIFY(!model.canFetchMore());
+}
+
+void TestDataStore::pagedModelHoldsAWindow_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<int>("pageSize");
+    // 450 brands, the odd ones listed: 225 rows, IDs 1 … 449.
+    QTest::newRow("keys, ascending, pages of 10") << true << false << 10;
+    QTest::newRow("keys, descending, pages of 7") << true << true << 7;
+    QTest::newRow("keys, one page holds all") << true << false << 300;
+    QTest::newRow("own order, descending, pages of 10") << false << true << 10;
+}
+
+void TestDataStore::pagedModelHoldsAWindow()
+{
+    QFETCH(bool, keyed);
+    QFETCH(bool, descending);
+    QFETCH(int, pageSize);
+    TestDatabase t;
+    {
+        Transaction tx(t.db());
+        for (int i = 1; i <= 450; ++i)
+            Query(t.db(),
+                  QStringLiteral("insert into SL_Brand (BrandName, BrandOrder) values (:n, :o)"))
+                    .bind(QStringLiteral(":n"), QStringLiteral("品牌%1").arg(i))
+                    .bind(QStringLiteral(":o"), i % 2)
+                    .exec();
+        tx.commit();
+    }
+    // The odd IDs in the grid's order, worked out here.
+    QList<int> expected;
+    for (int id = 1; id <= 449; id += 2)
+        expected << id;
+    if (descending)
+        std::reverse(expected.begin(), expected.end());
+    const int window = PagedQueryModel::PagesHeld * pageSize;
+
+    const QString base = QStringLiteral("select BrandID as 编号, BrandName as 名称 from SL_Brand "
+                                        "where BrandOrder = :order");
+    const PagedQueryModel::Bindings odd { { QStringLiteral(":order"), 1 } };
+    const auto open = [&](PagedQueryModel &model) {
+        if (keyed)
+            model.setOrderedQuery(t.db(), base, { { QStringLiteral("编号") }, descending }, odd,
+                                  pageSize);
+        else
+            model.setQuery(t.db(),
+                           base
+                                   + (descending ? QStringLiteral(" order by BrandID desc")
+                                                 : QStringLiteral(" order by BrandID")),
+                           odd, pageSize);
+    };
+    const auto idAt = [](const PagedQueryModel &model, int row) {
+        return model.value(row, QStringLiteral("编号")).toInt();
+    };
+
+    // Walking down row by row shows every row once, in order, and holds a window.
+    PagedQueryModel walked;
+    open(walked);
+    for (int row = 0; row < int(expected.size()); ++row) {
+        QVERIFY2(walked.ensureRow(row), qPrintable(QString::number(row)));
+        QCOMPARE(idAt(walked, row), expected[row]);
+        QVERIFY(walked.rowsHeld() <= window);
+    }
+    QVERIFY(!walked.ensureRow(int(expected.size())));
+    QCOMPARE(walked.rowCount(), int(expected.size()));
+    QVERIFY(walked.rowsHeld() <= window);
+    // Walking back up reads the dropped pages again.
+    for (int row = int(expected.size()) - 1; row >= 0; --row) {
+        QCOMPARE(idAt(walked, row), expected[row]);
+        QVERIFY(walked.rowsHeld() <= window);
+    }
+
+    // The last row at once: the count and one page, no walk.
+    PagedQueryModel jumped;
+    open(jumped);
+    QCOMPARE(jumped.lastRow(), 224);
+    QCOMPARE(jumped.rowCount(), 225);
+    QVERIFY(!jumped.canFetchMore());
+    QVERIFY(jumped.rowsHeld() <= 2 * pageSize);
+    QCOMPARE(jumped.index(224, 1).data().toString(),
+             QStringLiteral("品牌%1").arg(descending ? 1 : 449));
+    // From the end upwards, then a jump into the middle and down again.
+    for (int row = 224; row >= 150; --row)
+        QCOMPARE(idAt(jumped, row), expected[row]);
+    for (int row = 100; row < 225; ++row)
+        QCOMPARE(idAt(jumped, row), expected[row]);
+    QVERIFY(jumped.rowsHeld() <= window);
+
+    // An empty result has no last row.
+    t.exec(QStringLiteral("update SL_Brand set BrandOrder = 0"));
+    jumped.refresh();
+    QCOMPARE(jumped.lastRow(), -1);
+    QCOMPARE(jumped.rowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDataStore)

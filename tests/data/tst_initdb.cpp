@@ -78,6 +78,8 @@ private Q_SLOTS:
     void refusesToOverwrite();
     void sqliteShellReadsIt();
     void upgradeOfCurrentDatabaseChangesNothing();
+    void wrongDailyFiguresAreRebuilt_data();
+    void wrongDailyFiguresAreRebuilt();
     void newShopIsTheOwnersAlone_data();
     void newShopIsTheOwnersAlone();
 };
@@ -202,6 +204,41 @@ void TestInitdb::upgradeOfCurrentDatabaseChangesNothing()
                        dir.path()),
              1);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.vxr"))));
+}
+
+void TestInitdb::wrongDailyFiguresAreRebuilt_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("after"); // what a second run says
+    QTest::newRow("check") << QStringLiteral("--check")
+                           << QStringLiteral("每日汇总与销售记录一致。\n");
+    QTest::newRow("upgrade") << QStringLiteral(
+            "--upgrade") << QStringLiteral("数据库已是最新版本 %1。\n").arg(schema::CurrentVersion);
+}
+
+void TestInitdb::wrongDailyFiguresAreRebuilt()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("d.vxr"));
+    QCOMPARE(runInitdb({ path }, dir.path()), 0);
+    // Three sales on a day that has none, written into the summary alone.
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                { path,
+                  QStringLiteral("insert into VxrDaySales (SaleDay, Sales) values "
+                                 "('2026-01-01', 3);") });
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+
+    QString output;
+    QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
+    QVERIFY2(output.startsWith(QStringLiteral("每日汇总有 1 天与销售记录不符（2026-01-01 至 "
+                                              "2026-01-01），已按销售记录重建。\n")),
+             qPrintable(output));
+    QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
+    QCOMPARE(output, after);
 }
 
 void TestInitdb::newShopIsTheOwnersAlone_data()

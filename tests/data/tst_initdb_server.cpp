@@ -84,7 +84,9 @@ void TestInitdbServer::serverAndFileHaveTheSameRelations()
             server.db(),
             QStringLiteral(
                     "select table_name as t, column_name as c from information_schema.columns "
-                    "where table_schema = current_schema()"));
+                    "where table_schema = current_schema() "
+                    // The server's own index of member names, kept in a table.
+                    "and table_name <> 'vxrnamebigram'"));
     const QSet<QString> inFile = columns(
             file,
             QStringLiteral("select m.name as t, p.name as c from sqlite_master m, "

@@ -2,6 +2,7 @@
 // case, outer joins of the views, and schema upgrades.
 
 #include "TestDatabase.h"
+#include "data/DaySummary.h"
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "data/Schema.h"
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void upgradeBringsOldSchemaUpToDate();
     void upgradeNamesClashingCardsAndCodes();
     void upgradeRefusesNewerSchema();
+    void upgradeBuildsTheDailyFigures();
 };
 
 void TestSchema::everyRelationAnswersItsColumns()
@@ -204,6 +206,49 @@ void TestSchema::upgradeNamesClashingCardsAndCodes()
     QCOMPARE(schema::version(t.db()), 0);
     // Nothing was built: the same card still goes in.
     t.exec(QStringLiteral("insert into User_Info (User_Card) values ('7')"));
+}
+
+void TestSchema::upgradeBuildsTheDailyFigures()
+{
+    TestDatabase t;
+    const auto sale = [&t](int id, const char *at, const char *line) {
+        t.exec(QStringLiteral("insert into S_Sale (SaleID, UserID, SaleDate) values (%1, 0, '%2')")
+                       .arg(id)
+                       .arg(QLatin1String(at)));
+        t.exec(QStringLiteral("insert into S_SaleDetail (SaleID, ProSalePrice, ProJifen, "
+                              "ProShuliang) values (%1, %2)")
+                       .arg(id)
+                       .arg(QLatin1String(line)));
+    };
+    sale(1, "2026-03-14 10:00:00", "9.5, 2, 3");
+    // A database from before the summary: no table, no triggers, version 10.
+    if (t.db().dialect().isSqlite()) {
+        for (const char *kept : { "vxr_day_sale", "vxr_day_line", "vxr_day_return" })
+            for (const char *event : { "ai", "ad", "au" })
+                t.exec(QStringLiteral("drop trigger %1_%2")
+                               .arg(QLatin1String(kept), QLatin1String(event)));
+    } else {
+        t.exec(QStringLiteral("drop trigger vxr_day_sale on S_Sale"));
+        t.exec(QStringLiteral("drop trigger vxr_day_line on S_SaleDetail"));
+        t.exec(QStringLiteral("drop trigger vxr_day_return on S_Return"));
+    }
+    t.exec(QStringLiteral("drop table VxrDaySales"));
+    t.exec(QStringLiteral("update VxrSchema set Version = 10"));
+    sale(2, "2026-03-14 11:00:00", "1, 1, 5");
+
+    QCOMPARE(schema::upgrade(t.db()), 10);
+    const QDate day(2026, 3, 14);
+    // 9.5 × 3 + 1 × 5; points 2 × 3 + 1 × 5; pieces 3 + 5.
+    DayFigures expected { day, 2, 2, *Money::parse(u"33.5"), 2, 11, 2, 8, 0, Money() };
+    QCOMPARE(daysummary::read(t.db(), day, day), QList<DayFigures>({ expected }));
+    // The triggers are back: a later sale counts at once.
+    sale(3, "2026-03-14 12:00:00", "2, 0, 1");
+    expected.sales = 3;
+    expected.amountLines = expected.pointLines = expected.pieceLines = 3;
+    expected.amount = *Money::parse(u"35.5");
+    expected.pieces = 9;
+    QCOMPARE(daysummary::read(t.db(), day, day), QList<DayFigures>({ expected }));
+    QCOMPARE(daysummary::check(t.db()), QList<QDate>());
 }
 
 void TestSchema::upgradeRefusesNewerSchema()

@@ -353,6 +353,13 @@ void TestMembersCore::nameContains_data()
     QTest::newRow("three in a row then a wildcard") << "ann%e" << words("N4");
     QTest::newRow("three in a row across a space") << "n l" << words("N4");
     QTest::newRow("three in a row, nobody") << "张大丽" << QStringList();
+    // Two characters go through the pairs of names on the server: again the
+    // same rows as by the comparison alone.
+    QTest::newRow("two in a row") << "张丽" << words("N1");
+    QTest::newRow("two of the same") << "丽丽" << words("N3");
+    QTest::newRow("two in a row, any case") << "AN" << words("N5 N4");
+    QTest::newRow("two across a space") << " l" << words("N4");
+    QTest::newRow("two in a row, nobody") << "丽张" << QStringList();
 }
 
 void TestMembersCore::nameSearchFollowsChanges()
@@ -371,8 +378,11 @@ void TestMembersCore::nameSearchFollowsChanges()
     reg.update(first, renamed);
     QCOMPARE(found("欧阳明"), QStringList());
     QCOMPARE(found("诸葛明"), words("C1"));
+    QCOMPARE(found("欧阳"), QStringList());
+    QCOMPARE(found("诸葛"), words("C1"));
     QVERIFY(reg.remove(second));
     QCOMPARE(found("司马光"), QStringList());
+    QCOMPARE(found("司马"), QStringList());
 
     // A register written before the index existed: the upgrade indexes every name,
     // and members written behind the program's back are found as well.
@@ -393,6 +403,7 @@ void TestMembersCore::nameSearchFollowsChanges()
     QCOMPARE(found("上官明"), words("C3"));
     t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('C4', '上官明')"));
     QCOMPARE(found("上官明"), words("C4 C3"));
+    QCOMPARE(found("上官"), words("C4 C3"));
 }
 
 void TestMembersCore::nameContains()

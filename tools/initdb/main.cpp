@@ -3,8 +3,10 @@
 //   vxr-initdb [--demo] [--admin-name NAME] [--admin-password PW] [FILE]
 //   vxr-initdb --server [--demo] [--admin-name NAME] [--admin-password PW]
 //   vxr-initdb --upgrade [--server | FILE]
+//   vxr-initdb --check [--server | FILE]
 
 #include "data/Database.h"
+#include "data/DaySummary.h"
 #include "data/InputChecks.h"
 #include "data/NewShop.h"
 #include "data/PrivateFiles.h"
@@ -46,11 +48,39 @@ bool serverHasTables(const Database &db)
     return q.next() && q.integer(QStringLiteral("n")) > 0;
 }
 
+// Compares the daily summary with the base tables and builds it again when a
+// day disagrees (written around its triggers: a TRUNCATE, triggers dropped).
+// Says so when it did, and, when asked, that they agree.
+void checkDailyFigures(const Database &db, bool sayWhenRight)
+{
+    const QList<QDate> differ = daysummary::check(db);
+    if (differ.isEmpty()) {
+        if (sayWhenRight)
+            out() << QStringLiteral("每日汇总与销售记录一致。") << Qt::endl;
+        return;
+    }
+    daysummary::rebuild(db);
+    out() << QStringLiteral("每日汇总有 %1 天与销售记录不符（%2 至 %3），已按销售记录重建。")
+                     .arg(differ.size())
+                     .arg(differ.first().toString(QStringLiteral("yyyy-MM-dd")),
+                          differ.last().toString(QStringLiteral("yyyy-MM-dd")))
+          << Qt::endl;
+}
+
+int checkDatabase(const ConnectionSettings &settings)
+{
+    Database db(settings);
+    db.open();
+    checkDailyFigures(db, true);
+    return 0;
+}
+
 int upgradeDatabase(const ConnectionSettings &settings)
 {
     Database db(settings);
     db.open();
     const int from = schema::upgrade(db);
+    checkDailyFigures(db, false);
     if (from == schema::CurrentVersion)
         out() << QStringLiteral("数据库已是最新版本 %1。").arg(from) << Qt::endl;
     else
@@ -110,7 +140,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption adminPassword(QStringLiteral("admin-password"),
                                            QStringLiteral("第一个管理员的密码（默认 admin）。"),
                                            QStringLiteral("PW"), QStringLiteral("admin"));
-    parser.addOptions({ demo, server, upgrade, adminName, adminPassword });
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("核对每日汇总与销售记录，不符时重建。"));
+    parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
     parser.process(app);
@@ -132,13 +164,13 @@ int main(int argc, char *argv[])
     }
 
     try {
-        if (parser.isSet(upgrade)) {
+        if (parser.isSet(upgrade) || parser.isSet(check)) {
             ConnectionSettings settings;
             if (parser.isSet(server))
                 settings.kind = DatabaseKind::Server;
             else
                 settings.filePath = path;
-            return upgradeDatabase(settings);
+            return parser.isSet(upgrade) ? upgradeDatabase(settings) : checkDatabase(settings);
         }
         if (parser.isSet(server))
             return createServer(shop);

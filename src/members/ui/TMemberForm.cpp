@@ -117,8 +117,7 @@ void TMemberForm::navigate(Move move)
             makeCurrent(current + 1);
             break;
         case Move::Last:
-            m_list->fetchAll();
-            makeCurrent(m_list->rowCount() - 1);
+            makeCurrent(m_list->lastRow());
             break;
         }
     });
