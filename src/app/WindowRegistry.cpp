@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 
 namespace vxr {
 
@@ -61,6 +62,12 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerLedgerWindows(*this);
     registerReturnWindows(*this);
     registerBackupWindows(*this);
+    registerConnectionWindows(*this);
+}
+
+QString WindowRegistry::dataFolder() const
+{
+    return m_dataFolder.isEmpty() ? QDir::currentPath() : m_dataFolder;
 }
 
 WindowRegistry::~WindowRegistry()
