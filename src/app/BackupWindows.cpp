@@ -123,9 +123,13 @@ void BackupCommands::signOut()
 void BackupCommands::signedIn()
 {
     const BackupService service = backupService(m_context);
-    if (!service.settings().automatic || m_worker->isRunning() || !service.dailyBackupDue())
+    if (!service.settings().automatic || m_worker->isRunning())
         return;
-    m_automatic = m_worker->start(service);
+    // A file's backups are in its folder, quick to look at here; a server's
+    // day is the server's to tell, on the backup's own thread.
+    if (service.database().kind == DatabaseKind::File && !service.dailyBackupDue())
+        return;
+    m_automatic = m_worker->startDaily(service);
 }
 
 void BackupCommands::automaticDone(const QString &path, const QString &error)
@@ -133,6 +137,8 @@ void BackupCommands::automaticDone(const QString &path, const QString &error)
     if (!m_automatic)
         return; // a backup made from the menu tells the operator itself
     m_automatic = false;
+    if (path.isEmpty() && error.isEmpty())
+        return; // another till makes today's backup
     // A notice that hides nothing: the status bar keeps its panels and greeting.
     if (error.isEmpty())
         m_registry.mainWindow().showNotice(QStringLiteral("今天的自动备份已完成"),

@@ -34,6 +34,7 @@ public:
 
     const BackupSettings &settings() const { return m_settings; }
     const ConnectionSettings &database() const { return m_database; }
+    const Clock &clock() const { return m_clock; }
     BackupFolder folder() const;
 
     // Copies the database into the backup folder under a temporary name, renames

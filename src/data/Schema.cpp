@@ -374,6 +374,14 @@ const char *const kVersion10[] = {
     "CREATE INDEX IF NOT EXISTS ix_vxr_posting_date ON VxrPosting (PostedAt)",
 };
 
+// Version 13: the day whose backup a till has made, so that of the tills sharing
+// a server database only one makes it (DailyBackup); MadeAt stays empty while it
+// is being made.
+const char *const kVersion13[] = {
+    "CREATE TABLE IF NOT EXISTS VxrBackupDay (BackupDay DATE NOT NULL PRIMARY KEY, "
+    "MadeAt {DT})",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -596,6 +604,7 @@ void create(const Database &db, const FirstOperator &admin)
     createTenders(db);
     createIndexes(db, kVersion9);
     createIndexes(db, kVersion10);
+    createIndexes(db, kVersion13);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -664,6 +673,8 @@ int upgrade(const Database &db)
         createIndexes(db, kVersion9);
     if (from < 10)
         createIndexes(db, kVersion10);
+    if (from < 13)
+        createIndexes(db, kVersion13);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

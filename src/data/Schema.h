@@ -12,7 +12,7 @@ class Database;
 // it; the program itself never creates or alters a table.
 namespace schema {
 
-inline constexpr int CurrentVersion = 10;
+inline constexpr int CurrentVersion = 13;
 
 struct FirstOperator
 {
