@@ -166,6 +166,8 @@ void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
                          QString::number(server.port()));
                 database->clear();
                 type(database, QStringLiteral("other"));
+                // Kept for the shop's database only: typed again for another.
+                type(child<QLineEdit>(dialog, "edtServerPassword"), PasswordServer::tillPassword());
                 QTest::mouseClick(child<QPushButton>(dialog, "BtnOk"), Qt::LeftButton);
                 QVERIFY(signIn.last().startsWith(QStringLiteral("服务器上没有这个数据库")));
                 QCOMPARE(connectionfile::load(first)->server.database, QStringLiteral("shop"));
