@@ -39,6 +39,8 @@ public:
     std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> benchmarks();
     // The names in the order the report lists them.
     static std::vector<std::string> names();
+    // Each operation, for the round-trip count.
+    const std::vector<Operation> &operations() const { return m_operations; }
 
 private:
     vxr::Database &m_db;
