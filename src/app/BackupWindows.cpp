@@ -125,10 +125,10 @@ void BackupCommands::signedIn()
     const BackupService service = backupService(m_context);
     if (!service.settings().automatic || m_worker->isRunning())
         return;
-    // A file's backups are in its folder, quick to look at here; a server's
-    // day is the server's to tell, on the backup's own thread.
-    if (service.database().kind == DatabaseKind::File && !service.dailyBackupDue())
+    bool due = false;
+    if (!guarded(m_context.messages, [&] { due = service.dailyBackupDue(); }) || !due)
         return;
+    // Another program may still take it first: the backup's thread decides.
     m_automatic = m_worker->startDaily(service);
 }
 

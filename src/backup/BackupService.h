@@ -56,7 +56,8 @@ public:
     QString restore(const QString &backupPath) const;
 
     QList<BackupEntry> list() const;
-    // No proven backup was taken today yet.
+    // No proven backup was taken today yet: none in the folder, and for a server
+    // none that another till marked made there. Throws DbError.
     bool dailyBackupDue() const;
 
     static QString unverifiedMessage(const QString &backupPath);

@@ -21,7 +21,9 @@ std::optional<BackupMade> makeForFile(const BackupService &service,
                                       const BackupService::Progress &progress)
 {
     const QString folder = service.settings().folder;
-    makePrivateFolder(folder);
+    // Where no folder can be made, the backup itself says so.
+    if (!makePrivateFolder(folder))
+        return service.make(progress);
     QLockFile lock(QDir(folder).filePath(QStringLiteral(".daily-backup.lock")));
     // Held as long as the backup takes; a lock left by a program that died is
     // taken over all the same.
