@@ -50,6 +50,8 @@ public:
     std::vector<Timing> measure(double seconds, int minCalls, const std::string &filter);
     // The names in the order the report lists them.
     static std::vector<std::string> names();
+    // Each operation, for the round-trip count.
+    const std::vector<Operation> &operations() const { return m_operations; }
 
 private:
     vxr::Database &m_db;

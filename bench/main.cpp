@@ -8,8 +8,13 @@
 //   vxr-bench --tiny                           a small shop, a quick run (the tests)
 //   [--calls N] [--seconds S] [--filter TEXT]  calls and time of each operation at the
 //                                              least; only the operations named so
+//   vxr-bench --server --round-trips --target HOST:PORT [--delay-ms N]
+//                                              round trips of each operation, and its
+//                                              time with N ms (20) added to each
 
+#include "DelayProxy.h"
 #include "Operations.h"
+#include "RoundTrips.h"
 #include "ShopGenerator.h"
 #include "data/Database.h"
 #include "data/PasswordHash.h"
@@ -161,6 +166,27 @@ void printGrowth(const Results &small, const Results &large)
     }
 }
 
+// The operations on the server at target (TCP), through a proxy that delays
+// each round trip; the database and user are libpq's (PGDATABASE, PGUSER).
+int roundTrips(const QString &target, int delayMs)
+{
+    const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
+    DelayProxy proxy(target.left(colon), target.mid(colon + 1).toInt(), 0);
+    if (colon <= 0 || proxy.port() == 0) {
+        std::fprintf(stderr, "vxr-bench: no proxy to %s\n", qPrintable(target));
+        return 1;
+    }
+    ConnectionSettings settings;
+    settings.kind = DatabaseKind::Server;
+    settings.server.host = QStringLiteral("127.0.0.1");
+    settings.server.port = proxy.port();
+    Database db(settings, QStringLiteral("bench"));
+    db.open();
+    Operations operations(db);
+    printRoundTrips(measureRoundTrips(operations, proxy, delayMs), delayMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,8 +221,20 @@ int main(int argc, char **argv)
     const QCommandLineOption filterOption(
             QStringLiteral("filter"), QStringLiteral("Only the operations whose name has TEXT."),
             QStringLiteral("TEXT"));
+    const QCommandLineOption roundTripsOption(
+            QStringLiteral("round-trips"),
+            QStringLiteral("Round trips of each operation through a delaying proxy (--server)."));
+    const QCommandLineOption targetOption(QStringLiteral("target"),
+                                          QStringLiteral("The server's TCP address for "
+                                                         "--round-trips."),
+                                          QStringLiteral("HOST:PORT"),
+                                          QStringLiteral("127.0.0.1:5432"));
+    const QCommandLineOption delayOption(QStringLiteral("delay-ms"),
+                                         QStringLiteral("Delay of each round trip."),
+                                         QStringLiteral("N"), QStringLiteral("20"));
     parser.addOptions({ generateOption, runOption, growthOption, membersOption, serverOption,
-                        callsOption, secondsOption, tinyOption, filterOption });
+                        callsOption, secondsOption, tinyOption, filterOption, roundTripsOption,
+                        targetOption, delayOption });
     parser.process(app);
 
     const std::string filter = parser.value(filterOption).toStdString();
@@ -207,6 +245,8 @@ int main(int argc, char **argv)
         if (parser.isSet(generateOption))
             return generate(parser.value(generateOption), server,
                             parser.value(membersOption).toInt());
+        if (parser.isSet(roundTripsOption) && server)
+            return roundTrips(parser.value(targetOption), parser.value(delayOption).toInt());
         if (parser.isSet(runOption)) {
             printTable(measure(parser.value(runOption), server, seconds, calls, filter), server);
             return 0;

@@ -130,9 +130,13 @@ void BackupCommands::signOut()
 void BackupCommands::signedIn()
 {
     const BackupService service = backupService(m_context);
-    if (!service.settings().automatic || m_worker->isRunning() || !service.dailyBackupDue())
+    if (!service.settings().automatic || m_worker->isRunning())
         return;
-    m_automatic = m_worker->start(service);
+    bool due = false;
+    if (!guarded(m_context.messages, [&] { due = service.dailyBackupDue(); }) || !due)
+        return;
+    // Another program may still take it first: the backup's thread decides.
+    m_automatic = m_worker->startDaily(service);
 }
 
 void BackupCommands::automaticDone(const QString &path, const QString &error)
@@ -140,6 +144,8 @@ void BackupCommands::automaticDone(const QString &path, const QString &error)
     if (!m_automatic)
         return; // a backup made from the menu tells the operator itself
     m_automatic = false;
+    if (path.isEmpty() && error.isEmpty())
+        return; // another till makes today's backup
     // A notice that hides nothing: the status bar keeps its panels and greeting.
     if (error.isEmpty())
         m_registry.mainWindow().showNotice(QStringLiteral("今天的自动备份已完成"),

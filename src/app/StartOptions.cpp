@@ -74,11 +74,20 @@ CommandLine readCommandLine(const QStringList &arguments)
     return result;
 }
 
+QString dataFolderOf(const QString &dataFolder)
+{
+    return dataFolder.isEmpty() ? QDir::currentPath() : dataFolder;
+}
+
 std::optional<ConnectionSettings> chooseDatabase(const QString &dataFolder,
-                                                 const ConnectionSettings &fromEnvironment,
+                                                 const EnvironmentSettings &environment,
                                                  const NewShopOffer &offerNewShop)
 {
-    ConnectionSettings settings = fromEnvironment;
+    const QString folder = dataFolderOf(dataFolder);
+    const auto saved = [&folder, &environment] {
+        return environment.over(connectionfile::load(folder).value_or(ConnectionSettings()));
+    };
+    ConnectionSettings settings = saved();
     if (dataFolder.isEmpty() || settings.kind != DatabaseKind::File)
         return settings;
     settings.filePath = QDir(dataFolder).filePath(ConnectionSettings().filePath);
@@ -88,7 +97,9 @@ std::optional<ConnectionSettings> chooseDatabase(const QString &dataFolder,
         return settings;
     if (!offerNewShop(settings.filePath))
         return std::nullopt;
-    return settings;
+    // The offer may have chosen the shop's server instead of a new file.
+    const ConnectionSettings chosen = saved();
+    return chosen.kind == DatabaseKind::Server ? chosen : settings;
 }
 
 } // namespace vxr

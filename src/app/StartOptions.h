@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ConnectionFile.h"
 #include "data/Database.h"
 
 #include <QString>
@@ -33,19 +34,27 @@ CommandLine readCommandLine(const QStringList &arguments);
 // The version line of --version.
 QString versionText();
 
-// Asked when the data folder holds no shop database: lets the operator create
-// one at filePath. True when it was created, false when the operator declined.
+// Asked when the data folder holds no shop database and its settings file names
+// no server: lets the operator create a shop file at filePath, or connect to the
+// shop's server (the choice is then kept in the settings file). True when either
+// was done, false when the operator declined.
 using NewShopOffer = std::function<bool(const QString &filePath)>;
 
-// The database to start with. Without a data folder it is the one the
+// The database to start with. The data folder is --data, or the working folder
+// without it; its settings file (VXR_Member.ini) may name the shop's server, and
+// what the environment sets wins over it (VXR_DB_KIND, VXR_DB_FILE, libpq's PG…
+// variables). Without --data and without a settings file it is the one the
 // environment names (VXR_Member.vxr in the working folder unless VXR_DB_KIND or
 // VXR_DB_FILE say otherwise), exactly as the program has always run: a missing
-// file is for the login window to report. With a data folder, VXR_Member.vxr in
-// that folder; when nothing is there the offer is made, and nothing is returned
-// when it is declined, so the program ends. A server database from the
-// environment is used as it is, folder or not. Creates nothing itself.
+// file is for the login window to report. With --data, VXR_Member.vxr in that
+// folder; when nothing is there the offer is made, and nothing is returned when it
+// is declined, so the program ends. A server database is used as it is, folder or
+// not. Creates nothing itself.
 std::optional<ConnectionSettings> chooseDatabase(const QString &dataFolder,
-                                                 const ConnectionSettings &fromEnvironment,
+                                                 const EnvironmentSettings &environment,
                                                  const NewShopOffer &offerNewShop);
+
+// The folder whose settings file the program reads: --data, or the working folder.
+QString dataFolderOf(const QString &dataFolder);
 
 } // namespace vxr

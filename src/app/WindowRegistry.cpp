@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 
 namespace vxr {
 
@@ -63,6 +64,12 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerBackupWindows(*this);
     registerAuditWindows(*this);
     registerShopHardware(*this);
+    registerConnectionWindows(*this);
+}
+
+QString WindowRegistry::dataFolder() const
+{
+    return m_dataFolder.isEmpty() ? QDir::currentPath() : m_dataFolder;
 }
 
 WindowRegistry::~WindowRegistry()

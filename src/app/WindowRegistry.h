@@ -112,6 +112,11 @@ public:
     void openUrl(const QUrl &url) const;
     void endProgram(int exitCode) const;
 
+    // The folder whose settings file holds the connection: --data, or the
+    // working folder when empty.
+    void setDataFolder(const QString &folder) { m_dataFolder = folder; }
+    QString dataFolder() const;
+
 private:
     AppContext &m_context;
     EndProgram m_endProgram;
@@ -122,6 +127,7 @@ private:
     std::vector<std::unique_ptr<QWidget>> m_windows;
     std::map<WorkWindow, QPointer<QWidget>> m_workWindows;
     std::map<ConsumptionWindow, QPointer<QDialog>> m_consumptionWindows;
+    QString m_dataFolder;
 };
 
 // The registration of each subsystem's windows; the registry calls them in turn.
@@ -134,5 +140,6 @@ void registerReturnWindows(WindowRegistry &registry);
 void registerBackupWindows(WindowRegistry &registry);
 void registerAuditWindows(WindowRegistry &registry);
 void registerShopHardware(WindowRegistry &registry);
+void registerConnectionWindows(WindowRegistry &registry);
 
 } // namespace vxr

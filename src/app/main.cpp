@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
 
     QtMessages messages;
     const std::optional<ConnectionSettings> chosen =
-            chooseDatabase(commandLine.dataFolder, ConnectionSettings::fromEnvironment(),
+            chooseDatabase(commandLine.dataFolder, EnvironmentSettings::read(),
                            [&messages](const QString &filePath) {
                                TNewShopForm form(messages, filePath);
                                return form.exec() == QDialog::Accepted;
@@ -89,6 +89,7 @@ int main(int argc, char *argv[])
         db.close();
         QCoreApplication::exit(exitCode);
     });
+    registry.setDataFolder(dataFolderOf(commandLine.dataFolder));
     registry.start();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "BackgroundBackup.h"
 
+#include "DailyBackup.h"
 #include "data/Messages.h"
 #include "data/UserError.h"
 
@@ -17,14 +18,28 @@ BackgroundBackup::~BackgroundBackup()
 
 bool BackgroundBackup::start(BackupService service)
 {
+    return run(std::move(service), false);
+}
+
+bool BackgroundBackup::startDaily(BackupService service)
+{
+    return run(std::move(service), true);
+}
+
+bool BackgroundBackup::run(BackupService service, bool daily)
+{
     if (m_thread)
         return false;
     m_path.clear();
     m_error.clear();
-    m_thread.reset(QThread::create([this, service = std::move(service)] {
+    m_thread.reset(QThread::create([this, daily, service = std::move(service)] {
         // Only this thread writes the result until it ends; threadDone reads it after.
         try {
-            m_path = service.make([this](int percent) { Q_EMIT progress(percent); }).path;
+            const auto report = [this](int percent) { Q_EMIT progress(percent); };
+            if (!daily)
+                m_path = service.make(report).path;
+            else if (const std::optional<BackupMade> made = makeDailyBackup(service, report))
+                m_path = made->path;
         } catch (const UserError &e) {
             m_error = e.detail().isEmpty() ? e.message()
                                            : Messages::withDetail(e.message(), e.detail());

@@ -25,6 +25,9 @@ public:
     bool isRunning() const { return m_thread != nullptr; }
     // Starts the backup; false when one is still running.
     bool start(BackupService service);
+    // Starts the day's backup (makeDailyBackup); it finishes with neither a path
+    // nor an error when another program makes the day's backup.
+    bool startDaily(BackupService service);
 
 Q_SIGNALS:
     void progress(int percent);
@@ -32,6 +35,7 @@ Q_SIGNALS:
     void finished(const QString &path, const QString &error);
 
 private:
+    bool run(BackupService service, bool daily);
     void threadDone();
 
     std::unique_ptr<QThread> m_thread;

@@ -7,6 +7,7 @@
 #include "data/Clock.h"
 #include "data/DbError.h"
 #include "data/PrivateFiles.h"
+#include "data/Query.h"
 #include "data/Refusal.h"
 #include "data/Schema.h"
 #include "data/Texts.h"
@@ -221,7 +222,17 @@ QList<BackupEntry> BackupService::list() const
 
 bool BackupService::dailyBackupDue() const
 {
-    return !folder().hasVerifiedBackupOn(m_clock.now().date());
+    const QDate today = m_clock.now().date();
+    if (folder().hasVerifiedBackupOn(today))
+        return false;
+    if (m_database.kind == DatabaseKind::File)
+        return true;
+    // Another till of the server may have made it into its own folder.
+    Database db(m_database, connectionName());
+    db.open();
+    Query day(db, QStringLiteral("SELECT MadeAt FROM VxrBackupDay WHERE BackupDay = :day"));
+    day.bindDate(QStringLiteral(":day"), today).exec();
+    return !day.next() || day.text(QStringLiteral("MadeAt")).isEmpty();
 }
 
 } // namespace vxr

@@ -38,6 +38,7 @@ public:
 
     const BackupSettings &settings() const { return m_settings; }
     const ConnectionSettings &database() const { return m_database; }
+    const Clock &clock() const { return m_clock; }
     BackupFolder folder() const;
 
     // Copies the database into the backup folder under a temporary name, renames
@@ -64,7 +65,8 @@ public:
     static void recordRestore(const Database &db, const QString &backupPath, const QString &keptAs);
 
     QList<BackupEntry> list() const;
-    // No proven backup was taken today yet.
+    // No proven backup was taken today yet: none in the folder, and for a server
+    // none that another till marked made there. Throws DbError.
     bool dailyBackupDue() const;
 
     static QString unverifiedMessage(const QString &backupPath);

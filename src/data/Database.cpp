@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ConnectionFile.h"
 #include "DbError.h"
 #include "PrivateFiles.h"
 #include "Texts.h"
@@ -20,14 +21,7 @@ namespace vxr {
 
 ConnectionSettings ConnectionSettings::fromEnvironment()
 {
-    ConnectionSettings settings;
-    const QString kind = qEnvironmentVariable("VXR_DB_KIND").trimmed().toLower();
-    if (kind == QLatin1String("server"))
-        settings.kind = DatabaseKind::Server;
-    const QString file = qEnvironmentVariable("VXR_DB_FILE");
-    if (!file.isEmpty())
-        settings.filePath = file;
-    return settings;
+    return EnvironmentSettings::read().over(ConnectionSettings());
 }
 
 Database::Database(ConnectionSettings settings, QString connectionName)
@@ -175,9 +169,20 @@ void Database::openFile()
 
 void Database::openServer()
 {
-    // Empty host, database and user: libpq takes them from its environment
-    // and service file, the password from ~/.pgpass or PGPASSWORD.
+    // What the address leaves empty libpq takes from its environment and
+    // service file; the password always from ~/.pgpass or PGPASSWORD.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    const ServerAddress &server = m_settings.server;
+    if (!server.host.isEmpty())
+        db.setHostName(server.host);
+    if (server.port > 0)
+        db.setPort(server.port);
+    if (!server.database.isEmpty())
+        db.setDatabaseName(server.database);
+    if (!server.user.isEmpty())
+        db.setUserName(server.user);
+    if (server.encrypted)
+        db.setConnectOptions(QStringLiteral("sslmode=verify-full"));
     if (!db.open())
         throw DbError(texts::ServerUnreachable, DbFault::Unreachable, db.lastError().text());
     const QVariant handle = db.driver()->handle();
@@ -400,6 +405,21 @@ void Database::statementDone() const
     m_waiting = false;
     if (m_waitHook)
         m_waitHook(false);
+}
+
+QString Database::describe() const
+{
+    if (m_settings.kind == DatabaseKind::File)
+        return nativePath(m_settings.filePath);
+    auto *server = static_cast<PGconn *>(m_server);
+    if (!server)
+        return m_settings.server.describe();
+    ServerAddress reached;
+    reached.user = QString::fromLocal8Bit(PQuser(server));
+    reached.host = QString::fromLocal8Bit(PQhost(server));
+    reached.port = QByteArray(PQport(server)).toInt();
+    reached.database = QString::fromLocal8Bit(PQdb(server));
+    return reached.describe();
 }
 
 bool Database::isOpen() const

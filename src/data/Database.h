@@ -2,6 +2,7 @@
 
 #include "Actor.h"
 #include "Dialect.h"
+#include "ServerAddress.h"
 #include "StatementCache.h"
 
 #include <QElapsedTimer>
@@ -15,8 +16,10 @@ namespace vxr {
 
 // Where the program's one connection goes. The file kind is an SQLite file (by
 // default VXR_Member.vxr in the current directory); the server kind is PostgreSQL,
-// reached through libpq's own settings (PGHOST, PGDATABASE, PGUSER, the service
-// file, ~/.pgpass or PGPASSWORD), so no password passes through the program.
+// at the address kept in the data folder's settings file, with whatever it leaves
+// empty taken by libpq from its own settings (PGHOST, PGDATABASE, PGUSER, the
+// service file); the password always from ~/.pgpass or PGPASSWORD, so no password
+// passes through the program.
 struct ConnectionSettings
 {
     DatabaseKind kind = DatabaseKind::File;
@@ -26,6 +29,7 @@ struct ConnectionSettings
     // How long a statement waits for another till's lock before it gives up with
     // the "database busy" message (SQLite's busy timeout, PostgreSQL's lock_timeout).
     int busyTimeoutMs = 10000;
+    ServerAddress server;
 
     // The installation's choice: VXR_DB_KIND=server selects the server kind,
     // VXR_DB_FILE names another file.
@@ -68,6 +72,10 @@ public:
     void setWaitHook(std::function<void(bool waiting)> hook) { m_waitHook = std::move(hook); }
     // Every statement reports here when it is done; ends a wait that was shown.
     void statementDone() const;
+
+    // Where the open connection goes, as the status bar names it: the file's
+    // path, or user@host:port/database of the server as libpq reached it.
+    QString describe() const;
 
     // SQLite's own handle of an open file connection (the program's statements
     // run on it directly); nullptr for the server kind or when closed.

@@ -43,6 +43,25 @@ void fillNewShop(const Database &db, const NewShop &shop)
         addDemoShop(db, hashPassword(QStringLiteral("sales")));
 }
 
+bool serverHasTables(const Database &db)
+{
+    Query q(db,
+            QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
+                           "WHERE table_schema = current_schema()"));
+    q.exec();
+    return q.next() && q.integer(QStringLiteral("n")) > 0;
+}
+
+void createServerShop(const ConnectionSettings &settings, const NewShop &shop)
+{
+    checkFirstOperator(shop);
+    Database db(settings, QStringLiteral("newshop"));
+    db.open();
+    if (serverHasTables(db))
+        throw Refusal(QStringLiteral("服务器数据库中已有数据表，不会覆盖。"));
+    fillNewShop(db, shop);
+}
+
 void createShopFile(const QString &path, const NewShop &shop)
 {
     // Before anything touches the disk: a refused name leaves no trace.

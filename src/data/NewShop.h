@@ -5,6 +5,7 @@
 namespace vxr {
 
 class Database;
+struct ConnectionSettings;
 
 // A new shop database as vxr-initdb and the program's first start in a data
 // folder make it: every table, the first administrator and, when asked, the
@@ -27,6 +28,14 @@ void checkFirstOperator(const NewShop &shop);
 // Fills an empty database. Raises Refusal (nothing written) when the name or
 // password is empty or too long, DbError when the database refuses.
 void fillNewShop(const Database &db, const NewShop &shop);
+
+// Whether the server database the connection reaches (its schema) has any table.
+bool serverHasTables(const Database &db);
+
+// Makes the empty server database that the settings reach the shop's, as
+// vxr-initdb --server does. Raises Refusal when it has tables already (nothing
+// is written) or the name or password is refused; DbError when the server refuses.
+void createServerShop(const ConnectionSettings &settings, const NewShop &shop);
 
 // Makes a new SQLite shop database at path, and its folder when that is missing,
 // both for the owner only. It is built beside the target and moved into place

@@ -395,6 +395,14 @@ const char *const kVersion11[] = {
         LockedUntil {DT}))",
 };
 
+// Version 13: the day whose backup a till has made, so that of the tills sharing
+// a server database only one makes it (DailyBackup); MadeAt stays empty while it
+// is being made.
+const char *const kVersion13[] = {
+    "CREATE TABLE IF NOT EXISTS VxrBackupDay (BackupDay DATE NOT NULL PRIMARY KEY, "
+    "MadeAt {DT})",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -668,6 +676,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kVersion10);
     createAudit(db);
     createDailyFigures(db);
+    createIndexes(db, kVersion13);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -740,6 +749,8 @@ int upgrade(const Database &db)
         createAudit(db);
     if (from < 12)
         createDailyFigures(db);
+    if (from < 13)
+        createIndexes(db, kVersion13);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -34,26 +34,40 @@ qint64 insertHeader(const Database &db, const NewSale &sale)
     return q.integer(QStringLiteral("SaleID"));
 }
 
-void insertLine(const Database &db, qint64 saleId, qint64 memberId, const SaleLine &line)
+// All the sale's lines in one statement: on a server each statement is a round
+// trip, and a sale has a handful of lines.
+void insertLines(const Database &db, qint64 saleId, qint64 memberId, const QList<SaleLine> &lines)
 {
+    if (lines.isEmpty())
+        return;
+    QStringList rows;
+    for (qsizetype n = 0; n < lines.size(); ++n)
+        rows << QStringLiteral("(:sale, :user, :brand%1, :sort%1, :daogou%1, :name%1, :memo%1, "
+                               ":points%1, :price%1, :salePrice%1, :qty%1, :tiao%1)")
+                        .arg(n);
     Query q(db,
             QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, "
                            "DaogouID, ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, "
-                           "ProShuliang, FTiaoID) VALUES (:sale, :user, :brand, :sort, :daogou, "
-                           ":name, :memo, :points, :price, :salePrice, :qty, :tiao)"));
-    q.bind(QStringLiteral(":sale"), saleId)
-            .bind(QStringLiteral(":user"), memberId)
-            .bind(QStringLiteral(":brand"), line.brandId)
-            .bind(QStringLiteral(":sort"), line.categoryId)
-            .bind(QStringLiteral(":daogou"), line.assistantId)
-            .bind(QStringLiteral(":name"), line.name)
-            .bind(QStringLiteral(":memo"), line.memo)
-            .bind(QStringLiteral(":points"), line.points)
-            .bindMoney(QStringLiteral(":price"), line.listPrice)
-            .bindMoney(QStringLiteral(":salePrice"), line.salePrice)
-            .bind(QStringLiteral(":qty"), line.quantity)
-            .bind(QStringLiteral(":tiao"), line.barcodeId)
-            .exec();
+                           "ProShuliang, FTiaoID) VALUES ")
+                    + rows.join(QStringLiteral(", ")));
+    q.bind(QStringLiteral(":sale"), saleId).bind(QStringLiteral(":user"), memberId);
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const SaleLine &line = lines[n];
+        const auto name = [n](const char *field) {
+            return QStringLiteral(":%1%2").arg(QLatin1String(field)).arg(n);
+        };
+        q.bind(name("brand"), line.brandId)
+                .bind(name("sort"), line.categoryId)
+                .bind(name("daogou"), line.assistantId)
+                .bind(name("name"), line.name)
+                .bind(name("memo"), line.memo)
+                .bind(name("points"), line.points)
+                .bindMoney(name("price"), line.listPrice)
+                .bindMoney(name("salePrice"), line.salePrice)
+                .bind(name("qty"), line.quantity)
+                .bind(name("tiao"), line.barcodeId);
+    }
+    q.exec();
 }
 
 } // namespace
@@ -82,8 +96,7 @@ qint64 SaleRecords::write(const NewSale &sale) const
             moves.append({ line.barcodeId, line.quantity, line.salePrice.times(line.quantity) });
     moveArticleCounters(m_db, moves);
 
-    for (const SaleLine &line : sale.lines)
-        insertLine(m_db, saleId, sale.memberId, line);
+    insertLines(m_db, saleId, sale.memberId, sale.lines);
     tenders.write({ payment::Sale, saleId, 0, 0, sale.adminId, sale.storeId, sale.soldAt }, paid);
     return saleId;
 }

@@ -171,7 +171,7 @@ void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption_data()
     }) << 2 << "edtUserPWD=密     码：";
     QTest::newRow("新建数据库") << WindowMaker([](AppContext &ctx) {
         return std::make_unique<TNewShopForm>(ctx.messages, QStringLiteral("none.vxr"));
-    }) << 4 << "edtAdminName=操作员：";
+    }) << 10 << "edtAdminName=操作员：;edtHost=服务器：;edtServerPassword=密码：";
 }
 
 void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption()

@@ -381,7 +381,18 @@ void TestShell::mainWindowLayout()
              (QStringList { QStringLiteral("MnuStoredValueReport=【储值报表】"),
                             QStringLiteral("MnuShiftReport=【交班报表】"),
                             QStringLiteral("MnuReturn=【退货】") }
-              + backupMenu + QStringList { QStringLiteral("MnuAuditLog=【操作日志】"), QStringLiteral("MnuOpenDrawer=【开钱箱】") }));
+              + backupMenu
+              + QStringList { QStringLiteral("MnuAuditLog=【操作日志】"),
+                              QStringLiteral("MnuOpenDrawer=【开钱箱】"),
+                              QStringLiteral("MnuConnection=【连接设置】") }));
+    // The status bar names the database in use; a server by where libpq reached it.
+    const QString database = child<QLabel>(main, "StatusDatabase")->text();
+    if (engineUnderTest() == DatabaseKind::File)
+        QCOMPARE(database, QStringLiteral("本机数据库"));
+    else
+        QCOMPARE(database,
+                 QStringLiteral("服务器：postgres@%1:5432/postgres")
+                         .arg(qEnvironmentVariable("VXR_TEST_PG")));
     const QRect exitItem = bar->actionGeometry(child<QAction>(main, "MnuExit"));
     QVERIFY(!exitItem.isEmpty());
     QVERIFY(exitItem.right() < bar->width());

@@ -389,11 +389,10 @@ void TestStartOptions::databaseChoice()
             ? QStringList()
             : QDir(data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
 
-    ConnectionSettings environment;
+    EnvironmentSettings environment;
     if (serverFromEnvironment)
         environment.kind = DatabaseKind::Server;
-    if (!fileFromEnvironment.isEmpty())
-        environment.filePath = fileFromEnvironment;
+    environment.file = fileFromEnvironment;
 
     QStringList offers;
     const auto chosen = chooseDatabase(data, environment, [&](const QString &path) {
@@ -439,7 +438,7 @@ void TestStartOptions::unopenableDatabaseGives0503()
     const QByteArray bytesBefore = digest(file);
 
     bool offered = false;
-    const auto chosen = chooseDatabase(data, ConnectionSettings(), [&](const QString &) {
+    const auto chosen = chooseDatabase(data, EnvironmentSettings(), [&](const QString &) {
         offered = true;
         return true;
     });
@@ -657,7 +656,7 @@ void TestStartOptions::offeredShopStartsTheProgram()
     const QString data = base.filePath(QStringLiteral("vexaro"));
     MessageRecorder offerMessages;
     bool answered = false;
-    const auto chosen = chooseDatabase(data, ConnectionSettings(), [&](const QString &path) {
+    const auto chosen = chooseDatabase(data, EnvironmentSettings(), [&](const QString &path) {
         TNewShopForm form(offerMessages, path);
         const bool seen = withModal(
                 [&form] { form.exec(); },

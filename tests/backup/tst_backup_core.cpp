@@ -6,6 +6,7 @@
 #include "FileModes.h"
 #include "TestMoney.h"
 #include "backup/BackupError.h"
+#include "backup/DailyBackup.h"
 #include "backup/FileBackup.h"
 #include "backup/ServerBackup.h"
 #include "data/Query.h"
@@ -204,6 +205,7 @@ private Q_SLOTS:
     void listShowsTimeSizeAndResult();
     void leftoversOfAKilledBackupGoAtTheNext();
     void dailyBackupIsDueOncePerDay();
+    void twoProgramsMakeOneDailyBackup();
     void restoreReplacesTheDatabaseAndKeepsTheOldOne();
     void restoreRefusesADatabaseInUse();
     void restoreRefusesAnUnprovenBackup_data();
@@ -528,6 +530,57 @@ void TestBackupCore::dailyBackupIsDueOncePerDay()
                                  QVERIFY(QFile::resize(path, 100));
                              })));
     QVERIFY(shop.service().dailyBackupDue());
+}
+
+void TestBackupCore::twoProgramsMakeOneDailyBackup()
+{
+    // Two tills signing in at the same moment. On a shop file they share the
+    // backup folder beside it; the tills of a server each keep their own.
+    BackupShop shop;
+    QTemporaryDir otherTill;
+    BackupSettings second = shop.settings;
+    if (!shop.isFileKind())
+        second.folder = otherTill.filePath(QStringLiteral("backups"));
+    const BackupService tills[] = { shop.service(),
+                                    BackupService(shop.t.settings(), second, shop.clock) };
+    const auto backupsIn = [](const QString &folder) {
+        return QDir(folder).entryList({ QStringLiteral("VXR_Member-*.verified") }, QDir::Files);
+    };
+    const auto backupsMade = [&] {
+        QStringList all = backupsIn(shop.settings.folder);
+        if (second.folder != shop.settings.folder)
+            all += backupsIn(second.folder);
+        return all.size();
+    };
+
+    std::atomic<int> made { 0 };
+    std::atomic<int> failed { 0 };
+    std::vector<std::thread> signIns;
+    for (const BackupService &till : tills)
+        signIns.emplace_back([&till, &made, &failed] {
+            try {
+                if (makeDailyBackup(till))
+                    ++made;
+            } catch (const std::exception &) {
+                ++failed;
+            }
+        });
+    for (std::thread &t : signIns)
+        t.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(made.load(), 1);
+    QCOMPARE(backupsMade(), 1);
+
+    // Later the same day, on either till: nothing more.
+    shop.clock.set(QDateTime(QDate(2026, 3, 14), QTime(18, 0)));
+    QVERIFY(!makeDailyBackup(tills[1]));
+    QVERIFY(!makeDailyBackup(tills[0]));
+    QCOMPARE(backupsMade(), 1);
+    // The next morning the first to sign in makes it.
+    shop.clock.set(QDateTime(QDate(2026, 3, 15), QTime(8, 0)));
+    QVERIFY(makeDailyBackup(tills[1]));
+    QVERIFY(!makeDailyBackup(tills[0]));
+    QCOMPARE(backupsMade(), 2);
 }
 
 void TestBackupCore::restoreReplacesTheDatabaseAndKeepsTheOldOne()

@@ -39,15 +39,6 @@ QTextStream &err()
     return stream;
 }
 
-bool serverHasTables(const Database &db)
-{
-    Query q(db,
-            QStringLiteral("SELECT COUNT(*) AS n FROM information_schema.tables "
-                           "WHERE table_schema = current_schema()"));
-    q.exec();
-    return q.next() && q.integer(QStringLiteral("n")) > 0;
-}
-
 // Compares the daily summary with the base tables and builds it again when a
 // day disagrees (written around its triggers: a TRUNCATE, triggers dropped).
 // Says so when it did, and, when asked, that they agree.
@@ -104,13 +95,7 @@ int createServer(const NewShop &shop)
 {
     ConnectionSettings settings;
     settings.kind = DatabaseKind::Server;
-    Database db(settings, QStringLiteral("initdb"));
-    db.open();
-    if (serverHasTables(db)) {
-        err() << QStringLiteral("服务器数据库中已有数据表，不会覆盖。") << Qt::endl;
-        return 1;
-    }
-    fillNewShop(db, shop);
+    createServerShop(settings, shop);
     out() << QStringLiteral("已在服务器上创建数据库。") << Qt::endl;
     return 0;
 }

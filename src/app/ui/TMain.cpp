@@ -194,6 +194,9 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMa
         ui->StatusBar1->addWidget(panel);
         m_panels[size_t(i)] = panel;
     }
+    m_database = new QLabel(ui->StatusBar1);
+    m_database->setObjectName(QStringLiteral("StatusDatabase"));
+    ui->StatusBar1->addPermanentWidget(m_database);
 
     const std::pair<QToolButton *, void (TMain::*)()> buttons[] = {
         { ui->BtnCreateMemCard, &TMain::BtnCreateMemCardClick },
@@ -300,6 +303,13 @@ void TMain::showNotice(const QString &text, const QString &detail)
     panel->setText(text);
     panel->setToolTip(detail);
     panel->setAccessibleDescription(detail);
+}
+
+void TMain::showDatabase(const QString &text, const QString &detail)
+{
+    m_database->setText(text);
+    m_database->setToolTip(detail);
+    m_database->setAccessibleDescription(detail);
 }
 
 void TMain::run(MainCommand command)

@@ -71,6 +71,8 @@ public:
     // A notice of the program's own (the day's backup) in the third panel of the
     // status bar; the greeting and the other panels stay. The detail is its tip.
     void showNotice(const QString &text, const QString &detail);
+    // Which database the program uses, at the right end of the status bar.
+    void showDatabase(const QString &text, const QString &detail);
 
 protected:
     bool event(QEvent *event) override;
@@ -113,6 +115,7 @@ private:
     QMenu *m_tools = nullptr;
     // The four panels of StatusBar1, left to right.
     std::array<QLabel *, 4> m_panels {};
+    QLabel *m_database = nullptr;
 };
 
 } // namespace vxr

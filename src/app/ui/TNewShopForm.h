@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TNewShopForm;
@@ -11,10 +12,16 @@ class TNewShopForm;
 namespace vxr {
 
 class Messages;
+class ServerFields;
+struct NewShop;
 
-// The first start in a data folder without a shop database: the operator names
-// the first administrator and may take the sample shop along. Accepted once the
-// database exists; rejected when the operator declines, with nothing created.
+// The first start in a data folder without a shop database: either a new shop
+// file here ("本机新建店铺": the operator names the first administrator and may
+// take the sample shop along), or the shop's server ("连接店里的服务器": the
+// connection is tried, kept in the folder's settings file with the password in
+// libpq's password file, and an empty server database is made ready with the same
+// administrator). Accepted once the database is there; rejected when the operator
+// declines, with nothing created.
 class TNewShopForm final : public QDialog
 {
     Q_OBJECT
@@ -27,10 +34,16 @@ protected:
 
 private:
     void FormShow();
+    void KindClick();
     void BtnOkClick();
     void BtnCancelClick();
+    // The first administrator as typed; nothing after saying what is missing.
+    std::optional<NewShop> typedShop();
+    void createLocal();
+    void connectServer();
 
     std::unique_ptr<Ui::TNewShopForm> ui;
+    ServerFields *m_server;
     Messages &m_messages;
     QString m_filePath;
 };

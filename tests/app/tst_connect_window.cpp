@@ -1,0 +1,188 @@
+// The first start of a till on the shop's server, through the new-shop window
+// alone: a refused password, an empty server database made ready, a second till
+// joining it, and the next start going straight to the server.
+
+#include "FileModes.h"
+#include "MessageRecorder.h"
+#include "PasswordServer.h"
+#include "WidgetDriver.h"
+#include "app/StartOptions.h"
+#include "app/WindowRegistry.h"
+#include "app/ui/TLoginForm.h"
+#include "app/ui/TMain.h"
+#include "app/ui/TNewShopForm.h"
+#include "data/AppContext.h"
+#include "data/Clock.h"
+#include "data/ConnectionFile.h"
+#include "data/Database.h"
+#include "data/LoginContext.h"
+#include "data/ShopSettings.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vxr;
+using namespace vxr::test;
+
+namespace {
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void typeServer(QWidget &form, int port, const QString &password)
+{
+    QTest::mouseClick(child<QRadioButton>(form, "rbServer"), Qt::LeftButton);
+    type(child<QLineEdit>(form, "edtHost"), QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(form, "edtPort")->clear();
+    type(child<QLineEdit>(form, "edtPort"), QString::number(port));
+    type(child<QLineEdit>(form, "edtDatabase"), QStringLiteral("shop"));
+    type(child<QLineEdit>(form, "edtUser"), QStringLiteral("till"));
+    type(child<QLineEdit>(form, "edtServerPassword"), password);
+}
+
+} // namespace
+
+class TestConnectWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void tillsJoinTheServerThroughTheWindow();
+
+private:
+    void firstTill(TNewShopForm &form, MessageRecorder &messages, const PasswordServer &server,
+                   const QString &folder);
+    void secondTill(TNewShopForm &form, MessageRecorder &messages, const PasswordServer &server);
+};
+
+void TestConnectWindow::firstTill(TNewShopForm &form, MessageRecorder &messages,
+                                  const PasswordServer &server, const QString &folder)
+{
+    typeServer(form, server.port(), QStringLiteral("wrong"));
+    QTest::mouseClick(child<QPushButton>(form, "BtnOk"), Qt::LeftButton);
+    // Said plainly, and the password is there to be typed again.
+    QCOMPARE(messages.shown().size(), 1);
+    QVERIFY(messages.last().startsWith(
+            QStringLiteral("服务器不接受这个用户名和密码，请检查后重新输入。")));
+    QCOMPARE(focusName(form), QStringLiteral("edtServerPassword"));
+    QVERIFY(form.isVisible());
+    QVERIFY(!QFile::exists(server.passwordFile()));
+
+    type(child<QLineEdit>(form, "edtServerPassword"), PasswordServer::tillPassword());
+    QTest::mouseClick(child<QPushButton>(form, "BtnOk"), Qt::LeftButton);
+    // The server's database is empty: it needs its first administrator.
+    QCOMPARE(messages.last(), QStringLiteral("请输入操作员！"));
+    QCOMPARE(focusName(form), QStringLiteral("edtAdminName"));
+    QVERIFY(!QFile::exists(connectionfile::path(folder)));
+
+    type(child<QLineEdit>(form, "edtAdminName"), QStringLiteral("boss"));
+    type(child<QLineEdit>(form, "edtPassword"), QStringLiteral("pw"));
+    type(child<QLineEdit>(form, "edtRepeat"), QStringLiteral("pw"));
+    QTest::mouseClick(child<QPushButton>(form, "BtnOk"), Qt::LeftButton);
+    QCOMPARE(messages.last(),
+             QStringLiteral("已在服务器上创建新店铺，请用操作员 boss 和刚才输入的密码登录。"));
+}
+
+void TestConnectWindow::secondTill(TNewShopForm &form, MessageRecorder &messages,
+                                   const PasswordServer &server)
+{
+    typeServer(form, server.port(), QString()); // the password file has it now
+    QTest::mouseClick(child<QPushButton>(form, "BtnOk"), Qt::LeftButton);
+    QCOMPARE(messages.shown(),
+             QStringList { QStringLiteral("已连接到服务器 till@127.0.0.1:%1/shop 上的店铺，"
+                                          "以后启动时都使用它。")
+                                   .arg(server.port()) });
+}
+
+void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
+{
+    PasswordServer server;
+    QTemporaryDir base;
+    const QString first = base.filePath(QStringLiteral("till1"));
+    MessageRecorder messages;
+
+    const auto chosen = chooseDatabase(first, EnvironmentSettings(), [&](const QString &path) {
+        TNewShopForm form(messages, path);
+        form.show();
+        firstTill(form, messages, server, first);
+        return form.result() == QDialog::Accepted;
+    });
+    QVERIFY(chosen);
+    QCOMPARE(chosen->kind, DatabaseKind::Server);
+    QCOMPARE(chosen->server.port, server.port());
+    QCOMPARE(modeOf(server.passwordFile()), QStringLiteral("600"));
+    QVERIFY(!fileText(connectionfile::path(first)).contains(PasswordServer::tillPassword()));
+    QVERIFY(!QFile::exists(first + QStringLiteral("/VXR_Member.vxr")));
+
+    // A second till: the server's shop is there, no administrator is asked for.
+    const QString second = base.filePath(QStringLiteral("till2"));
+    messages.clear();
+    const auto joined = chooseDatabase(second, EnvironmentSettings(), [&](const QString &path) {
+        TNewShopForm form(messages, path);
+        form.show();
+        secondTill(form, messages, server);
+        return form.result() == QDialog::Accepted;
+    });
+    QVERIFY(joined);
+
+    // The next start goes to the server without asking, and the administrator signs in.
+    const auto again = chooseDatabase(first, EnvironmentSettings(), [](const QString &) {
+        qFatal("the shop's server is known: nothing to offer");
+        return false;
+    });
+    QVERIFY(again);
+    Database db(*again, QStringLiteral("first"));
+    ShopSettings shop;
+    LoginContext login;
+    MessageRecorder signIn;
+    SystemClock clock;
+    AppContext ctx { db, shop, login, signIn, clock };
+    WindowRegistry reg(ctx, [](int) {});
+    TLoginForm &form = reg.login();
+    form.show();
+    QTest::keyClicks(child<QLineEdit>(form, "edtUserName"), QStringLiteral("boss"));
+    QTest::keyClicks(child<QLineEdit>(form, "edtUserPWD"), QStringLiteral("pw"));
+    QTest::keyClick(child<QLineEdit>(form, "edtUserPWD"), Qt::Key_Return);
+    QCOMPARE(signIn.shown(), QStringList());
+    QCOMPARE(login.MyAdminGroup, QStringLiteral("99"));
+    QCOMPARE(child<QLabel>(reg.mainWindow(), "StatusDatabase")->text(),
+             QStringLiteral("服务器：till@127.0.0.1:%1/shop").arg(server.port()));
+
+    // 【连接设置】 shows the kept server and takes another only once it was tried.
+    const bool shown = withModal(
+            [&reg] { child<QAction>(reg.mainWindow(), "MnuConnection")->trigger(); },
+            [&](QWidget &dialog) {
+                QCOMPARE(dialog.objectName(), QStringLiteral("TConnectForm"));
+                auto *database = child<QLineEdit>(dialog, "edtDatabase");
+                QCOMPARE(database->text(), QStringLiteral("shop"));
+                QCOMPARE(child<QLineEdit>(dialog, "edtPort")->text(),
+                         QString::number(server.port()));
+                database->clear();
+                type(database, QStringLiteral("other"));
+                // Kept for the shop's database only: typed again for another.
+                type(child<QLineEdit>(dialog, "edtServerPassword"), PasswordServer::tillPassword());
+                QTest::mouseClick(child<QPushButton>(dialog, "BtnOk"), Qt::LeftButton);
+                QVERIFY(signIn.last().startsWith(QStringLiteral("服务器上没有这个数据库")));
+                QCOMPARE(connectionfile::load(first)->server.database, QStringLiteral("shop"));
+                QVERIFY(dialog.isVisible());
+                database->clear();
+                type(database, QStringLiteral("shop"));
+                QTest::mouseClick(child<QPushButton>(dialog, "BtnOk"), Qt::LeftButton);
+                QCOMPARE(signIn.last(),
+                         QStringLiteral("连接设置已保存，下次启动程序时使用服务器 "
+                                        "till@127.0.0.1:%1/shop。")
+                                 .arg(server.port()));
+                QVERIFY(!dialog.isVisible());
+            });
+    QVERIFY(shown);
+}
+
+QTEST_MAIN(TestConnectWindow)
+#include "tst_connect_window.moc"
