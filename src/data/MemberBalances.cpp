@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace vxr {
 
 namespace {
@@ -136,7 +138,12 @@ LedgerEntry MemberBalances::apply(const BalanceChange &change, const Cashier &by
     const QString memo = storableText(change.memo, 150, QStringLiteral("备注"));
     const QString admin = operatorName(m_db, by);
 
-    Transaction tx(m_db);
+    // Inside a posting's transaction the change joins it rather than opening a
+    // savepoint (two round trips): a refusal comes before anything is written,
+    // and a failure after a write rolls the caller's whole transaction back.
+    std::optional<Transaction> own;
+    if (m_db.transactionDepth() == 0)
+        own.emplace(m_db);
     LedgerEntry entry;
     entry.before = hold(change.memberId);
     const Balances &before = entry.before;
@@ -164,7 +171,8 @@ LedgerEntry MemberBalances::apply(const BalanceChange &change, const Cashier &by
 
     entry.ledgerId = insertRow(m_db, change, entry, points, admin, memo, by);
 
-    tx.commit();
+    if (own)
+        own->commit();
     return entry;
 }
 

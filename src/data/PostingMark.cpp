@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <atomic>
+
 namespace vxr {
 
 namespace {
@@ -13,16 +15,23 @@ namespace {
 // Marks are asked for only while a till retries; after a month none is.
 constexpr int kKeptDays = 31;
 
+// The old marks go at most once an hour from each program: a statement less
+// in every posting, which over a slow link is a round trip less.
+std::atomic<qint64> nextPruneMs { 0 };
+
 } // namespace
 
 PostingMark::PostingMark() : m_key(QUuid::createUuid().toString(QUuid::WithoutBraces)) { }
 
 void PostingMark::write(const Database &db, qint64 made) const
 {
-    Query(db, QStringLiteral("DELETE FROM VxrPosting WHERE PostedAt < :before"))
-            .bindDateTime(QStringLiteral(":before"),
-                          QDateTime::currentDateTime().addDays(-kKeptDays))
-            .exec();
+    const QDateTime now = QDateTime::currentDateTime();
+    qint64 due = nextPruneMs.load();
+    if (now.toMSecsSinceEpoch() >= due
+        && nextPruneMs.compare_exchange_strong(due, now.toMSecsSinceEpoch() + 3600 * 1000))
+        Query(db, QStringLiteral("DELETE FROM VxrPosting WHERE PostedAt < :before"))
+                .bindDateTime(QStringLiteral(":before"), now.addDays(-kKeptDays))
+                .exec();
     Query(db, QStringLiteral("INSERT INTO VxrPosting (PostingKey, Made) VALUES (:key, :made)"))
             .bind(QStringLiteral(":key"), m_key)
             .bind(QStringLiteral(":made"), made)

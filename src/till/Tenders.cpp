@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace vxr {
 
@@ -82,15 +83,39 @@ QList<Tender> Tenders::offered() const
     return list;
 }
 
+QList<Tender> Tenders::ofKinds(const QList<TenderKind> &kinds) const
+{
+    // One read for every kind asked: over a slow link each statement is a round trip.
+    QStringList marks;
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        marks << QStringLiteral(":k%1").arg(i);
+    Query q(m_db,
+            kListColumns + QStringLiteral("where PayTypeKind in (%1)").arg(marks.join(u", "))
+                    + kListOrder);
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        q.bind(marks[i], int(kinds[i]));
+    q.exec();
+    QList<std::optional<Tender>> first(kinds.size());
+    while (q.next()) {
+        const Tender t = tenderOf(q);
+        const qsizetype at = kinds.indexOf(t.kind);
+        if (at >= 0 && !first[at])
+            first[at] = t;
+    }
+    QList<Tender> found;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        if (!first[i])
+            throw DbError(QStringLiteral("支付方式中没有%1，请用 vxr-initdb --upgrade 升级数据库。")
+                                  .arg(kinds[i] == TenderKind::Cash ? QStringLiteral("现金")
+                                                                    : QStringLiteral("储值卡")));
+        found.append(*first[i]);
+    }
+    return found;
+}
+
 Tender Tenders::ofKind(TenderKind kind) const
 {
-    Query q(m_db, kListColumns + QStringLiteral("where PayTypeKind = :kind") + kListOrder);
-    q.bind(QStringLiteral(":kind"), int(kind)).exec();
-    if (!q.next())
-        throw DbError(QStringLiteral("支付方式中没有%1，请用 vxr-initdb --upgrade 升级数据库。")
-                              .arg(kind == TenderKind::Cash ? QStringLiteral("现金")
-                                                            : QStringLiteral("储值卡")));
-    return tenderOf(q);
+    return ofKinds({ kind }).first();
 }
 
 Tender Tenders::cash() const
@@ -125,10 +150,16 @@ QList<TenderAmount> Tenders::ofPayment(Money amount, Money card, const TenderAmo
                 other.tender.name, other.amount.toGeneralText(), (amount - card).toGeneralText()));
     QList<TenderAmount> parts;
     const Money rest = amount - card - other.amount;
+    QList<TenderKind> kinds;
     if (!rest.isZero())
-        parts.append({ cash(), rest, {} });
+        kinds << TenderKind::Cash;
     if (!card.isZero())
-        parts.append({ storedValue(), card, {} });
+        kinds << TenderKind::StoredValue;
+    const QList<Tender> tenders = kinds.isEmpty() ? QList<Tender>() : ofKinds(kinds);
+    if (!rest.isZero())
+        parts.append({ tenders.first(), rest, {} });
+    if (!card.isZero())
+        parts.append({ tenders.last(), card, {} });
     if (!other.amount.isZero())
         parts.append({ this->other(other.tender.id), other.amount, other.reference });
     return parts;
@@ -136,34 +167,47 @@ QList<TenderAmount> Tenders::ofPayment(Money amount, Money card, const TenderAmo
 
 void Tenders::write(const TenderPosting &posting, const QList<TenderAmount> &amounts) const
 {
+    // Every row in one statement: over a slow link each statement is a round trip.
     const bool stamped = posting.at.isValid();
+    QStringList rows;
+    QList<std::pair<const TenderAmount *, QString>> written;
     for (const TenderAmount &a : amounts) {
         if (a.amount.isZero())
             continue;
         const QString reference =
                 storableText(a.reference.trimmed(), ReferenceLength, QStringLiteral("参考号"));
-        Query q(m_db,
-                QStringLiteral("INSERT INTO S_PayDetail (Kind, SaleID, ReturnID, LedgerID, "
-                               "PayTypeID, Amount, PayRef, AdminID, StoreID")
-                        + (stamped ? QStringLiteral(", PayDate") : QString())
-                        + QStringLiteral(") VALUES (:kind, :sale, :ret, :ledger, :tender, "
-                                         ":amount, :ref, :admin, :store")
-                        + (stamped ? QStringLiteral(", :at") : QString()) + QStringLiteral(")"));
-        q.bind(QStringLiteral(":kind"), posting.kind)
-                .bind(QStringLiteral(":sale"), posting.saleId)
-                .bind(QStringLiteral(":ret"), posting.returnId)
-                .bind(QStringLiteral(":ledger"), posting.ledgerId)
-                .bind(QStringLiteral(":tender"), a.tender.id)
-                .bindMoney(QStringLiteral(":amount"), a.amount)
-                .bind(QStringLiteral(":ref"),
-                      reference.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                          : QVariant(reference))
-                .bind(QStringLiteral(":admin"), posting.adminId)
-                .bind(QStringLiteral(":store"), posting.storeId);
-        if (stamped)
-            q.bindDateTime(QStringLiteral(":at"), posting.at);
-        q.exec();
+        const QString n = QString::number(written.size());
+        rows << QStringLiteral(
+                        "(:kind, :sale, :ret, :ledger, :tender%1, :amount%1, :ref%1, :admin, "
+                        ":store%2)")
+                        .arg(n, stamped ? QStringLiteral(", :at") : QString());
+        written.append({ &a, reference });
     }
+    if (written.isEmpty())
+        return;
+    Query q(m_db,
+            QStringLiteral("INSERT INTO S_PayDetail (Kind, SaleID, ReturnID, LedgerID, PayTypeID, "
+                           "Amount, PayRef, AdminID, StoreID")
+                    + (stamped ? QStringLiteral(", PayDate") : QString())
+                    + QStringLiteral(") VALUES ") + rows.join(u", "));
+    q.bind(QStringLiteral(":kind"), posting.kind)
+            .bind(QStringLiteral(":sale"), posting.saleId)
+            .bind(QStringLiteral(":ret"), posting.returnId)
+            .bind(QStringLiteral(":ledger"), posting.ledgerId)
+            .bind(QStringLiteral(":admin"), posting.adminId)
+            .bind(QStringLiteral(":store"), posting.storeId);
+    if (stamped)
+        q.bindDateTime(QStringLiteral(":at"), posting.at);
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QString n = QString::number(i);
+        const auto &[a, reference] = written[i];
+        q.bind(QStringLiteral(":tender") + n, a->tender.id)
+                .bindMoney(QStringLiteral(":amount") + n, a->amount)
+                .bind(QStringLiteral(":ref") + n,
+                      reference.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                          : QVariant(reference));
+    }
+    q.exec();
 }
 
 QString Tenders::rowsSql()

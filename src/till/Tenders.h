@@ -109,6 +109,8 @@ public:
 
 private:
     Tender ofKind(TenderKind kind) const;
+    // The first tender of each kind, in the kinds' order.
+    QList<Tender> ofKinds(const QList<TenderKind> &kinds) const;
     QList<TenderAmount> amountsOf(const QString &where, const QString &placeholder,
                                   qint64 id) const;
 

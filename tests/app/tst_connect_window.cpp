@@ -145,6 +145,8 @@ void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
     SystemClock clock;
     AppContext ctx { db, shop, login, signIn, clock };
     WindowRegistry reg(ctx, [](int) {});
+    // The first till's data folder, where 【连接设置】 keeps what it saves.
+    reg.setDataFolder(first);
     TLoginForm &form = reg.login();
     form.show();
     QTest::keyClicks(child<QLineEdit>(form, "edtUserName"), QStringLiteral("boss"));

@@ -380,19 +380,27 @@ void TestDataStore::listsForTheSaleWindows()
     QCOMPARE(lists.discounts().defaultIndex, 0);
 }
 
+namespace {
+
+// Brands 品牌1 … 品牌N; BrandOrder alternates 1, 0 so a grid can be ordered by it.
+void addBrands(TestDatabase &t, int n)
+{
+    Transaction tx(t.db());
+    for (int i = 1; i <= n; ++i)
+        Query(t.db(),
+              QStringLiteral("insert into SL_Brand (BrandName, BrandOrder) values (:n, :o)"))
+                .bind(QStringLiteral(":n"), QStringLiteral("品牌%1").arg(i))
+                .bind(QStringLiteral(":o"), i % 2)
+                .exec();
+    tx.commit();
+}
+
+} // namespace
+
 void TestDataStore::pagedModelFetchesAsItScrolls()
 {
     TestDatabase t;
-    {
-        Transaction tx(t.db());
-        for (int i = 1; i <= 450; ++i)
-            Query(t.db(),
-                  QStringLiteral("insert into SL_Brand (BrandName, BrandOrder) values (:n, :o)"))
-                    .bind(QStringLiteral(":n"), QStringLiteral("品牌%1").arg(i))
-                    .bind(QStringLiteral(":o"), i % 2)
-                    .exec();
-        tx.commit();
-    }
+    addBrands(t, 450);
     PagedQueryModel model;
     model.setQuery(t.db(),
                    QStringLiteral("select BrandID as 编号, BrandName as 名称 from SL_Brand "
@@ -442,16 +450,7 @@ void TestDataStore::pagedModelHoldsAWindow()
     QFETCH(bool, descending);
     QFETCH(int, pageSize);
     TestDatabase t;
-    {
-        Transaction tx(t.db());
-        for (int i = 1; i <= 450; ++i)
-            Query(t.db(),
-                  QStringLiteral("insert into SL_Brand (BrandName, BrandOrder) values (:n, :o)"))
-                    .bind(QStringLiteral(":n"), QStringLiteral("品牌%1").arg(i))
-                    .bind(QStringLiteral(":o"), i % 2)
-                    .exec();
-        tx.commit();
-    }
+    addBrands(t, 450);
     // The odd IDs in the grid's order, worked out here.
     QList<int> expected;
     for (int id = 1; id <= 449; id += 2)
