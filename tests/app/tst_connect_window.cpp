@@ -164,6 +164,9 @@ void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
                 QCOMPARE(dialog.objectName(), QStringLiteral("TConnectForm"));
                 auto *database = child<QLineEdit>(dialog, "edtDatabase");
                 QCOMPARE(database->text(), QStringLiteral("shop"));
+                // Esc does not drop what was typed.
+                QTest::keyClick(database, Qt::Key_Escape);
+                QVERIFY(dialog.isVisible());
                 QCOMPARE(child<QLineEdit>(dialog, "edtPort")->text(),
                          QString::number(server.port()));
                 database->clear();

@@ -159,6 +159,9 @@ void TstTagPrintUi::printerFailureIsSaid()
              QStringList { Messages::withDetail(TTagPrintForm::PrintError,
                                                 QStringLiteral("printer offline")) });
     QVERIFY(d.form->isVisible());
+    // Esc keeps the window and the copies typed in it.
+    QTest::keyClick(d.form.get(), Qt::Key_Escape);
+    QVERIFY(d.form->isVisible());
 }
 
 QTEST_MAIN(TstTagPrintUi)

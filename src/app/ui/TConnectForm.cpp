@@ -46,7 +46,8 @@ TConnectForm::TConnectForm(Messages &messages, QString dataFolder,
     m_server->setGeometry(12, 88, 330, 214);
     setTabOrder(m_server, ui->BtnOk);
     fixWindowSize(this, QSize(352, 350));
-    applyKeyboardRules(this, true);
+    // Esc keeps what was typed; 取消/关闭 close the window.
+    applyKeyboardRules(this, false);
     ui->lblNow->setText(current.kind == DatabaseKind::Server
                                 ? QStringLiteral("现在使用店里的服务器：%1").arg(now)
                                 : QStringLiteral("现在使用本机的数据库：%1").arg(now));

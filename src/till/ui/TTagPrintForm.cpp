@@ -41,7 +41,8 @@ TTagPrintForm::TTagPrintForm(AppContext &ctx, const QList<TagProduct> &products,
     ui->setupUi(this);
     setObjectName(QStringLiteral("TTagPrintForm"));
     fixWindowSize(this, QSize(660, 420));
-    applyKeyboardRules(this, true);
+    // Esc keeps what was typed; 取消/关闭 close the window.
+    applyKeyboardRules(this, false);
     ui->lblPrinter->setText(QStringLiteral("标签打印机：%1    标签尺寸：%2")
                                     .arg(m_settings.tagPrinter.isEmpty()
                                                  ? QStringLiteral("默认打印机")
