@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DaySummary.h"
+#include "data/DayTenders.h"
 #include "data/Dialect.h"
 #include "data/Query.h"
 
@@ -64,24 +65,12 @@ QList<DayTakings> SalesFigures::takingsPerDay(const QDate &from, const QDate &to
     QMap<QDate, Money> byDay;
     for (const DayFigures &day : daysummary::read(m_db, from, to))
         byDay[day.day] = day.amount;
-    // What the card and the other tenders took of each day's sales; the rest
-    // is cash.
-    Query paid(m_db,
-               QStringLiteral("select %1 as SaleDay, v.PayTypeID as PayTypeID, "
-                              "SUM(v.Amount) as Amount from ")
-                               .arg(m_db.dialect().dayOf(QStringLiteral("v.PayDate")))
-                       + Tenders::rowsSql()
-                       + QStringLiteral(" v where v.Kind = :sale and v.PayDate >= :from and "
-                                        "v.PayDate < :to group by %1, v.PayTypeID")
-                                 .arg(m_db.dialect().dayOf(QStringLiteral("v.PayDate"))));
-    paid.bind(QStringLiteral(":sale"), payment::Sale);
-    bindRange(paid, from, to);
-    paid.exec();
+    // What the card and the other tenders took of each day's sales, as kept
+    // day by day; the rest is cash.
     QMap<QDate, QMap<qint64, Money>> paidByDay;
-    while (paid.next())
-        paidByDay[Dialect::toDate(paid.value(QStringLiteral("SaleDay")))]
-                 [paid.integer(QStringLiteral("PayTypeID"))] +=
-                paid.money(QStringLiteral("Amount"));
+    for (const DayTender &paid : daytenders::read(m_db, from, to))
+        if (paid.kind == payment::Sale)
+            paidByDay[paid.day][paid.tenderId] += paid.amount;
 
     const QList<Tender> tenders = Tenders(m_db).all();
     QList<Tender> used;

@@ -2,11 +2,13 @@
 
 #include "data/Database.h"
 #include "data/DaySummary.h"
+#include "data/DayTenders.h"
 #include "data/Money.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace vxr {
 
@@ -62,9 +64,19 @@ ReturnTotals Statistics::returns(const QDate &from, const QDate &to) const
 
 QList<TenderTakings> Statistics::takingsByTender(const QDate &from, const QDate &to) const
 {
+    // The days' takings as kept day by day: a year is a few rows a day.
+    QHash<qint64, TenderTakings> byTender;
+    for (const DayTender &paid : daytenders::read(m_db, from, to)) {
+        TenderTakings &t = byTender[paid.tenderId];
+        if (paid.kind == payment::Sale)
+            t.sales += paid.amount;
+        else if (paid.kind == payment::Return)
+            t.refunds -= paid.amount;
+    }
     QList<TenderTakings> takings;
-    for (TenderTakings t : Tenders(m_db).takings(startOf(from), startOf(to.addDays(1)))) {
-        t.topUps = Money();
+    for (const Tender &tender : Tenders(m_db).all()) {
+        TenderTakings t = byTender.value(tender.id);
+        t.tender = tender;
         if (!t.sales.isZero() || !t.refunds.isZero())
             takings.append(t);
     }

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "DaySummary.h"
+#include "DayTenders.h"
 #include "DbError.h"
 #include "MemberBalances.h"
 #include "Query.h"
@@ -677,6 +678,7 @@ void create(const Database &db, const FirstOperator &admin)
     createAudit(db);
     createDailyFigures(db);
     createIndexes(db, kVersion13);
+    daytenders::create(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -751,6 +753,8 @@ int upgrade(const Database &db)
         createDailyFigures(db);
     if (from < 13)
         createIndexes(db, kVersion13);
+    if (from < 16)
+        daytenders::create(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -209,34 +209,46 @@ void TestInitdb::upgradeOfCurrentDatabaseChangesNothing()
 void TestInitdb::wrongDailyFiguresAreRebuilt_data()
 {
     QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("spoil"); // rows written into a summary alone
+    QTest::addColumn<QString>("said");
     QTest::addColumn<QString>("after"); // what a second run says
-    QTest::newRow("check") << QStringLiteral("--check")
-                           << QStringLiteral("每日汇总与销售记录一致。\n");
-    QTest::newRow("upgrade") << QStringLiteral(
-            "--upgrade") << QStringLiteral("数据库已是最新版本 %1。\n").arg(schema::CurrentVersion);
+    const QString sales = QStringLiteral("insert into VxrDaySales (SaleDay, Sales) values "
+                                         "('2026-01-01', 3);");
+    const QString salesSaid = QStringLiteral(
+            "每日汇总有 1 天与销售记录不符（2026-01-01 至 2026-01-01），已按销售记录重建。\n");
+    // 3 yuan in cash on one day and 1 on another, in ten-thousandths.
+    const QString tenders =
+            QStringLiteral("insert into VxrDayTenders (SaleDay, Kind, PayTypeID, Amount) values "
+                           "('2026-01-01', '销售', -1, 30000), ('2026-02-03', '退货', 1, -10000);");
+    const QString tendersSaid = QStringLiteral("每日收款汇总有 2 天与收款记录不符（2026-01-01 至 "
+                                               "2026-02-03），已按收款记录重建。\n");
+    const QString agree =
+            QStringLiteral("每日汇总与销售记录一致。\n每日收款汇总与收款记录一致。\n");
+    const QString latest = QStringLiteral("数据库已是最新版本 %1。\n").arg(schema::CurrentVersion);
+    QTest::newRow("check, sales") << QStringLiteral("--check") << sales << salesSaid << agree;
+    QTest::newRow("upgrade, sales") << QStringLiteral("--upgrade") << sales << salesSaid << latest;
+    QTest::newRow("check, tenders") << QStringLiteral("--check") << tenders << tendersSaid << agree;
+    QTest::newRow("upgrade, tenders")
+            << QStringLiteral("--upgrade") << tenders << tendersSaid << latest;
 }
 
 void TestInitdb::wrongDailyFiguresAreRebuilt()
 {
     QFETCH(QString, option);
+    QFETCH(QString, spoil);
+    QFETCH(QString, said);
     QFETCH(QString, after);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.vxr"));
     QCOMPARE(runInitdb({ path }, dir.path()), 0);
-    // Three sales on a day that has none, written into the summary alone.
     QProcess shell;
-    shell.start(QStringLiteral("sqlite3"),
-                { path,
-                  QStringLiteral("insert into VxrDaySales (SaleDay, Sales) values "
-                                 "('2026-01-01', 3);") });
+    shell.start(QStringLiteral("sqlite3"), { path, spoil });
     QVERIFY(shell.waitForFinished(60000));
     QCOMPARE(shell.exitCode(), 0);
 
     QString output;
     QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
-    QVERIFY2(output.startsWith(QStringLiteral("每日汇总有 1 天与销售记录不符（2026-01-01 至 "
-                                              "2026-01-01），已按销售记录重建。\n")),
-             qPrintable(output));
+    QVERIFY2(output.contains(said), qPrintable(output));
     QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
     QCOMPARE(output, after);
 }

@@ -6,7 +6,9 @@
 #include "PostedSales.h"
 #include "ShopFixture.h"
 #include "TwoTills.h"
+#include "data/DayTenders.h"
 #include "data/DbError.h"
+#include "data/Dialect.h"
 #include "data/Query.h"
 #include "data/Schema.h"
 #include "data/UserError.h"
@@ -18,7 +20,10 @@
 #include "till/SaleRecords.h"
 #include "till/Tenders.h"
 
+#include <QMap>
 #include <QTest>
+
+#include <tuple>
 
 using namespace vxr;
 using namespace vxr::test;
@@ -68,6 +73,60 @@ qint64 salesNotAddingUp(ShopFixture &s)
             "S_PayDetail p where p.SaleID = s.SaleID and p.Kind = '销售')"));
 }
 
+const QDate kEver(2000, 1, 1);
+const QDate kNever(2100, 1, 1);
+
+using DayKey = std::tuple<QDate, QString, qint64>;
+
+// "day kind tender amount", in order of day, kind and tender.
+QStringList asTakings(const Database &db, const QMap<DayKey, Money> &sums)
+{
+    const QList<Tender> list = Tenders(db).all();
+    QStringList rows;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        if (it.value().isZero())
+            continue;
+        const auto &[day, kind, id] = it.key();
+        QString name = QStringLiteral("#%1").arg(id);
+        for (const Tender &t : list)
+            if (t.id == id)
+                name = t.name;
+        rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(day.toString(Qt::ISODate), kind, name, it.value().toGeneralText());
+    }
+    return rows;
+}
+
+// The takings per day and tender as kept.
+QStringList keptTakings(const Database &db)
+{
+    QMap<DayKey, Money> sums;
+    for (const DayTender &d : daytenders::read(db, kEver, kNever))
+        sums[{ d.day, d.kind, d.tenderId }] += d.amount;
+    return asTakings(db, sums);
+}
+
+// The same added up from the tender rows' view, row by row.
+QStringList viewTakings(const Database &db)
+{
+    Query q(db,
+            QStringLiteral("select v.Kind, v.PayTypeID, v.Amount, v.PayDate from ")
+                    + Tenders::rowsSql()
+                    + QStringLiteral(" v where v.Kind in (:sale, :ret) and v.PayDate >= :from "
+                                     "and v.PayDate < :to"));
+    q.bind(QStringLiteral(":sale"), payment::Sale)
+            .bind(QStringLiteral(":ret"), payment::Return)
+            .bindDateTime(QStringLiteral(":from"), QDateTime(kEver, QTime(0, 0)))
+            .bindDateTime(QStringLiteral(":to"), QDateTime(kNever, QTime(0, 0)))
+            .exec();
+    QMap<DayKey, Money> sums;
+    while (q.next())
+        sums[{ Dialect::toDateTime(q.value(QStringLiteral("PayDate"))).date(),
+               q.text(QStringLiteral("Kind")), q.integer(QStringLiteral("PayTypeID")) }] +=
+                q.money(QStringLiteral("Amount"));
+    return asTakings(db, sums);
+}
+
 } // namespace
 
 class TestTenders : public QObject
@@ -83,6 +142,9 @@ private Q_SLOTS:
     void returnsPayBackByTender();
     void twoTillsPostingAtOnce();
     void upgradeReadsOlderPostingsAsTheLedgerSays();
+    void takingsPerDayKeptAsTheRowsSay_data();
+    void takingsPerDayKeptAsTheRowsSay();
+    void takingsPerDayCheckedAndRebuilt();
 };
 
 void TestTenders::newShopHasTheTenders()
@@ -403,6 +465,11 @@ void TestTenders::returnsPayBackByTender()
     QCOMPARE(takings[2].tender.name, QStringLiteral("微信"));
     QCOMPARE(takings[2].sales, money("400"));
     QCOMPARE(takings[2].refunds, money("200"));
+    QCOMPARE(keptTakings(s.db()),
+             split("2026-03-14 退货 现金 -207,2026-03-14 退货 储值卡 -100,2026-03-14 退货 微信 "
+                   "-200,2026-03-14 销售 现金 214,2026-03-14 销售 储值卡 100,2026-03-14 销售 微信 "
+                   "400"));
+    QCOMPARE(viewTakings(s.db()), keptTakings(s.db()));
 }
 
 void TestTenders::twoTillsPostingAtOnce()
@@ -457,6 +524,12 @@ void TestTenders::twoTillsPostingAtOnce()
              money("300") - money("10").times(rounds));
     QCOMPARE(posted.balances(posted.memberId(QStringLiteral("8004"))).storedValue,
              money("520.5") - money("10").times(rounds));
+    // Kept per day as the rows say: 16 sales of 5 in cash, 10 from the card, 20
+    // by WeChat.
+    QCOMPARE(keptTakings(s.db()),
+             split("2026-03-14 销售 现金 80,2026-03-14 销售 储值卡 160,2026-03-14 销售 微信 320"));
+    QCOMPARE(viewTakings(s.db()), keptTakings(s.db()));
+    QCOMPARE(daytenders::check(s.db()), QList<QDate>());
 }
 
 void TestTenders::upgradeReadsOlderPostingsAsTheLedgerSays()
@@ -502,11 +575,125 @@ void TestTenders::upgradeReadsOlderPostingsAsTheLedgerSays()
                                            posted.tender(QStringLiteral("支付宝"), "10"));
     QCOMPARE(asRows(tenders.ofSale(after)), split("支付宝 10"));
     QCOMPARE(asRows(tenders.ofSale(sale)), split("现金 30,储值卡 20"));
+    // Kept per day from the upgrade on: the older postings as the ledger says.
+    QCOMPARE(keptTakings(s.db()),
+             split("2026-03-14 退货 现金 -5,2026-03-14 退货 储值卡 -20,2026-03-14 销售 现金 "
+                   "249,2026-03-14 销售 储值卡 20,2026-03-14 销售 支付宝 10"));
+    QCOMPARE(viewTakings(s.db()), keptTakings(s.db()));
 
     // Upgrading again adds no tenders; the rows are append-only again.
     QCOMPARE(schema::upgrade(s.db()), schema::CurrentVersion);
     QCOMPARE(tenders.all().size(), 5);
     QVERIFY_THROWS_EXCEPTION(DbError, s.t.exec(QStringLiteral("delete from S_PayDetail")));
+}
+
+void TestTenders::takingsPerDayKeptAsTheRowsSay_data()
+{
+    QTest::addColumn<QStringList>("statements"); // by hand or by another program
+    QTest::addColumn<QStringList>("takings");
+
+    // See the history in the test: a sale with rows on the 14th, two without
+    // rows (the 13th with 30 from the card, the 15th all cash), a return
+    // without rows on the 15th; the top-up is no takings.
+    const QStringList before =
+            split("2026-03-13 销售 现金 50,2026-03-13 销售 储值卡 30,2026-03-14 销售 现金 "
+                  "57,2026-03-14 销售 储值卡 100,2026-03-14 销售 微信 200,2026-03-15 退货 现金 "
+                  "-5,2026-03-15 退货 储值卡 -20,2026-03-15 销售 现金 219");
+    const auto changed = [&before](std::initializer_list<std::pair<int, const char *>> rows) {
+        QStringList list = before;
+        for (auto it = std::rbegin(rows); it != std::rend(rows); ++it) {
+            if (it->second)
+                list[it->first] = QString::fromUtf8(it->second);
+            else
+                list.removeAt(it->first);
+        }
+        return list;
+    };
+    QTest::newRow("as posted and written") << QStringList() << before;
+    QTest::newRow("rows written for a sale without them, two in one statement") << QStringList {
+        QStringLiteral("insert into S_PayDetail (Kind, SaleID, PayTypeID, Amount, PayDate) values "
+                       "('销售', 901, 4, 200, '2026-03-15 09:00:00'), ('销售', 901, 1, 19, "
+                       "'2026-03-15 09:00:00')")
+    } << changed({ { 7, "2026-03-15 销售 现金 19" } }) + split("2026-03-15 销售 微信 200");
+    QTest::newRow("a row written for a return without them, the next day") << QStringList {
+        QStringLiteral("insert into S_PayDetail (Kind, SaleID, ReturnID, PayTypeID, Amount, "
+                       "PayDate) values ('退货', 900, (select max(ReturnID) from S_Return), 1, "
+                       "-25, '2026-03-16 08:00:00')")
+    } << changed({ { 5, nullptr }, { 6, nullptr } }) + split("2026-03-16 退货 现金 -25");
+    QTest::newRow("the card part of a sale without rows written after it") << QStringList {
+        QStringLiteral("insert into User_Ledger (UserID, Kind, ChuZhiChange, SaleID) values (1, "
+                       "'消费', -19, 901)")
+    } << changed({ { 7, "2026-03-15 销售 现金 200" } }) + split("2026-03-15 销售 储值卡 19");
+    QTest::newRow("a sale without rows moved to the next day, its amount changed")
+            << QStringList { QStringLiteral("update S_Sale set PriceAll = 90, SaleDate = "
+                                            "'2026-03-14 20:00:00' where SaleID = 900") }
+            << changed({ { 0, nullptr },
+                         { 1, nullptr },
+                         { 2, "2026-03-14 销售 现金 117" },
+                         { 3, "2026-03-14 销售 储值卡 130" } });
+    QTest::newRow("both sales without rows deleted in one statement")
+            << QStringList { QStringLiteral("delete from S_Sale where SaleID in (900, 901)") }
+            << changed({ { 0, nullptr }, { 1, nullptr }, { 7, nullptr } });
+    QTest::newRow("a sale with rows deleted, its rows kept") << QStringList {
+        QStringLiteral("delete from S_Sale where SaleID in (select SaleID from S_PayDetail)")
+    } << before;
+    QTest::newRow("a sale without rows and without an amount") << QStringList {
+        QStringLiteral("update S_Sale set PriceAll = NULL where SaleID = 900")
+    } << changed({ { 0, nullptr } });
+}
+
+void TestTenders::takingsPerDayKeptAsTheRowsSay()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, takings);
+
+    // On the 14th 8001 pays 357: 100 from the card, 200 by WeChat, 57 in cash;
+    // 8003 tops up 100 by WeChat.
+    ShopFixture s;
+    PostedSales posted(s);
+    posted.memberSale(QStringLiteral("8001"), QStringLiteral("150x2@0;57x1@0"), "100", 1,
+                      posted.tender(QStringLiteral("微信"), "200", QStringLiteral("W88")));
+    posted.topUp(posted.memberId(QStringLiteral("8003")), "100", 1,
+                 posted.tender(QStringLiteral("微信"), "100"));
+    // Written without rows, as the stock system does: 80 on the 13th, 30 of it
+    // from the card; 219 on the 15th; a return of 25 of the first on the 15th,
+    // 20 to the card and 5 in cash.
+    for (const char *sql :
+         { "insert into S_Sale (SaleID, UserID, PriceAll, SaleDate) values (900, 1, 80, "
+           "'2026-03-13 10:00:00')",
+           "insert into User_Ledger (UserID, Kind, ChuZhiChange, SaleID) values (1, '消费', -30, "
+           "900)",
+           "insert into S_Sale (SaleID, UserID, PriceAll, SaleDate) values (901, 0, 219, "
+           "'2026-03-15 09:00:00')",
+           "insert into S_Return (SaleID, ReturnDate, PriceAll, CardRefund, CashRefund) values "
+           "(900, '2026-03-15 11:00:00', 25, 20, 5)" })
+        s.t.exec(QString::fromUtf8(sql));
+    for (const QString &sql : statements)
+        s.t.exec(sql);
+
+    QCOMPARE(keptTakings(s.db()), takings);
+    QCOMPARE(viewTakings(s.db()), takings);
+    QCOMPARE(daytenders::check(s.db()), QList<QDate>());
+}
+
+void TestTenders::takingsPerDayCheckedAndRebuilt()
+{
+    ShopFixture s;
+    PostedSales posted(s);
+    posted.memberSale(QStringLiteral("8001"), QStringLiteral("50x1@0"), "20");
+    s.t.exec(QStringLiteral("insert into S_Sale (SaleID, UserID, PriceAll, SaleDate) values (900, "
+                            "0, 219, '2026-03-15 09:00:00')"));
+    // Spoiled around the triggers: the check names the days, the rebuild
+    // mends them.
+    s.t.exec(QStringLiteral("update VxrDayTenders set Amount = Amount + 1"));
+    s.t.exec(QStringLiteral("insert into VxrDayTenders (SaleDay, Kind, PayTypeID, Amount) values "
+                            "('2026-03-01', '销售', 1, 5)"));
+    QCOMPARE(daytenders::check(s.db()),
+             QList<QDate>({ QDate(2026, 3, 1), QDate(2026, 3, 14), QDate(2026, 3, 15) }));
+    daytenders::rebuild(s.db());
+    QCOMPARE(daytenders::check(s.db()), QList<QDate>());
+    QCOMPARE(keptTakings(s.db()),
+             split("2026-03-14 销售 现金 30,2026-03-14 销售 储值卡 20,2026-03-15 销售 现金 219"));
 }
 
 QTEST_GUILESS_MAIN(TestTenders)

@@ -7,6 +7,7 @@
 
 #include "data/Database.h"
 #include "data/DaySummary.h"
+#include "data/DayTenders.h"
 #include "data/InputChecks.h"
 #include "data/NewShop.h"
 #include "data/PrivateFiles.h"
@@ -39,23 +40,33 @@ QTextStream &err()
     return stream;
 }
 
-// Compares the daily summary with the base tables and builds it again when a
-// day disagrees (written around its triggers: a TRUNCATE, triggers dropped).
-// Says so when it did, and, when asked, that they agree.
-void checkDailyFigures(const Database &db, bool sayWhenRight)
+// Compares a daily summary with the base tables and builds it again when a day
+// disagrees (written around its triggers: a TRUNCATE, triggers dropped). Says
+// so when it did, and, when asked, that they agree.
+void checkSummary(const Database &db, bool sayWhenRight, QList<QDate> (*check)(const Database &),
+                  void (*rebuild)(const Database &), const QString &summary, const QString &records)
 {
-    const QList<QDate> differ = daysummary::check(db);
+    const QList<QDate> differ = check(db);
     if (differ.isEmpty()) {
         if (sayWhenRight)
-            out() << QStringLiteral("每日汇总与销售记录一致。") << Qt::endl;
+            out() << QStringLiteral("%1与%2一致。").arg(summary, records) << Qt::endl;
         return;
     }
-    daysummary::rebuild(db);
-    out() << QStringLiteral("每日汇总有 %1 天与销售记录不符（%2 至 %3），已按销售记录重建。")
+    rebuild(db);
+    out() << QStringLiteral("%1有 %2 天与%3不符（%4 至 %5），已按%3重建。")
+                     .arg(summary)
                      .arg(differ.size())
-                     .arg(differ.first().toString(QStringLiteral("yyyy-MM-dd")),
+                     .arg(records, differ.first().toString(QStringLiteral("yyyy-MM-dd")),
                           differ.last().toString(QStringLiteral("yyyy-MM-dd")))
           << Qt::endl;
+}
+
+void checkDailyFigures(const Database &db, bool sayWhenRight)
+{
+    checkSummary(db, sayWhenRight, daysummary::check, daysummary::rebuild,
+                 QStringLiteral("每日汇总"), QStringLiteral("销售记录"));
+    checkSummary(db, sayWhenRight, daytenders::check, daytenders::rebuild,
+                 QStringLiteral("每日收款汇总"), QStringLiteral("收款记录"));
 }
 
 int checkDatabase(const ConnectionSettings &settings)
@@ -125,8 +136,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption adminPassword(QStringLiteral("admin-password"),
                                            QStringLiteral("第一个管理员的密码（默认 admin）。"),
                                            QStringLiteral("PW"), QStringLiteral("admin"));
-    const QCommandLineOption check(QStringLiteral("check"),
-                                   QStringLiteral("核对每日汇总与销售记录，不符时重建。"));
+    const QCommandLineOption check(
+            QStringLiteral("check"),
+            QStringLiteral("核对每日汇总、每日收款汇总与销售、收款记录，不符时重建。"));
     parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
