@@ -206,28 +206,34 @@ QString baseFigures(const Database &db, bool inRange)
                  d.points, d.pieceLine, d.pieces, refundOf(QStringLiteral("r")));
 }
 
+// A whole number as either engine gives it: the file engine as an integer,
+// PostgreSQL's sums as NUMERIC text.
+qint64 wholeOf(const QVariant &v)
+{
+    const int type = v.metaType().id();
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        return v.toLongLong();
+    return v.toString().section(QLatin1Char('.'), 0, 0).toLongLong();
+}
+
 QList<DayFigures> readFigures(Query &q)
 {
+    // The day, then the columns in the table's order, read by position: a year
+    // is thousands of values, and looking each up by name and reading it
+    // through its text cost more than the reading itself.
     QList<DayFigures> days;
     while (q.next()) {
         DayFigures f;
-        f.day = Dialect::toDate(q.value(QStringLiteral("SaleDay")));
-        // PostgreSQL sums whole numbers as NUMERIC: read as text, then whole.
-        const auto whole = [&q](const char *column) {
-            return q.value(QString::fromLatin1(column))
-                    .toString()
-                    .section(QLatin1Char('.'), 0, 0)
-                    .toLongLong();
-        };
-        f.sales = whole("Sales");
-        f.amountLines = whole("AmountLines");
-        f.amount = Money::fromUnits(whole("Amount"));
-        f.pointLines = whole("PointLines");
-        f.points = whole("Points");
-        f.pieceLines = whole("PieceLines");
-        f.pieces = whole("Pieces");
-        f.returns = whole("Returns");
-        f.returnAmount = Money::fromUnits(whole("ReturnAmount"));
+        f.day = Dialect::toDate(q.value(0));
+        f.sales = wholeOf(q.value(1));
+        f.amountLines = wholeOf(q.value(2));
+        f.amount = Money::fromUnits(wholeOf(q.value(3)));
+        f.pointLines = wholeOf(q.value(4));
+        f.points = wholeOf(q.value(5));
+        f.pieceLines = wholeOf(q.value(6));
+        f.pieces = wholeOf(q.value(7));
+        f.returns = wholeOf(q.value(8));
+        f.returnAmount = Money::fromUnits(wholeOf(q.value(9)));
         days.append(f);
     }
     return days;

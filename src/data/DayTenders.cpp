@@ -293,20 +293,25 @@ QString baseRows(const Database &db)
 
 using Key = std::tuple<QDate, QString, qint64>;
 
+// A whole number as either engine gives it (PostgreSQL's sums as NUMERIC
+// text); every row is read by position: SaleDay, Kind, PayTypeID, Amount.
+qint64 wholeOf(const QVariant &v)
+{
+    const int type = v.metaType().id();
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        return v.toLongLong();
+    return v.toString().section(QLatin1Char('.'), 0, 0).toLongLong();
+}
+
 // Rows that add up to nothing are left out: a day whose sales were deleted
 // keeps rows of zero.
 QMap<Key, qint64> rowsOf(Query &q)
 {
     QMap<Key, qint64> rows;
     while (q.next()) {
-        // PostgreSQL sums whole numbers as NUMERIC: read as text, then whole.
-        const qint64 amount = q.value(QStringLiteral("Amount"))
-                                      .toString()
-                                      .section(QLatin1Char('.'), 0, 0)
-                                      .toLongLong();
+        const qint64 amount = wholeOf(q.value(3));
         if (amount != 0)
-            rows.insert({ Dialect::toDate(q.value(QStringLiteral("SaleDay"))),
-                          q.text(QStringLiteral("Kind")), q.integer(QStringLiteral("PayTypeID")) },
+            rows.insert({ Dialect::toDate(q.value(0)), q.value(1).toString(), wholeOf(q.value(2)) },
                         amount);
     }
     return rows;
@@ -370,13 +375,12 @@ QList<DayTender> read(const Database &db, const QDate &first, const QDate &last)
     q.bindDate(QStringLiteral(":first"), first).bindDate(QStringLiteral(":last"), last).exec();
     QMap<Key, qint64> sums;
     while (q.next()) {
-        qint64 tender = q.integer(QStringLiteral("PayTypeID"));
+        qint64 tender = wholeOf(q.value(2));
         if (tender == kCashPart.toLongLong())
-            tender = q.integer(QStringLiteral("CashID"));
+            tender = wholeOf(q.value(4));
         else if (tender == kCardPart.toLongLong())
-            tender = q.integer(QStringLiteral("CardID"));
-        sums[{ Dialect::toDate(q.value(QStringLiteral("SaleDay"))), q.text(QStringLiteral("Kind")),
-               tender }] += q.integer(QStringLiteral("Amount"));
+            tender = wholeOf(q.value(5));
+        sums[{ Dialect::toDate(q.value(0)), q.value(1).toString(), tender }] += wholeOf(q.value(3));
     }
     QList<DayTender> days;
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)
