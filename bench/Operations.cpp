@@ -32,6 +32,7 @@ const char *const kStatsMonth = "statistics of one month";
 const char *const kStatsYear = "statistics of one year";
 const char *const kStatsAllTime = "statistics of all time";
 const char *const kStatsChart = "statistics of one year, takings per day";
+const char *const kStatsTenders = "statistics of one year, takings by tender";
 const char *const kMemberList = "member list, first screen";
 const char *const kMemberListLast = "member list, go to the last row";
 const char *const kNameSearch = "member query by a whole name";
@@ -77,10 +78,10 @@ NewOrderLine memberLine(const QString &card)
 
 std::vector<std::string> Operations::names()
 {
-    return { kMemberByCard, kMemberByMobile, kProductByCode, kAddLine,         kPostSale,
-             kStatsDay,     kStatsMonth,     kStatsYear,     kStatsAllTime,    kStatsChart,
-             kMemberList,   kMemberListLast, kNameSearch,    kShortNameSearch, kBarcode,
-             kRetailLine,   kBillNo,         kRetailPost };
+    return { kMemberByCard, kMemberByMobile, kProductByCode,  kAddLine,      kPostSale,
+             kStatsDay,     kStatsMonth,     kStatsYear,      kStatsAllTime, kStatsChart,
+             kStatsTenders, kMemberList,     kMemberListLast, kNameSearch,   kShortNameSearch,
+             kBarcode,      kRetailLine,     kBillNo,         kRetailPost };
 }
 
 Operations::~Operations() = default;
@@ -163,6 +164,11 @@ Operations::Operations(Database &db) : m_db(db)
     add(kStatsChart, {}, [&db](int) {
         benchmark::DoNotOptimize(
                 SalesFigures(db).takingsPerDay(QDate(2025, 7, 1), QDate(2026, 6, 30)));
+    });
+    // The window's page of tenders for a year: what each took and paid back.
+    add(kStatsTenders, {}, [&db](int) {
+        benchmark::DoNotOptimize(
+                Statistics(db).takingsByTender(QDate(2025, 7, 1), QDate(2026, 6, 30)));
     });
 
     auto list = std::make_shared<PagedQueryModel>();
