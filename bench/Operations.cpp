@@ -8,8 +8,10 @@
 #include "data/Database.h"
 #include "data/Members.h"
 #include "data/PagedQueryModel.h"
+#include "data/ProgramSettings.h"
 #include "data/Query.h"
 #include "members/MemberRegister.h"
+#include "members/TopUp.h"
 #include "retail/RetailBills.h"
 #include "retail/RetailPosting.h"
 #include "sales/OrderBook.h"
@@ -41,6 +43,7 @@ const char *const kBarcode = "retail barcode lookup";
 const char *const kRetailLine = "retail: add a line, re-read the bill";
 const char *const kBillNo = "retail: new bill number";
 const char *const kRetailPost = "retail posting of five lines";
+const char *const kTopUp = "top-up of a card in cash";
 
 qint64 largest(Database &db, const char *table, const char *key)
 {
@@ -81,7 +84,7 @@ std::vector<std::string> Operations::names()
     return { kMemberByCard, kMemberByMobile, kProductByCode,  kAddLine,      kPostSale,
              kStatsDay,     kStatsMonth,     kStatsYear,      kStatsAllTime, kStatsChart,
              kStatsTenders, kMemberList,     kMemberListLast, kNameSearch,   kShortNameSearch,
-             kBarcode,      kRetailLine,     kBillNo,         kRetailPost };
+             kBarcode,      kRetailLine,     kBillNo,         kRetailPost,   kTopUp };
 }
 
 Operations::~Operations() = default;
@@ -259,6 +262,26 @@ Operations::Operations(Database &db) : m_db(db)
             [&db, retailPayment](int) {
                 const SystemClock clock;
                 benchmark::DoNotOptimize(RetailPosting(db, clock).post(*retailPayment, 1));
+            });
+
+    // "充值" as the top-up window posts it: the limit above which it asks first
+    // read, then the amount added to the card's stored value, paid in cash by
+    // the operator signed in; each call a new top-up with its own mark.
+    auto topUpMark = std::make_shared<PostingMark>();
+    const Tender cash = Tenders(db).cash();
+    add(
+            kTopUp, [topUpMark](int) { *topUpMark = PostingMark(); },
+            [&db, members, topUpMark, cash](int i) {
+                const Money amount = Money::fromWhole(100);
+                benchmark::DoNotOptimize(amount >= ProgramSettings(db).topUpConfirmLimit());
+                const SystemClock clock;
+                Cashier by;
+                by.adminId = 1;
+                by.adminName = QStringLiteral("系统管理员");
+                by.storeId = 1;
+                by.at = clock.now();
+                benchmark::DoNotOptimize(
+                        TopUp(db).add(nth(members, i), amount, by, cash, QString(), *topUpMark));
             });
 }
 

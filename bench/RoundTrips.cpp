@@ -7,10 +7,13 @@
 
 #include <cstdio>
 
-std::vector<RoundTripRow> measureRoundTrips(Operations &operations, DelayProxy &proxy, int delayMs)
+std::vector<RoundTripRow> measureRoundTrips(Operations &operations, DelayProxy &proxy, int delayMs,
+                                            const std::string &filter)
 {
     std::vector<RoundTripRow> rows;
     for (const Operation &operation : operations.operations()) {
+        if (!filter.empty() && operation.name.find(filter) == std::string::npos)
+            continue;
         RoundTripRow row;
         row.name = operation.name;
         const auto once = [&](int i, int delay, double *ms) {

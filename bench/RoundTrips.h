@@ -17,5 +17,7 @@ struct RoundTripRow
 
 // Runs each operation through the proxy: once to prepare its statements, once
 // with no delay, once with delayMs per round trip (the trips counted there).
-std::vector<RoundTripRow> measureRoundTrips(Operations &operations, DelayProxy &proxy, int delayMs);
+// Only the operations whose name contains filter (all when empty).
+std::vector<RoundTripRow> measureRoundTrips(Operations &operations, DelayProxy &proxy, int delayMs,
+                                            const std::string &filter = {});
 void printRoundTrips(const std::vector<RoundTripRow> &rows, int delayMs);

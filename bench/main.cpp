@@ -8,7 +8,7 @@
 //   vxr-bench --tiny                           a small shop, a quick run (the tests)
 //   [--calls N] [--seconds S] [--filter TEXT]  calls and time of each operation at the
 //                                              least; only the operations named so
-//   vxr-bench --server --round-trips --target HOST:PORT [--delay-ms N]
+//   vxr-bench --server --round-trips --target HOST:PORT [--delay-ms N] [--filter TEXT]
 //                                              round trips of each operation, and its
 //                                              time with N ms (20) added to each
 
@@ -168,7 +168,7 @@ void printGrowth(const Results &small, const Results &large)
 
 // The operations on the server at target (TCP), through a proxy that delays
 // each round trip; the database and user are libpq's (PGDATABASE, PGUSER).
-int roundTrips(const QString &target, int delayMs)
+int roundTrips(const QString &target, int delayMs, const std::string &filter)
 {
     const qsizetype colon = target.lastIndexOf(QLatin1Char(':'));
     DelayProxy proxy(target.left(colon), target.mid(colon + 1).toInt(), 0);
@@ -183,7 +183,7 @@ int roundTrips(const QString &target, int delayMs)
     Database db(settings, QStringLiteral("bench"));
     db.open();
     Operations operations(db);
-    printRoundTrips(measureRoundTrips(operations, proxy, delayMs), delayMs);
+    printRoundTrips(measureRoundTrips(operations, proxy, delayMs, filter), delayMs);
     return 0;
 }
 
@@ -246,7 +246,8 @@ int main(int argc, char **argv)
             return generate(parser.value(generateOption), server,
                             parser.value(membersOption).toInt());
         if (parser.isSet(roundTripsOption) && server)
-            return roundTrips(parser.value(targetOption), parser.value(delayOption).toInt());
+            return roundTrips(parser.value(targetOption), parser.value(delayOption).toInt(),
+                              filter);
         if (parser.isSet(runOption)) {
             printTable(measure(parser.value(runOption), server, seconds, calls, filter), server);
             return 0;

@@ -375,6 +375,11 @@ DbError Database::failure(const QSqlError &error) const
     return classified(0, code, text);
 }
 
+DbError Database::serverFailure(const QString &sqlState, const QString &text) const
+{
+    return classified(0, sqlState, text.trimmed());
+}
+
 DbError Database::sqliteFailure(void *handle) const
 {
     auto *connection = static_cast<sqlite3 *>(handle);

@@ -80,6 +80,9 @@ public:
     // SQLite's own handle of an open file connection (the program's statements
     // run on it directly); nullptr for the server kind or when closed.
     void *sqliteHandle() const { return m_sqlite; }
+    // libpq's connection of an open server connection (statements sent
+    // together go on it straight); nullptr for a shop file or when closed.
+    void *serverHandle() const { return m_server; }
 
     // Told of every statement run on this connection, with the values bound to it
     // and the key a write returned (0 when none): for measuring the program
@@ -116,6 +119,9 @@ public:
     DbError failure(const QSqlError &error) const;
     // The same for a failure on SQLite's own interface (a sqlite3 handle).
     DbError sqliteFailure(void *handle) const;
+    // The same for a failure on libpq's own interface: the SQLSTATE (empty when
+    // the server did not answer) and the server's text.
+    DbError serverFailure(const QString &sqlState, const QString &text) const;
 
 private:
     void closeConnection();

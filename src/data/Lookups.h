@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 namespace vxr {
 
@@ -14,6 +17,7 @@ enum class LookupKey {
     CategoryByName, // SL_ProSort.ProSortName -> ProSortID
     AssistantByName, // SL_Daogou.DaogouName -> DaogouID
     UnitByName, // SL_Danwei.DanweiName -> DanweiID
+    BarcodeByCode, // Pro_Tiao.Pro_TiaoTiaoMa -> Pro_TiaoID
 };
 
 // Name-to-ID lookups. Each returns the ID of the first matching row, 0 when none
@@ -25,6 +29,9 @@ public:
 
     // The general ID lookup: the ID of the first row whose key column equals value.
     int id(LookupKey key, const QString &value) const;
+    // Several lookups in one statement (one round trip to a server): each ID
+    // as id() gives it, in the order asked.
+    QList<int> ids(const QList<std::pair<LookupKey, QString>> &wanted) const;
 
     // The catalogue's three lookups: an empty name gives 0 without a query.
     int brandId(const QString &name) const;

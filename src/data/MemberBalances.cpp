@@ -18,18 +18,10 @@ namespace vxr {
 
 namespace {
 
-QString operatorName(const Database &db, const Cashier &by)
-{
-    if (!by.adminName.isEmpty())
-        return storableText(by.adminName, 20, QStringLiteral("操作员"));
-    Query q(db, QStringLiteral("select Admin_Name from Admin where Admin_ID = :id"));
-    q.bind(QStringLiteral(":id"), by.adminId).exec();
-    return q.next() ? q.text(QStringLiteral("Admin_Name")).left(20) : QString();
-}
-
 // Only the columns that change are written: a balance nobody touched keeps its
-// stored form.
-void update(const Database &db, qint64 memberId, Money storedValue, Money points, Money spending)
+// stored form. No statement when nothing changes.
+const StatementBatch::Statement *addUpdate(StatementBatch &batch, qint64 memberId,
+                                           Money storedValue, Money points, Money spending)
 {
     QStringList sets;
     if (!storedValue.isZero())
@@ -39,38 +31,42 @@ void update(const Database &db, qint64 memberId, Money storedValue, Money points
     if (!spending.isZero())
         sets << QStringLiteral("User_MoneyAll = ROUND(COALESCE(User_MoneyAll, 0) + :dm, 4)");
     if (sets.isEmpty())
-        return;
+        return nullptr;
     // The addition is the database's, in the statement itself: a balance read
     // earlier is never written back.
-    Query q(db,
-            QStringLiteral("UPDATE User_Info SET ") + sets.join(QStringLiteral(", "))
-                    + QStringLiteral(" WHERE User_ID = :id"));
+    StatementBatch::Statement &q =
+            batch.add(QStringLiteral("UPDATE User_Info SET ") + sets.join(QStringLiteral(", "))
+                      + QStringLiteral(" WHERE User_ID = :id"));
     if (!storedValue.isZero())
         q.bindMoney(QStringLiteral(":dv"), storedValue);
     if (!points.isZero())
         q.bindMoney(QStringLiteral(":dp"), points);
     if (!spending.isZero())
         q.bindMoney(QStringLiteral(":dm"), spending);
-    q.bind(QStringLiteral(":id"), memberId).exec();
-    if (q.rowsAffected() != 1)
-        throw Refusal(texts::MemberNotFound);
+    q.bind(QStringLiteral(":id"), memberId);
+    return &q;
 }
 
-// The ledger row; its statement is finished on return, as SQLite will not
-// commit past a statement still open.
-qint64 insertRow(const Database &db, const BalanceChange &change, const LedgerEntry &entry,
-                 Money points, const QString &admin, const QString &memo, const Cashier &by)
+// The ledger row. The operator's name, when the caller did not bring it, is
+// the database's own, looked up in the same statement.
+const StatementBatch::Statement *addRow(StatementBatch &batch, const BalanceChange &change,
+                                        const LedgerEntry &entry, Money points, const QString &memo,
+                                        const Cashier &by)
 {
     const bool stamped = by.at.isValid();
-    Query q(db,
+    const bool named = !by.adminName.isEmpty();
+    StatementBatch::Statement &q = batch.add(
             QStringLiteral("INSERT INTO User_Ledger (UserID, UserCard, Kind, ChuZhiChange, "
                            "ChuZhiAfter, JifenChange, JifenAfter, JifenShort, SaleID, CashID, "
                            "ReturnID, AdminID, AdminName, StoreID, Memo")
-                    + (stamped ? QStringLiteral(", LedgerDate") : QString())
-                    + QStringLiteral(") VALUES (:user, :card, :kind, :dv, :v, :dp, :p, :short, "
-                                     ":sale, :cash, :ret, :admin, :adminName, :store, :memo")
-                    + (stamped ? QStringLiteral(", :at") : QString())
-                    + QStringLiteral(") RETURNING LedgerID"));
+            + (stamped ? QStringLiteral(", LedgerDate") : QString())
+            + QStringLiteral(") VALUES (:user, :card, :kind, :dv, :v, :dp, :p, :short, "
+                             ":sale, :cash, :ret, :admin, ")
+            + (named ? QStringLiteral(":adminName")
+                     : QStringLiteral("(SELECT SUBSTR(TRIM(a.Admin_Name), 1, 20) FROM Admin a "
+                                      "WHERE a.Admin_ID = :admin)"))
+            + QStringLiteral(", :store, :memo") + (stamped ? QStringLiteral(", :at") : QString())
+            + QStringLiteral(") RETURNING LedgerID"));
     q.bind(QStringLiteral(":user"), change.memberId)
             .bind(QStringLiteral(":card"), entry.before.card)
             .bind(QStringLiteral(":kind"), change.kind)
@@ -83,15 +79,14 @@ qint64 insertRow(const Database &db, const BalanceChange &change, const LedgerEn
             .bind(QStringLiteral(":cash"), change.cashId)
             .bind(QStringLiteral(":ret"), change.returnId)
             .bind(QStringLiteral(":admin"), by.adminId)
-            .bind(QStringLiteral(":adminName"), admin)
             .bind(QStringLiteral(":store"), by.storeId)
             .bind(QStringLiteral(":memo"), memo);
+    if (named)
+        q.bind(QStringLiteral(":adminName"),
+               storableText(by.adminName, 20, QStringLiteral("操作员")));
     if (stamped)
         q.bindDateTime(QStringLiteral(":at"), by.at);
-    q.exec();
-    if (!q.next())
-        throw DbError(QStringLiteral("没有得到新的明细序号。"));
-    return q.integer(QStringLiteral("LedgerID"));
+    return &q;
 }
 
 } // namespace
@@ -135,17 +130,28 @@ Balances MemberBalances::hold(qint64 memberId) const
 
 LedgerEntry MemberBalances::apply(const BalanceChange &change, const Cashier &by) const
 {
-    const QString memo = storableText(change.memo, 150, QStringLiteral("备注"));
-    const QString admin = operatorName(m_db, by);
-
     // Inside a posting's transaction the change joins it rather than opening a
     // savepoint (two round trips): a refusal comes before anything is written,
     // and a failure after a write rolls the caller's whole transaction back.
     std::optional<Transaction> own;
     if (m_db.transactionDepth() == 0)
         own.emplace(m_db);
-    LedgerEntry entry;
-    entry.before = hold(change.memberId);
+    StatementBatch batch(m_db);
+    const Pending pending = add(change, by, hold(change.memberId), batch);
+    batch.exec();
+    const LedgerEntry entry = pending.done();
+    if (own)
+        own->commit();
+    return entry;
+}
+
+MemberBalances::Pending MemberBalances::add(const BalanceChange &change, const Cashier &by,
+                                            const Balances &held, StatementBatch &batch) const
+{
+    const QString memo = storableText(change.memo, 150, QStringLiteral("备注"));
+    Pending pending;
+    LedgerEntry &entry = pending.m_entry;
+    entry.before = held;
     const Balances &before = entry.before;
 
     Money points = change.points;
@@ -167,12 +173,20 @@ LedgerEntry MemberBalances::apply(const BalanceChange &change, const Cashier &by
     if (points.isNegative() && entry.after.points.isNegative())
         throw Refusal(notEnoughPointsMessage());
 
-    update(m_db, change.memberId, change.storedValue, points, change.spending);
+    pending.m_update =
+            addUpdate(batch, change.memberId, change.storedValue, points, change.spending);
+    pending.m_insert = addRow(batch, change, entry, points, memo, by);
+    return pending;
+}
 
-    entry.ledgerId = insertRow(m_db, change, entry, points, admin, memo, by);
-
-    if (own)
-        own->commit();
+LedgerEntry MemberBalances::Pending::done() const
+{
+    if (m_update && m_update->rowsAffected() != 1)
+        throw Refusal(texts::MemberNotFound);
+    LedgerEntry entry = m_entry;
+    entry.ledgerId = m_insert->returnedKey();
+    if (entry.ledgerId == 0)
+        throw DbError(QStringLiteral("没有得到新的明细序号。"));
     return entry;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Money.h"
+#include "StatementBatch.h"
 
 #include <QDateTime>
 #include <QString>
@@ -80,6 +81,26 @@ public:
     // is gone, a stored value or points that would go below zero, and a balance
     // beyond what money can hold.
     LedgerEntry apply(const BalanceChange &change, const Cashier &by = {}) const;
+
+    // A change of a member whose row the caller holds already (hold() in the
+    // surrounding transaction), from the balances that read: refuses as apply()
+    // does before anything is added, then adds the balances' update and the
+    // ledger row to the caller's batch, to go to the database with the
+    // posting's other writes. Once the batch ran, done() gives the ledger row.
+    class Pending
+    {
+    public:
+        // Raises Refusal when the member's row was not there to change.
+        LedgerEntry done() const;
+
+    private:
+        friend class MemberBalances;
+        LedgerEntry m_entry;
+        const StatementBatch::Statement *m_update = nullptr;
+        const StatementBatch::Statement *m_insert = nullptr;
+    };
+    Pending add(const BalanceChange &change, const Cashier &by, const Balances &held,
+                StatementBatch &batch) const;
 
     // One opening row for every member that has no ledger row yet, with the
     // balances the member has now.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Query.h"
+#include "StatementBatch.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -25,17 +26,22 @@ PostingMark::PostingMark() : m_key(QUuid::createUuid().toString(QUuid::WithoutBr
 
 void PostingMark::write(const Database &db, qint64 made) const
 {
+    StatementBatch batch(db);
+    write(batch, made);
+    batch.exec();
+}
+
+void PostingMark::write(StatementBatch &batch, qint64 made) const
+{
     const QDateTime now = QDateTime::currentDateTime();
     qint64 due = nextPruneMs.load();
     if (now.toMSecsSinceEpoch() >= due
         && nextPruneMs.compare_exchange_strong(due, now.toMSecsSinceEpoch() + 3600 * 1000))
-        Query(db, QStringLiteral("DELETE FROM VxrPosting WHERE PostedAt < :before"))
-                .bindDateTime(QStringLiteral(":before"), now.addDays(-kKeptDays))
-                .exec();
-    Query(db, QStringLiteral("INSERT INTO VxrPosting (PostingKey, Made) VALUES (:key, :made)"))
+        batch.add(QStringLiteral("DELETE FROM VxrPosting WHERE PostedAt < :before"))
+                .bindDateTime(QStringLiteral(":before"), now.addDays(-kKeptDays));
+    batch.add(QStringLiteral("INSERT INTO VxrPosting (PostingKey, Made) VALUES (:key, :made)"))
             .bind(QStringLiteral(":key"), m_key)
-            .bind(QStringLiteral(":made"), made)
-            .exec();
+            .bind(QStringLiteral(":made"), made);
 }
 
 std::optional<qint64> PostingMark::posted(const Database &db) const

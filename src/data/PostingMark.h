@@ -7,6 +7,7 @@
 namespace vxr {
 
 class Database;
+class StatementBatch;
 
 // The mark a posting leaves in the database with its work (table VxrPosting), so
 // that a till that lost the answer to its commit (the server restarted, the
@@ -24,6 +25,8 @@ public:
     // Inside the posting's transaction: records the mark with what the posting
     // made (its SaleID, ReturnID or ledger row). Raises DbError.
     void write(const Database &db, qint64 made) const;
+    // The same, added to the posting's batch of writes.
+    void write(StatementBatch &batch, qint64 made) const;
     // What the posting made, when it is in the database; nothing when it is
     // not. Raises DbError, also when the database cannot be reached to ask.
     std::optional<qint64> posted(const Database &db) const;

@@ -6,6 +6,7 @@
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/StatementBatch.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
 
@@ -39,9 +40,12 @@ Money TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender 
     change.kind = ledger::TopUp;
     change.storedValue = amount;
     const LedgerEntry entry = MemberBalances(m_db).apply(change, by);
+    // The tender row and the mark name the ledger row: they go together after it.
+    StatementBatch batch(m_db);
     tenders.write({ payment::TopUp, 0, 0, entry.ledgerId, by.adminId, by.storeId, by.at },
-                  { { tender, amount, reference } });
-    mark.write(m_db, entry.ledgerId);
+                  { { tender, amount, reference } }, batch);
+    mark.write(batch, entry.ledgerId);
+    batch.exec();
     tx.commit(mark);
     return entry.after.storedValue;
 }

@@ -114,42 +114,34 @@ qint64 RetailBills::walkInMemberId(const QString &retailNo) const
 
 RetailArticle RetailBills::articleByBarcode(const QString &barcode) const
 {
-    Query tiao(m_db,
-               QStringLiteral("select Pro_TiaoID, Pro_KuanID from Pro_Tiao where Pro_TiaoTiaoMa "
-                              "= :code order by Pro_TiaoID"));
-    tiao.bind(QStringLiteral(":code"), barcode.trimmed()).exec();
-    if (!tiao.next())
+    // The barcode, its style, its article and the article's category and brand
+    // in one statement: at a server each statement is a round trip.
+    Query q(m_db,
+            QStringLiteral(
+                    "select t.Pro_TiaoID, k.Pro_KuanID, h.Pro_HuoID, h.Pro_HuoName, "
+                    "h.Pro_ShouJia, h.Pro_Other, (select s.ProSortName from SL_ProSort s where "
+                    "s.ProSortID = h.Pro_SordID order by s.ProSortID limit 1) as ProSortName, "
+                    "(select b.BrandName from SL_Brand b where b.BrandID = h.Pro_BrankID order "
+                    "by b.BrandID limit 1) as BrandName from Pro_Tiao t left join Pro_Kuan k on "
+                    "k.Pro_KuanID = t.Pro_KuanID left join Pro_Huo h on h.Pro_HuoID = "
+                    "k.Pro_HuoID where t.Pro_TiaoTiaoMa = :code order by t.Pro_TiaoID limit 1"));
+    q.bind(QStringLiteral(":code"), barcode.trimmed()).exec();
+    if (!q.next())
         throw LineRefusal(kUnknownBarcodeScan, LineField::Barcode);
     RetailArticle article;
-    article.barcodeId = tiao.integer(QStringLiteral("Pro_TiaoID"));
-
-    Query kuan(m_db, QStringLiteral("select Pro_HuoID from Pro_Kuan where Pro_KuanID = :id"));
-    kuan.bind(QStringLiteral(":id"), tiao.integer(QStringLiteral("Pro_KuanID"))).exec();
-    if (!kuan.next())
+    article.barcodeId = q.integer(QStringLiteral("Pro_TiaoID"));
+    if (q.value(QStringLiteral("Pro_KuanID")).isNull())
         throw Refusal(kNoArticle); // the barcode is right: its style is gone
-
-    Query huo(m_db,
-              QStringLiteral("select Pro_HuoName, Pro_ShouJia, Pro_SordID, Pro_BrankID, Pro_Other "
-                             "from Pro_Huo where Pro_HuoID = :id"));
-    huo.bind(QStringLiteral(":id"), kuan.integer(QStringLiteral("Pro_HuoID"))).exec();
-    if (!huo.next())
+    if (q.value(QStringLiteral("Pro_HuoID")).isNull())
         throw LineRefusal(kNoArticle, LineField::Barcode);
-    article.name = huo.text(QStringLiteral("Pro_HuoName"));
-    article.price = huo.money(QStringLiteral("Pro_ShouJia"));
-    article.memo = huo.text(QStringLiteral("Pro_Other"));
-
-    Query sort(m_db,
-               QStringLiteral("select ProSortName from SL_ProSort where ProSortID = :id "
-                              "order by ProSortID"));
-    sort.bind(QStringLiteral(":id"), huo.integer(QStringLiteral("Pro_SordID"))).exec();
-    if (sort.next())
-        article.categoryName = sort.text(QStringLiteral("ProSortName"));
-    Query brand(m_db,
-                QStringLiteral("select BrandName from SL_Brand where BrandID = :id order by "
-                               "BrandID"));
-    brand.bind(QStringLiteral(":id"), huo.integer(QStringLiteral("Pro_BrankID"))).exec();
-    if (brand.next())
-        article.brandName = brand.text(QStringLiteral("BrandName"));
+    article.name = q.text(QStringLiteral("Pro_HuoName"));
+    article.price = q.money(QStringLiteral("Pro_ShouJia"));
+    article.memo = q.text(QStringLiteral("Pro_Other"));
+    // A category or brand that is gone leaves its name unset.
+    if (!q.value(QStringLiteral("ProSortName")).isNull())
+        article.categoryName = q.text(QStringLiteral("ProSortName"));
+    if (!q.value(QStringLiteral("BrandName")).isNull())
+        article.brandName = q.text(QStringLiteral("BrandName"));
     return article;
 }
 
@@ -201,23 +193,19 @@ qint64 RetailBills::addLine(const NewRetailLine &line) const
         throw Refusal(QStringLiteral("没有单据号。"));
     // Read and done with before the transaction begins: a read still open would
     // keep SQLite from waiting for another till's write lock.
-    const qint64 barcodeId = [&] {
-        Query tiao(m_db,
-                   QStringLiteral("select Pro_TiaoID from Pro_Tiao where Pro_TiaoTiaoMa = :code "
-                                  "order by Pro_TiaoID"));
-        tiao.bind(QStringLiteral(":code"), line.barcode.trimmed()).exec();
-        if (!tiao.next())
-            throw LineRefusal(kUnknownBarcodeAdd, LineField::Barcode);
-        return tiao.integer(QStringLiteral("Pro_TiaoID"));
-    }();
+    // The barcode and the four names' keys in one statement.
+    const QList<int> ids =
+            Lookups(m_db).ids({ { LookupKey::StoreByName, line.storeName.trimmed() },
+                                { LookupKey::BrandByName, line.brandName.trimmed() },
+                                { LookupKey::CategoryByName, line.categoryName.trimmed() },
+                                { LookupKey::AssistantByName, line.assistantName.trimmed() },
+                                { LookupKey::BarcodeByCode, line.barcode.trimmed() } });
+    const int storeId = ids[0], brandId = ids[1], categoryId = ids[2], assistantId = ids[3];
+    const qint64 barcodeId = ids[4];
+    if (barcodeId == 0)
+        throw LineRefusal(kUnknownBarcodeAdd, LineField::Barcode);
     if (barcodeId != line.scannedBarcodeId)
         throw LineRefusal(scanFirstMessage(), LineField::Barcode);
-
-    const Lookups lookups(m_db);
-    const int storeId = lookups.id(LookupKey::StoreByName, line.storeName.trimmed());
-    const int brandId = lookups.id(LookupKey::BrandByName, line.brandName.trimmed());
-    const int categoryId = lookups.id(LookupKey::CategoryByName, line.categoryName.trimmed());
-    const int assistantId = lookups.id(LookupKey::AssistantByName, line.assistantName.trimmed());
 
     try {
         Transaction tx(m_db);

@@ -60,13 +60,14 @@ qint64 RetailPosting::postOnce(const RetailPaymentRequest &payment, const QStrin
     if (totals.pieces > MaxLineWhole)
         throw Refusal(texts::MoneyOutOfRange);
 
+    std::optional<Balances> held;
     if (payment.memberBill) {
         // The member's row is held until the commit, before any article's:
         // whichever till pays first, the card never goes below zero.
-        const Balances now = MemberBalances(m_db).hold(payment.memberId);
-        if (payment.cardAmount > now.storedValue)
+        held = MemberBalances(m_db).hold(payment.memberId);
+        if (payment.cardAmount > held->storedValue)
             throw Refusal(PaymentAmounts::storedValueMessage(payment.cardAmount.toGeneralText(),
-                                                             now.storedValue.toGeneralText(),
+                                                             held->storedValue.toGeneralText(),
                                                              payment.amountDue.toGeneralText()));
     }
 
@@ -86,8 +87,7 @@ qint64 RetailPosting::postOnce(const RetailPaymentRequest &payment, const QStrin
     sale.other = payment.other;
     for (const BillLine &l : lines)
         sale.lines.append(l.sold);
-    const qint64 saleId = SaleRecords(m_db).write(sale);
-    payment.mark.write(m_db, saleId);
+    const qint64 saleId = SaleRecords(m_db).write(sale, held, &payment.mark);
     tx.commit(payment.mark);
     return saleId;
 }

@@ -70,8 +70,14 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
     const QString memo = storableText(line.memo, 150, QStringLiteral("备注"));
     const Money lineTotal = amounts.total();
     const Money linePoints = line.points.times(line.quantity);
-    const Lookups lookups(m_db);
-    const int userId = lookups.id(LookupKey::MemberByCard, line.memberCard);
+    // The member and the four names' keys in one statement.
+    const QList<int> ids =
+            Lookups(m_db).ids({ { LookupKey::MemberByCard, line.memberCard },
+                                { LookupKey::StoreByName, line.storeName },
+                                { LookupKey::BrandByName, line.brandName },
+                                { LookupKey::CategoryByName, line.categoryName },
+                                { LookupKey::AssistantByName, line.assistantName } });
+    const int userId = ids[0];
     if (userId == 0)
         throw Refusal(texts::MemberNotFound);
     // The order's totals must stay amounts the payment can take: the line that
@@ -79,10 +85,7 @@ qint64 OrderBook::addLine(const NewOrderLine &line) const
     const OrderTotals order = totals(userId);
     if (!fitsWith(order.amount, lineTotal) || !fitsWith(order.points, linePoints))
         throw Refusal(texts::MoneyOutOfRange);
-    const int storeId = lookups.id(LookupKey::StoreByName, line.storeName);
-    const int brandId = lookups.id(LookupKey::BrandByName, line.brandName);
-    const int categoryId = lookups.id(LookupKey::CategoryByName, line.categoryName);
-    const int assistantId = lookups.id(LookupKey::AssistantByName, line.assistantName);
+    const int storeId = ids[1], brandId = ids[2], categoryId = ids[3], assistantId = ids[4];
 
     Query q(m_db,
             QStringLiteral(

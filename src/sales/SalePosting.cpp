@@ -130,8 +130,7 @@ qint64 SalePosting::postOnce(const PaymentRequest &payment, int adminId) const
     sale.other = payment.other;
     for (const OpenLine &l : lines)
         sale.lines.append(l.sold);
-    const qint64 saleId = SaleRecords(m_db).write(sale);
-    payment.mark.write(m_db, saleId);
+    const qint64 saleId = SaleRecords(m_db).write(sale, now, &payment.mark);
     tx.commit(payment.mark);
     return saleId;
 }

@@ -7,6 +7,7 @@
 namespace vxr {
 
 class Database;
+class StatementBatch;
 
 // Pieces and their amount that leave the stock through a barcode (a sale), or
 // come back (negative: a return).
@@ -24,5 +25,9 @@ struct ArticleMove
 // The articles' rows are written in the order of their keys, whatever the order
 // of the lines, so two tills never hold two articles the other way round.
 void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves);
+// The same, the articles read at once and their updates added to the posting's
+// batch of writes.
+void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves,
+                         StatementBatch &batch);
 
 } // namespace vxr

@@ -5,7 +5,9 @@
 #include "data/DbError.h"
 #include "data/MemberBalances.h"
 #include "data/NumberText.h"
+#include "data/PostingMark.h"
 #include "data/Query.h"
+#include "data/StatementBatch.h"
 
 namespace vxr {
 
@@ -36,7 +38,8 @@ qint64 insertHeader(const Database &db, const NewSale &sale)
 
 // All the sale's lines in one statement: on a server each statement is a round
 // trip, and a sale has a handful of lines.
-void insertLines(const Database &db, qint64 saleId, qint64 memberId, const QList<SaleLine> &lines)
+void insertLines(StatementBatch &batch, qint64 saleId, qint64 memberId,
+                 const QList<SaleLine> &lines)
 {
     if (lines.isEmpty())
         return;
@@ -45,11 +48,11 @@ void insertLines(const Database &db, qint64 saleId, qint64 memberId, const QList
         rows << QStringLiteral("(:sale, :user, :brand%1, :sort%1, :daogou%1, :name%1, :memo%1, "
                                ":points%1, :price%1, :salePrice%1, :qty%1, :tiao%1)")
                         .arg(n);
-    Query q(db,
+    StatementBatch::Statement &q = batch.add(
             QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, "
                            "DaogouID, ProName, OrderOther, ProJifen, ProPrice, ProSalePrice, "
                            "ProShuliang, FTiaoID) VALUES ")
-                    + rows.join(QStringLiteral(", ")));
+            + rows.join(QStringLiteral(", ")));
     q.bind(QStringLiteral(":sale"), saleId).bind(QStringLiteral(":user"), memberId);
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const SaleLine &line = lines[n];
@@ -67,37 +70,49 @@ void insertLines(const Database &db, qint64 saleId, qint64 memberId, const QList
                 .bind(name("qty"), line.quantity)
                 .bind(name("tiao"), line.barcodeId);
     }
-    q.exec();
 }
 
 } // namespace
 
-qint64 SaleRecords::write(const NewSale &sale) const
+qint64 SaleRecords::write(const NewSale &sale, const std::optional<Balances> &held,
+                          const PostingMark *mark) const
 {
     const Tenders tenders(m_db);
     const QList<TenderAmount> paid = tenders.ofPayment(sale.amount, sale.cardAmount, sale.other);
     const qint64 saleId = insertHeader(m_db, sale);
 
+    // Everything after the sale row needs nothing back from the database but
+    // the sale's key: it goes in one batch, in the order the rows are locked.
+    StatementBatch batch(m_db);
+    std::optional<MemberBalances::Pending> change;
     if (!sale.ledgerKind.isEmpty()) {
         // The ledger row records what the card paid: the sale row has no column for it.
-        BalanceChange change;
-        change.memberId = sale.memberId;
-        change.kind = sale.ledgerKind;
-        change.storedValue = -sale.cardAmount;
-        change.points = sale.points;
-        change.spending = sale.amount;
-        change.saleId = saleId;
-        MemberBalances(m_db).apply(change, { sale.adminId, {}, sale.storeId, sale.soldAt });
+        BalanceChange c;
+        c.memberId = sale.memberId;
+        c.kind = sale.ledgerKind;
+        c.storedValue = -sale.cardAmount;
+        c.points = sale.points;
+        c.spending = sale.amount;
+        c.saleId = saleId;
+        const MemberBalances balances(m_db);
+        change = balances.add(c, { sale.adminId, {}, sale.storeId, sale.soldAt },
+                              held ? *held : balances.hold(sale.memberId), batch);
     }
 
     QList<ArticleMove> moves;
     for (const SaleLine &line : sale.lines)
         if (line.barcodeId > 0)
             moves.append({ line.barcodeId, line.quantity, line.salePrice.times(line.quantity) });
-    moveArticleCounters(m_db, moves);
+    moveArticleCounters(m_db, moves, batch);
 
-    insertLines(m_db, saleId, sale.memberId, sale.lines);
-    tenders.write({ payment::Sale, saleId, 0, 0, sale.adminId, sale.storeId, sale.soldAt }, paid);
+    insertLines(batch, saleId, sale.memberId, sale.lines);
+    tenders.write({ payment::Sale, saleId, 0, 0, sale.adminId, sale.storeId, sale.soldAt }, paid,
+                  batch);
+    if (mark)
+        mark->write(batch, saleId);
+    batch.exec();
+    if (change)
+        change->done();
     return saleId;
 }
 

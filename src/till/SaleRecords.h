@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MemberBalances.h"
 #include "data/Money.h"
 #include "till/Tenders.h"
 
@@ -12,6 +13,7 @@
 namespace vxr {
 
 class Database;
+class PostingMark;
 
 // One line of a sale (S_SaleDetail), as written and as read back.
 struct SaleLine
@@ -101,11 +103,15 @@ public:
 
     // The S_Sale row, the member's balances with the ledger row (the member's
     // row first), the article counters of the retail lines (in key order), the
-    // lines, then one tender row per tender used (adding up to the amount).
-    // Returns the new SaleID. Raises Refusal (a member that is gone, a card that
-    // would go below zero, more taken by the card and the other tender than the
-    // amount) or DbError.
-    qint64 write(const NewSale &sale) const;
+    // lines, then one tender row per tender used (adding up to the amount), and
+    // the posting's mark when there is one. Everything after the S_Sale row goes
+    // to the database in one batch. The member's balances are those the caller
+    // holds (MemberBalances::hold in this transaction), or held here when not
+    // given. Returns the new SaleID. Raises Refusal (a member that is gone, a
+    // card that would go below zero, more taken by the card and the other
+    // tender than the amount) or DbError.
+    qint64 write(const NewSale &sale, const std::optional<Balances> &held = std::nullopt,
+                 const PostingMark *mark = nullptr) const;
 
     // Held, the sale's row is taken until the transaction ends. Throws DbError.
     enum class Lock { None, Hold };

@@ -7,6 +7,7 @@
 #include "data/MemberBalances.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/StatementBatch.h"
 
 #include <QHash>
 
@@ -167,6 +168,14 @@ QList<TenderAmount> Tenders::ofPayment(Money amount, Money card, const TenderAmo
 
 void Tenders::write(const TenderPosting &posting, const QList<TenderAmount> &amounts) const
 {
+    StatementBatch batch(m_db);
+    write(posting, amounts, batch);
+    batch.exec();
+}
+
+void Tenders::write(const TenderPosting &posting, const QList<TenderAmount> &amounts,
+                    StatementBatch &batch) const
+{
     // Every row in one statement: over a slow link each statement is a round trip.
     const bool stamped = posting.at.isValid();
     QStringList rows;
@@ -185,11 +194,11 @@ void Tenders::write(const TenderPosting &posting, const QList<TenderAmount> &amo
     }
     if (written.isEmpty())
         return;
-    Query q(m_db,
+    StatementBatch::Statement &q = batch.add(
             QStringLiteral("INSERT INTO S_PayDetail (Kind, SaleID, ReturnID, LedgerID, PayTypeID, "
                            "Amount, PayRef, AdminID, StoreID")
-                    + (stamped ? QStringLiteral(", PayDate") : QString())
-                    + QStringLiteral(") VALUES ") + rows.join(u", "));
+            + (stamped ? QStringLiteral(", PayDate") : QString()) + QStringLiteral(") VALUES ")
+            + rows.join(u", "));
     q.bind(QStringLiteral(":kind"), posting.kind)
             .bind(QStringLiteral(":sale"), posting.saleId)
             .bind(QStringLiteral(":ret"), posting.returnId)
@@ -207,7 +216,6 @@ void Tenders::write(const TenderPosting &posting, const QList<TenderAmount> &amo
                       reference.isEmpty() ? QVariant(QMetaType::fromType<QString>())
                                           : QVariant(reference));
     }
-    q.exec();
 }
 
 QString Tenders::rowsSql()

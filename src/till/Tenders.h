@@ -12,6 +12,7 @@
 namespace vxr {
 
 class Database;
+class StatementBatch;
 
 // A way of paying: cash, the card's stored value, or one of the shop's other
 // tenders (SL_PayType).
@@ -85,6 +86,9 @@ public:
     // Writes one row per amount that is not 0. Refuses a reference too long
     // for its column.
     void write(const TenderPosting &posting, const QList<TenderAmount> &amounts) const;
+    // The same, added to the posting's batch of writes.
+    void write(const TenderPosting &posting, const QList<TenderAmount> &amounts,
+               StatementBatch &batch) const;
 
     // What a sale took by each tender, in list order.
     QList<TenderAmount> ofSale(qint64 saleId) const;

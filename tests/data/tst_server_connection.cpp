@@ -48,6 +48,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void checkSaysWhatFailed_data();
     void checkSaysWhatFailed();
+    void certificateIsChecked_data();
+    void certificateIsChecked();
     void emptyDatabaseIsMadeReady();
     void passwordFileKeepsOtherEntries();
     void settingsFileHoldsNoPassword();
@@ -57,10 +59,13 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<PasswordServer> m_server;
+    std::unique_ptr<PasswordServer> m_tls; // offers TLS with its own certificate
 };
 
 void TestServerConnection::initTestCase()
 {
+    // The plain server last: its password file is the one libpq is told of.
+    m_tls = std::make_unique<PasswordServer>(PasswordServer::Tls::On);
     m_server = std::make_unique<PasswordServer>();
     // A database of another program, and one port where nothing answers.
     m_server->exec(QStringLiteral("CREATE DATABASE other OWNER till"));
@@ -71,6 +76,7 @@ void TestServerConnection::initTestCase()
 void TestServerConnection::cleanupTestCase()
 {
     m_server.reset();
+    m_tls.reset();
 }
 
 void TestServerConnection::checkSaysWhatFailed_data()
@@ -132,6 +138,35 @@ void TestServerConnection::checkSaysWhatFailed()
     // The password is the server's business alone.
     QVERIFY(!found.message().contains(PasswordServer::tillPassword()));
     QVERIFY(!QFile::exists(m_server->passwordFile()));
+}
+
+void TestServerConnection::certificateIsChecked_data()
+{
+    QTest::addColumn<bool>("trusted"); // the till's root is the server's own certificate
+    QTest::addColumn<ServerCheck::Outcome>("outcome");
+    QTest::newRow("the server's certificate is the till's root")
+            << true << ServerCheck::Outcome::Empty;
+    QTest::newRow("a certificate the till does not trust")
+            << false << ServerCheck::Outcome::CertificateRefused;
+}
+
+void TestServerConnection::certificateIsChecked()
+{
+    QFETCH(bool, trusted);
+    QFETCH(ServerCheck::Outcome, outcome);
+    ServerAddress address = m_tls->address();
+    address.encrypted = true;
+    struct Root
+    {
+        explicit Root(const QString &path) { qputenv("PGSSLROOTCERT", path.toLocal8Bit()); }
+        ~Root() { qunsetenv("PGSSLROOTCERT"); }
+    } root(trusted ? m_tls->certificate() : m_tls->otherCertificate());
+    const ServerCheck found = checkServer(address, PasswordServer::tillPassword(), 5);
+    QCOMPARE(found.outcome, outcome);
+    if (outcome == ServerCheck::Outcome::CertificateRefused)
+        QVERIFY2(found.message().startsWith(QStringLiteral(
+                         "无法建立加密连接：服务器的证书没有通过检查，或服务器不提供加密连接。")),
+                 qPrintable(found.message()));
 }
 
 void TestServerConnection::emptyDatabaseIsMadeReady()

@@ -1,5 +1,6 @@
 #include "PasswordServer.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,10 +44,27 @@ QString startPostgres(const QStringList &arguments)
 
 } // namespace
 
-PasswordServer::PasswordServer()
+PasswordServer::PasswordServer(Tls tls)
 {
     m_port = freePort();
     m_cluster = startPostgres({ QStringLiteral("--tcp"), QString::number(m_port) });
+    if (tls == Tls::On) {
+        // The key lives in the cluster's folder, readable by the server alone.
+        const QString key = m_cluster + QStringLiteral("/data/server.key");
+        const QString served = m_cluster + QStringLiteral("/data/server.crt");
+        makeCertificate(served, key);
+        makeCertificate(otherCertificate(), m_home.filePath(QStringLiteral("other.key")));
+        QFile::copy(served, certificate());
+        QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner);
+        if (geteuid() == 0) {
+            const passwd *owner = getpwnam("postgres");
+            if (!owner || chown(qPrintable(key), owner->pw_uid, owner->pw_gid) != 0
+                || chown(qPrintable(served), owner->pw_uid, owner->pw_gid) != 0)
+                qFatal("test server: the key cannot be given to the server's user");
+        }
+        exec(QStringLiteral("ALTER SYSTEM SET ssl = on"));
+        exec(QStringLiteral("SELECT pg_reload_conf()"));
+    }
     for (const char *name : { "PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGUSER",
                               "PGPASSWORD", "PGSERVICE", "PGSSLMODE", "PGOPTIONS" })
         qunsetenv(name);
@@ -58,10 +77,23 @@ PasswordServer::PasswordServer()
 PasswordServer::~PasswordServer()
 {
     for (const QString &name : QSqlDatabase::connectionNames())
-        if (name.startsWith(QLatin1String("pwserver_")))
+        if (name.startsWith(QStringLiteral("pwserver_%1_").arg(m_port)))
             QSqlDatabase::removeDatabase(name);
     QProcess::execute(QStringLiteral(VXR_SOURCE_DIR "/scripts/start-postgres"),
                       { QStringLiteral("--stop"), m_cluster });
+}
+
+void PasswordServer::makeCertificate(const QString &certificate, const QString &key) const
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"),
+            { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"),
+              QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+              QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+              QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate });
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        qFatal("openssl failed: %s", p.readAllStandardError().constData());
 }
 
 ServerAddress PasswordServer::address() const
@@ -76,7 +108,8 @@ ServerAddress PasswordServer::address() const
 
 void PasswordServer::exec(const QString &sql, const QString &database) const
 {
-    const QString name = QStringLiteral("pwserver_") + database;
+    // One connection per server and database: two servers may run at once.
+    const QString name = QStringLiteral("pwserver_%1_%2").arg(m_port).arg(database);
     {
         QSqlDatabase db = QSqlDatabase::contains(name)
                 ? QSqlDatabase::database(name, false)

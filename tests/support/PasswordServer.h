@@ -17,7 +17,11 @@ namespace vxr::test {
 class PasswordServer
 {
 public:
-    PasswordServer();
+    // With Tls::On the server also offers TLS, with a certificate of its own
+    // for 127.0.0.1 (certificate()), signed by itself: a till checks it when
+    // that certificate is its root (PGSSLROOTCERT).
+    enum class Tls { Off, On };
+    explicit PasswordServer(Tls tls = Tls::Off);
     ~PasswordServer();
     PasswordServer(const PasswordServer &) = delete;
     PasswordServer &operator=(const PasswordServer &) = delete;
@@ -27,8 +31,16 @@ public:
     ServerAddress address() const;
     static QString tillPassword() { return QStringLiteral("Kasse-7:\\x"); }
     QString passwordFile() const { return m_home.filePath(QStringLiteral("pgpass")); }
+    // The server's certificate (Tls::On), and another for the same address that
+    // the server does not use.
+    QString certificate() const { return m_home.filePath(QStringLiteral("server.crt")); }
+    QString otherCertificate() const { return m_home.filePath(QStringLiteral("other.crt")); }
     // Runs SQL as the cluster's superuser over its socket, in database `database`.
     void exec(const QString &sql, const QString &database = QStringLiteral("postgres")) const;
+
+private:
+    // A self-signed certificate for 127.0.0.1 and its key, in the given paths.
+    void makeCertificate(const QString &certificate, const QString &key) const;
 
 private:
     QTemporaryDir m_home;
