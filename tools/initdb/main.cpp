@@ -12,6 +12,7 @@
 #include "data/PrivateFiles.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/RowCounts.h"
 #include "data/Schema.h"
 #include "data/UserError.h"
 
@@ -58,11 +59,30 @@ void checkDailyFigures(const Database &db, bool sayWhenRight)
           << Qt::endl;
 }
 
+// The same for the member register's kept row count.
+void checkRowCounts(const Database &db, bool sayWhenRight)
+{
+    const QString table = QString::fromLatin1(rowcounts::Members);
+    const rowcounts::Comparison counts = rowcounts::compare(db, table);
+    if (counts.agrees()) {
+        if (sayWhenRight)
+            out() << QStringLiteral("会员人数与会员资料一致（%1人）。").arg(counts.actual)
+                  << Qt::endl;
+        return;
+    }
+    rowcounts::rebuild(db, table);
+    out() << QStringLiteral("会员人数记为%1人，会员资料中有%2人，已按会员资料重算。")
+                     .arg(counts.kept)
+                     .arg(counts.actual)
+          << Qt::endl;
+}
+
 int checkDatabase(const ConnectionSettings &settings)
 {
     Database db(settings);
     db.open();
     checkDailyFigures(db, true);
+    checkRowCounts(db, true);
     return 0;
 }
 
@@ -72,6 +92,7 @@ int upgradeDatabase(const ConnectionSettings &settings)
     db.open();
     const int from = schema::upgrade(db);
     checkDailyFigures(db, false);
+    checkRowCounts(db, false);
     if (from == schema::CurrentVersion)
         out() << QStringLiteral("数据库已是最新版本 %1。").arg(from) << Qt::endl;
     else
