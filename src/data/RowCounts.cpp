@@ -73,6 +73,14 @@ qint64 single(Query &q)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
+void createTriggers(const Database &db, const QString &table)
+{
+    if (db.dialect().isSqlite())
+        createSqliteTriggers(db, table);
+    else
+        createServerTriggers(db, table);
+}
+
 void fill(const Database &db, const QString &table)
 {
     Query(db, QStringLiteral("DELETE FROM VxrRowCount WHERE TableName = :t"))
@@ -96,10 +104,7 @@ void create(const Database &db)
                            "PRIMARY KEY (TableName, Slot))"));
     for (const char *counted : kCounted) {
         const QString table = QString::fromLatin1(counted);
-        if (db.dialect().isSqlite())
-            createSqliteTriggers(db, table);
-        else
-            createServerTriggers(db, table);
+        createTriggers(db, table);
         fill(db, table);
     }
 }
@@ -129,6 +134,7 @@ Comparison compare(const Database &db, const QString &table)
 void rebuild(const Database &db, const QString &table)
 {
     Transaction tx(db);
+    createTriggers(db, table);
     fill(db, table);
     tx.commit();
 }

@@ -30,7 +30,8 @@ void create(const Database &db);
 qint64 kept(const Database &db, const QString &table);
 // The kept number beside the table's own count (which reads the table).
 Comparison compare(const Database &db, const QString &table);
-// Sets the kept number to the table's own count.
+// Sets the kept number to the table's own count, and puts back its triggers
+// where they were dropped.
 void rebuild(const Database &db, const QString &table);
 
 } // namespace rowcounts
