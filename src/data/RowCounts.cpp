@@ -8,7 +8,7 @@ namespace vxr::rowcounts {
 
 namespace {
 
-const char *const kCounted[] = { Members };
+const char *const kCounted[] = { MemberTable };
 
 // Slots a PostgreSQL table's count is spread over: enough that two tills
 // rarely share one, few enough that reading the sum costs nothing.

@@ -15,7 +15,7 @@ class Database;
 namespace rowcounts {
 
 // The tables whose rows are counted.
-inline constexpr const char *Members = "User_Info";
+inline constexpr const char *MemberTable = "User_Info";
 
 struct Comparison
 {

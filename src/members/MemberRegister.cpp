@@ -278,7 +278,7 @@ void MemberRegister::showList(PagedQueryModel &model, bool bySpending) const
     else
         model.setOrderedQuery(
                 m_db, listQuery(false), newestFirst(), {}, 200, [](const Database &db) {
-                    return rowcounts::kept(db, QString::fromLatin1(rowcounts::Members));
+                    return rowcounts::kept(db, QString::fromLatin1(rowcounts::MemberTable));
                 });
 }
 

@@ -462,7 +462,7 @@ void TestMembersCore::twoCharactersFindTheSameMembers()
 void TestMembersCore::memberCountFollowsEveryWriter()
 {
     TestDatabase t;
-    const QString members = QString::fromLatin1(rowcounts::Members);
+    const QString members = QString::fromLatin1(rowcounts::MemberTable);
     auto kept = [&] { return rowcounts::kept(t.db(), members); };
     QCOMPARE(kept(), 0);
 
@@ -559,7 +559,7 @@ void TestMembersCore::twoTillsCountTheirNewMembers()
     });
     QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
     QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 58);
-    QCOMPARE(rowcounts::kept(t.db(), QString::fromLatin1(rowcounts::Members)), 58);
+    QCOMPARE(rowcounts::kept(t.db(), QString::fromLatin1(rowcounts::MemberTable)), 58);
 }
 
 void TestMembersCore::nameContains()

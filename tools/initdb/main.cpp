@@ -62,7 +62,7 @@ void checkDailyFigures(const Database &db, bool sayWhenRight)
 // The same for the member register's kept row count.
 void checkRowCounts(const Database &db, bool sayWhenRight)
 {
-    const QString table = QString::fromLatin1(rowcounts::Members);
+    const QString table = QString::fromLatin1(rowcounts::MemberTable);
     const rowcounts::Comparison counts = rowcounts::compare(db, table);
     if (counts.agrees()) {
         if (sayWhenRight)
