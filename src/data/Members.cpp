@@ -146,9 +146,14 @@ NameCondition Members::nameContains(const Database &db, const QString &fragment)
         condition.sql += QStringLiteral(" AND User_ID IN (SELECT rowid FROM VxrMemberName "
                                         "WHERE User_Name LIKE :nameIndexed)");
         condition.bindings.append({ QStringLiteral(":nameIndexed"), d.containsPattern(fragment) });
-    } else if (!d.isSqlite() && isBigram(fragment)) {
-        condition.sql += QStringLiteral(" AND User_ID IN (SELECT b.User_ID FROM VxrNameBigram b "
-                                        "WHERE b.Bigram = lower(:pair))");
+    } else if (isBigram(fragment)) {
+        // SQLite also reads the members whose names are too long for their
+        // pairs to be kept (the empty pair).
+        condition.sql += d.isSqlite()
+                ? QStringLiteral(" AND User_ID IN (SELECT b.User_ID FROM VxrNameBigram b "
+                                 "WHERE b.Bigram IN (lower(:pair), ''))")
+                : QStringLiteral(" AND User_ID IN (SELECT b.User_ID FROM VxrNameBigram b "
+                                 "WHERE b.Bigram = lower(:pair))");
         condition.bindings.append({ QStringLiteral(":pair"), fragment });
     }
     return condition;

@@ -28,7 +28,8 @@ struct MemberCard
 // bound values. On a large register a plain contains-comparison reads every row;
 // a fragment with three characters in a row between its wildcards is first looked
 // up in the names' trigram index (SQLite FTS5; pg_trgm serves ILIKE by itself),
-// and the comparison itself still decides, so the rows are the same either way.
+// a fragment of two characters in the names' pairs (VxrNameBigram), and the
+// comparison itself still decides, so the rows are the same either way.
 struct NameCondition
 {
     QString sql;

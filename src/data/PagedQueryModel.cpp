@@ -61,17 +61,19 @@ PagedQueryModel::PagedQueryModel(QObject *parent) : QAbstractTableModel(parent) 
 void PagedQueryModel::setQuery(const Database &db, const QString &sql, const Bindings &bindings,
                                int pageSize)
 {
-    start(db, QString(), Order(), sql, bindings, pageSize);
+    start(db, QString(), Order(), sql, bindings, pageSize, {});
 }
 
 void PagedQueryModel::setOrderedQuery(const Database &db, const QString &sql, const Order &order,
-                                      const Bindings &bindings, int pageSize)
+                                      const Bindings &bindings, int pageSize, Counter counter)
 {
-    start(db, sql, order, wrapped(sql) + orderClause(order, false), bindings, pageSize);
+    start(db, sql, order, wrapped(sql) + orderClause(order, false), bindings, pageSize,
+          std::move(counter));
 }
 
 void PagedQueryModel::start(const Database &db, const QString &base, const Order &order,
-                            const QString &sql, const Bindings &bindings, int pageSize)
+                            const QString &sql, const Bindings &bindings, int pageSize,
+                            Counter counter)
 {
     // Read the first page before anything changes, so a failure leaves the grid.
     const int size = qMax(1, pageSize);
@@ -112,6 +114,7 @@ void PagedQueryModel::start(const Database &db, const QString &base, const Order
     m_sql = sql;
     m_bindings = bindings;
     m_pageSize = size;
+    m_counter = std::move(counter);
     m_titles = titles;
     m_types = types;
     m_keyColumns = keyColumns;
@@ -128,7 +131,7 @@ void PagedQueryModel::start(const Database &db, const QString &base, const Order
 void PagedQueryModel::refresh()
 {
     if (m_db)
-        start(*m_db, m_base, m_order, m_sql, m_bindings, m_pageSize);
+        start(*m_db, m_base, m_order, m_sql, m_bindings, m_pageSize, m_counter);
 }
 
 void PagedQueryModel::clear()
@@ -139,6 +142,7 @@ void PagedQueryModel::clear()
     m_order = Order();
     m_sql.clear();
     m_bindings.clear();
+    m_counter = {};
     m_keyColumns.clear();
     m_pages.clear();
     m_rows = 0;
@@ -322,6 +326,8 @@ PagedQueryModel::Page PagedQueryModel::run(const QString &sql, const Bindings &e
 
 qint64 PagedQueryModel::countRows() const
 {
+    if (m_counter)
+        return m_counter(*m_db);
     Query q(*m_db,
             QStringLiteral("select count(*) from (") + (m_base.isEmpty() ? m_sql : m_base)
                     + QStringLiteral(") vxr_count"));

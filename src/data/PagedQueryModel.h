@@ -34,6 +34,9 @@ public:
     using Bindings = QList<std::pair<QString, QVariant>>;
     // Turns a stored value into the text a column shows.
     using Formatter = std::function<QVariant(const QVariant &)>;
+    // Says how many rows the whole result has without reading them (a count
+    // kept beside the table); empty to count the result itself.
+    using Counter = std::function<qint64(const Database &)>;
     // The order of a keyed query: result columns by title, the last unique and
     // never empty, all ascending or all descending.
     struct Order
@@ -50,9 +53,10 @@ public:
     // page. Throws DbError; on failure the model keeps what it showed before.
     void setQuery(const Database &db, const QString &sql, const Bindings &bindings = {},
                   int pageSize = 200);
-    // The same for a statement without ORDER BY, ordered and paged by its keys.
+    // The same for a statement without ORDER BY, ordered and paged by its keys;
+    // a counter, when given, says how long its result is.
     void setOrderedQuery(const Database &db, const QString &sql, const Order &order,
-                         const Bindings &bindings = {}, int pageSize = 200);
+                         const Bindings &bindings = {}, int pageSize = 200, Counter counter = {});
     // Runs the last statement again from the start (after a write).
     void refresh();
     // Shows nothing, keeps no statement.
@@ -94,7 +98,7 @@ private:
     using Page = QList<Row>;
 
     void start(const Database &db, const QString &base, const Order &order, const QString &sql,
-               const Bindings &bindings, int pageSize);
+               const Bindings &bindings, int pageSize, Counter counter);
     // The page holding a row, read when it is not held; nullptr past the end.
     const Row *rowAt(int row) const;
     // Reads one page, holds it and drops the pages farthest from it.
@@ -112,6 +116,7 @@ private:
     QString m_sql;
     Bindings m_bindings;
     int m_pageSize = 200;
+    Counter m_counter;
     QStringList m_titles;
     QList<QMetaType> m_types;
     QList<int> m_keyColumns;

@@ -6,6 +6,7 @@
 #include "DbError.h"
 #include "MemberBalances.h"
 #include "Query.h"
+#include "RowCounts.h"
 #include "TenderKinds.h"
 #include "Transaction.h"
 
@@ -576,6 +577,68 @@ void createDailyFigures(const Database &db)
         createNameBigrams(db);
 }
 
+// Version 15 on SQLite: the same pairs as on PostgreSQL. A trigger cannot count
+// up to a name's length by itself, so it reads the positions from a small table;
+// a name longer than those positions reach gets the empty pair, which every
+// two-character search reads as well, so the comparison still sees that member.
+constexpr int NamePositions = 255;
+
+void createSqliteNameBigrams(const Database &db)
+{
+    execute(db,
+            QStringLiteral("CREATE TABLE IF NOT EXISTS VxrNamePosition (Pos INTEGER PRIMARY KEY)"));
+    execute(db,
+            QStringLiteral("INSERT OR IGNORE INTO VxrNamePosition (Pos) WITH RECURSIVE p(i) AS "
+                           "(SELECT 1 UNION ALL SELECT i + 1 FROM p WHERE i < %1) SELECT i FROM p")
+                    .arg(NamePositions));
+    execute(db,
+            QStringLiteral(
+                    "CREATE TABLE IF NOT EXISTS VxrNameBigram (Bigram TEXT NOT NULL, "
+                    "User_ID INTEGER NOT NULL, PRIMARY KEY (Bigram, User_ID)) WITHOUT ROWID"));
+    execute(db,
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_vxrnamebigram_user ON "
+                           "VxrNameBigram (User_ID)"));
+    const QString reach = QString::number(NamePositions + 1);
+    // %1 the member's ID, %2 the name.
+    const QString added =
+            QStringLiteral("INSERT OR IGNORE INTO VxrNameBigram (Bigram, User_ID) SELECT "
+                           "substr(lower(%2), Pos, 2), %1 FROM VxrNamePosition WHERE Pos < "
+                           "length(%2); INSERT OR IGNORE INTO VxrNameBigram (Bigram, User_ID) "
+                           "SELECT '', %1 WHERE length(%2) > %3;")
+                    .arg(QStringLiteral("new.User_ID"), QStringLiteral("new.User_Name"), reach);
+    const QString removed =
+            QStringLiteral("DELETE FROM VxrNameBigram WHERE User_ID = old.User_ID;");
+    execute(db,
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS vxr_name_bigram_ai AFTER INSERT ON "
+                           "User_Info BEGIN ")
+                    + added + QStringLiteral(" END"));
+    execute(db,
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS vxr_name_bigram_ad AFTER DELETE ON "
+                           "User_Info BEGIN ")
+                    + removed + QStringLiteral(" END"));
+    execute(db,
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS vxr_name_bigram_au AFTER UPDATE OF "
+                           "User_ID, User_Name ON User_Info BEGIN ")
+                    + removed + QLatin1Char(' ') + added + QStringLiteral(" END"));
+    execute(db, QStringLiteral("DELETE FROM VxrNameBigram"));
+    // In key order, so that a large register's pairs are appended, not scattered.
+    execute(db,
+            QStringLiteral("INSERT OR IGNORE INTO VxrNameBigram (Bigram, User_ID) SELECT b, id "
+                           "FROM (SELECT substr(lower(u.User_Name), p.Pos, 2) AS b, u.User_ID AS "
+                           "id FROM User_Info u JOIN VxrNamePosition p ON p.Pos < "
+                           "length(u.User_Name) UNION SELECT '', u.User_ID FROM User_Info u "
+                           "WHERE length(u.User_Name) > %1) ORDER BY b, id")
+                    .arg(reach));
+}
+
+// Version 15: the member register's kept row count; on SQLite the name pairs.
+void createKeptCounts(const Database &db)
+{
+    rowcounts::create(db);
+    if (db.dialect().isSqlite())
+        createSqliteNameBigrams(db);
+}
+
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
@@ -678,6 +741,7 @@ void create(const Database &db, const FirstOperator &admin)
     createAudit(db);
     createDailyFigures(db);
     createIndexes(db, kVersion13);
+    createKeptCounts(db);
     daytenders::create(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
@@ -753,6 +817,8 @@ int upgrade(const Database &db)
         createDailyFigures(db);
     if (from < 13)
         createIndexes(db, kVersion13);
+    if (from < 15)
+        createKeptCounts(db);
     if (from < 16)
         daytenders::create(db);
     if (from != CurrentVersion)

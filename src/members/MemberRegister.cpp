@@ -10,6 +10,7 @@
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/RowCounts.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
 
@@ -268,13 +269,17 @@ QString MemberRegister::listQuery(bool bySpending)
 
 void MemberRegister::showList(PagedQueryModel &model, bool bySpending) const
 {
-    // The register's own order is keyed, so its last row is one page away. A
-    // spending may be empty, which no seek past a key can find: that order
-    // pages by offset.
+    // The register's own order is keyed, so its last row is one page away, and
+    // the whole register is as long as its kept count says, so ▶| reads neither
+    // the table nor its index. A spending may be empty, which no seek past a
+    // key can find: that order pages by offset.
     if (bySpending)
         model.setQuery(m_db, listQuery(true));
     else
-        model.setOrderedQuery(m_db, listQuery(false), newestFirst());
+        model.setOrderedQuery(
+                m_db, listQuery(false), newestFirst(), {}, 200, [](const Database &db) {
+                    return rowcounts::kept(db, QString::fromLatin1(rowcounts::MemberTable));
+                });
 }
 
 void MemberRegister::showMemberById(PagedQueryModel &model, qint64 memberId) const

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void upgradeOfCurrentDatabaseChangesNothing();
     void wrongDailyFiguresAreRebuilt_data();
     void wrongDailyFiguresAreRebuilt();
+    void wrongMemberCountIsRebuilt_data();
+    void wrongMemberCountIsRebuilt();
     void newShopIsTheOwnersAlone_data();
     void newShopIsTheOwnersAlone();
 };
@@ -222,8 +224,8 @@ void TestInitdb::wrongDailyFiguresAreRebuilt_data()
                            "('2026-01-01', '销售', -1, 30000), ('2026-02-03', '退货', 1, -10000);");
     const QString tendersSaid = QStringLiteral("每日收款汇总有 2 天与收款记录不符（2026-01-01 至 "
                                                "2026-02-03），已按收款记录重建。\n");
-    const QString agree =
-            QStringLiteral("每日汇总与销售记录一致。\n每日收款汇总与收款记录一致。\n");
+    const QString agree = QStringLiteral("每日汇总与销售记录一致。\n每日收款汇总与收款记录一致。\n"
+                                         "会员人数与会员资料一致（0人）。\n");
     const QString latest = QStringLiteral("数据库已是最新版本 %1。\n").arg(schema::CurrentVersion);
     QTest::newRow("check, sales") << QStringLiteral("--check") << sales << salesSaid << agree;
     QTest::newRow("upgrade, sales") << QStringLiteral("--upgrade") << sales << salesSaid << latest;
@@ -251,6 +253,55 @@ void TestInitdb::wrongDailyFiguresAreRebuilt()
     QVERIFY2(output.contains(said), qPrintable(output));
     QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
     QCOMPARE(output, after);
+}
+
+void TestInitdb::wrongMemberCountIsRebuilt_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("after"); // what a second run says
+    QTest::newRow("check") << QStringLiteral("--check")
+                           << QStringLiteral("每日汇总与销售记录一致。\n"
+                                             "每日收款汇总与收款记录一致。\n"
+                                             "会员人数与会员资料一致（3人）。\n");
+    QTest::newRow("upgrade") << QStringLiteral(
+            "--upgrade") << QStringLiteral("数据库已是最新版本 %1。\n").arg(schema::CurrentVersion);
+}
+
+void TestInitdb::wrongMemberCountIsRebuilt()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.vxr"));
+    QCOMPARE(runInitdb({ path }, dir.path()), 0);
+    // Three members, then the count changed by hand and its triggers dropped, so
+    // that a fourth member goes uncounted: kept 10 + 0, in the register 3.
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                { path,
+                  QStringLiteral("insert into User_Info (User_Card, User_Name) values "
+                                 "('M1', 'a'), ('M2', 'b'), ('M3', 'c'), ('M4', 'd'); "
+                                 "update VxrRowCount set RowTotal = 10; "
+                                 "drop trigger vxr_count_user_info_ad; "
+                                 "delete from User_Info where User_Card = 'M4';") });
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+
+    QString output;
+    QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
+    QVERIFY2(output.contains(
+                     QStringLiteral("会员人数记为10人，会员资料中有3人，已按会员资料重算。\n")),
+             qPrintable(output));
+    QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
+    QCOMPARE(output, after);
+    // The dropped trigger is back: a member deleted now is counted.
+    shell.start(QStringLiteral("sqlite3"),
+                { path, QStringLiteral("delete from User_Info where User_Card = 'M3';") });
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(runInitdb({ QStringLiteral("--check"), path }, dir.path(), &output), 0);
+    QVERIFY2(output.endsWith(QStringLiteral("会员人数与会员资料一致（2人）。\n")),
+             qPrintable(output));
 }
 
 void TestInitdb::newShopIsTheOwnersAlone_data()

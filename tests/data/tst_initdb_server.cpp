@@ -84,16 +84,16 @@ void TestInitdbServer::serverAndFileHaveTheSameRelations()
             server.db(),
             QStringLiteral(
                     "select table_name as t, column_name as c from information_schema.columns "
-                    "where table_schema = current_schema() "
-                    // The server's own index of member names, kept in a table.
-                    "and table_name <> 'vxrnamebigram'"));
+                    "where table_schema = current_schema()"));
     const QSet<QString> inFile = columns(
             file,
             QStringLiteral("select m.name as t, p.name as c from sqlite_master m, "
                            "pragma_table_info(m.name) p "
                            "where m.type in ('table', 'view') and m.name not like 'sqlite%' "
-                           // The file's own index of member names, kept in tables.
-                           "and m.name not like 'VxrMemberName%'"));
+                           // The file's own index of member names, kept in tables,
+                           // and the positions its name pairs are read at.
+                           "and m.name not like 'VxrMemberName%' "
+                           "and m.name <> 'VxrNamePosition'"));
     QVERIFY(onServer.size() > 150);
     QCOMPARE(onServer, inFile);
 

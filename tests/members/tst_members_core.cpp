@@ -14,6 +14,7 @@
 #include "data/PostingMark.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/RowCounts.h"
 #include "data/Schema.h"
 #include "data/Texts.h"
 #include "data/Transaction.h"
@@ -149,6 +150,11 @@ private Q_SLOTS:
     void nameContains_data();
     void nameContains();
     void nameSearchFollowsChanges();
+    void twoCharactersFindTheSameMembers_data();
+    void twoCharactersFindTheSameMembers();
+    void memberCountFollowsEveryWriter();
+    void listEndReadsTheKeptCount();
+    void twoTillsCountTheirNewMembers();
     void birthdays_data();
     void birthdays();
     void overLongTextsAreRefused();
@@ -360,6 +366,9 @@ void TestMembersCore::nameContains_data()
     QTest::newRow("two in a row, any case") << "AN" << words("N5 N4");
     QTest::newRow("two across a space") << " l" << words("N4");
     QTest::newRow("two in a row, nobody") << "丽张" << QStringList();
+    QTest::newRow("two across surname and given name") << "张小" << words("N2");
+    QTest::newRow("two at a name's end") << "丽丽" << words("N3");
+    QTest::newRow("two in two members") << "nn" << words("N5 N4");
 }
 
 void TestMembersCore::nameSearchFollowsChanges()
@@ -404,6 +413,153 @@ void TestMembersCore::nameSearchFollowsChanges()
     t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('C4', '上官明')"));
     QCOMPARE(found("上官明"), words("C4 C3"));
     QCOMPARE(found("上官"), words("C4 C3"));
+}
+
+void TestMembersCore::twoCharactersFindTheSameMembers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("cards");
+
+    // The register of twoCharactersFindTheSameMembers, newest first.
+    QTest::newRow("Latin, any case") << "Ma" << words("P7 P4 P3 P1");
+    QTest::newRow("across two words") << "a M" << words("P4");
+    QTest::newRow("Chinese across surname and name") << "欧阳" << words("P6 P2");
+    QTest::newRow("Chinese, later in the name") << "明月" << words("P6 P5 P2");
+    QTest::newRow("digits and a letter") << "7x" << words("P8");
+    QTest::newRow("only at the end of a long name") << "尾巴" << words("P7");
+    QTest::newRow("a pair no member has") << "月欧" << QStringList();
+    QTest::newRow("a letter beyond Latin") << "Éc" << words("P9");
+}
+
+void TestMembersCore::twoCharactersFindTheSameMembers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, cards);
+
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    reg.create(person(QStringLiteral("P1"), QStringLiteral("Mary")));
+    reg.create(person(QStringLiteral("P2"), QStringLiteral("欧阳明月")));
+    reg.create(person(QStringLiteral("P3"), QStringLiteral("EMMA")));
+    // Written behind the program's back, among them (on SQLite, which does not
+    // hold a column to its length) a name far longer than the program takes,
+    // the pair only at its end.
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values "
+                          "('P4', 'Anna Marx'), ('P5', '王明月'), ('P6', '欧阳明月')"));
+    Query(t.db(), QStringLiteral("insert into User_Info (User_Card, User_Name) values ('P7', :n)"))
+            .bind(QStringLiteral(":n"),
+                  QString(QString(t.db().dialect().isSqlite() ? 300 : 10, QLatin1Char('m'))
+                          + QStringLiteral("a尾巴")))
+            .exec();
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('P8', 'x7x'), "
+                          "('P0', NULL), ('P9', 'Éclair')"));
+
+    PagedQueryModel model;
+    reg.showMembersNamed(model, typed);
+    QCOMPARE(columnOf(model, QStringLiteral("卡号")), cards);
+}
+
+void TestMembersCore::memberCountFollowsEveryWriter()
+{
+    TestDatabase t;
+    const QString members = QString::fromLatin1(rowcounts::MemberTable);
+    auto kept = [&] { return rowcounts::kept(t.db(), members); };
+    QCOMPARE(kept(), 0);
+
+    const MemberRegister reg(t.db());
+    const qint64 first = reg.create(person(QStringLiteral("K1"), QStringLiteral("甲")));
+    reg.create(person(QStringLiteral("K2"), QStringLiteral("乙")));
+    QCOMPARE(kept(), 2);
+    QVERIFY(reg.remove(first));
+    QCOMPARE(kept(), 1);
+    // Behind the program's back: several rows in one statement each way.
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('H1', 'a'), "
+                          "('H2', 'b'), ('H3', 'c'), ('H4', 'd')"));
+    QCOMPARE(kept(), 5);
+    t.exec(QStringLiteral("delete from User_Info where User_Card in ('H1', 'H3', 'nobody')"));
+    QCOMPARE(kept(), 3);
+    // A write rolled back leaves the count as it was.
+    {
+        Transaction tx(t.db());
+        t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('R1', 'r')"));
+        QCOMPARE(kept(), 4);
+    }
+    QCOMPARE(kept(), 3);
+    t.exec(QStringLiteral("update User_Info set User_Name = 'e' where User_Card = 'H2'"));
+    QCOMPARE(kept(), 3);
+    QCOMPARE(count(t.db(), members), 3);
+    if (!t.db().dialect().isSqlite()) {
+        t.exec(QStringLiteral("truncate User_Info"));
+        QCOMPARE(kept(), 0);
+    } else {
+        t.exec(QStringLiteral("delete from User_Info"));
+        QCOMPARE(kept(), 0);
+    }
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name) values ('H5', 'f')"));
+    QCOMPARE(kept(), 1);
+    QVERIFY(rowcounts::compare(t.db(), members).agrees());
+
+    // A count spoiled by hand is found and set right again.
+    t.exec(QStringLiteral("update VxrRowCount set RowTotal = RowTotal + 7 where Slot = "
+                          "(select min(Slot) from VxrRowCount)"));
+    const rowcounts::Comparison spoiled = rowcounts::compare(t.db(), members);
+    QCOMPARE(spoiled.kept, 8);
+    QCOMPARE(spoiled.actual, 1);
+    QVERIFY(!spoiled.agrees());
+    rowcounts::rebuild(t.db(), members);
+    QCOMPARE(kept(), 1);
+}
+
+void TestMembersCore::listEndReadsTheKeptCount()
+{
+    TestDatabase t;
+    {
+        Transaction tx(t.db());
+        for (int i = 1; i <= 450; ++i)
+            Query(t.db(),
+                  QStringLiteral("insert into User_Info (User_Card, User_Name) values (:c, :n)"))
+                    .bind(QStringLiteral(":c"), QString::number(100000 + i))
+                    .bind(QStringLiteral(":n"), i % 2 ? QStringLiteral("单") : QStringLiteral("双"))
+                    .exec();
+        tx.commit();
+    }
+    const MemberRegister reg(t.db());
+    PagedQueryModel list;
+    reg.showList(list, false);
+    QCOMPARE(list.lastRow(), 449);
+    QCOMPARE(list.value(449, QStringLiteral("卡号")).toString(), QStringLiteral("100001"));
+    QCOMPARE(list.value(0, QStringLiteral("卡号")).toString(), QStringLiteral("100450"));
+
+    // The whole register's length is the kept count's, not the table's: a
+    // count two too high makes the list two rows longer.
+    t.exec(QStringLiteral("update VxrRowCount set RowTotal = RowTotal + 2 where Slot = "
+                          "(select min(Slot) from VxrRowCount)"));
+    reg.showList(list, false);
+    QCOMPARE(list.lastRow(), 451);
+    // A filtered list still counts its own rows.
+    PagedQueryModel named;
+    reg.showMembersNamed(named, QStringLiteral("双"));
+    QCOMPARE(named.lastRow(), 224);
+    QCOMPARE(named.value(224, QStringLiteral("卡号")).toString(), QStringLiteral("100002"));
+    // So does the list by spending.
+    PagedQueryModel bySpending;
+    reg.showList(bySpending, true);
+    QCOMPARE(bySpending.lastRow(), 449);
+}
+
+void TestMembersCore::twoTillsCountTheirNewMembers()
+{
+    TestDatabase t;
+    const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int till) {
+        const MemberRegister reg(db);
+        for (int i = 0; i < 30; ++i)
+            reg.create(person(QStringLiteral("T%1").arg(till * 100 + i), QStringLiteral("并发")));
+        // And one taken away again by each.
+        reg.remove(Members(db).idOfCard(QStringLiteral("T%1").arg(till * 100)));
+    });
+    QCOMPARE(outcomes, QList<TillOutcome>(2, TillOutcome::committed()));
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 58);
+    QCOMPARE(rowcounts::kept(t.db(), QString::fromLatin1(rowcounts::MemberTable)), 58);
 }
 
 void TestMembersCore::nameContains()

@@ -13,6 +13,7 @@
 #include "data/PrivateFiles.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
+#include "data/RowCounts.h"
 #include "data/Schema.h"
 #include "data/UserError.h"
 
@@ -69,11 +70,30 @@ void checkDailyFigures(const Database &db, bool sayWhenRight)
                  QStringLiteral("每日收款汇总"), QStringLiteral("收款记录"));
 }
 
+// The same for the member register's kept row count.
+void checkRowCounts(const Database &db, bool sayWhenRight)
+{
+    const QString table = QString::fromLatin1(rowcounts::MemberTable);
+    const rowcounts::Comparison counts = rowcounts::compare(db, table);
+    if (counts.agrees()) {
+        if (sayWhenRight)
+            out() << QStringLiteral("会员人数与会员资料一致（%1人）。").arg(counts.actual)
+                  << Qt::endl;
+        return;
+    }
+    rowcounts::rebuild(db, table);
+    out() << QStringLiteral("会员人数记为%1人，会员资料中有%2人，已按会员资料重算。")
+                     .arg(counts.kept)
+                     .arg(counts.actual)
+          << Qt::endl;
+}
+
 int checkDatabase(const ConnectionSettings &settings)
 {
     Database db(settings);
     db.open();
     checkDailyFigures(db, true);
+    checkRowCounts(db, true);
     return 0;
 }
 
@@ -83,6 +103,7 @@ int upgradeDatabase(const ConnectionSettings &settings)
     db.open();
     const int from = schema::upgrade(db);
     checkDailyFigures(db, false);
+    checkRowCounts(db, false);
     if (from == schema::CurrentVersion)
         out() << QStringLiteral("数据库已是最新版本 %1。").arg(from) << Qt::endl;
     else
