@@ -277,7 +277,9 @@ class QtSqlStatement final : public PreparedStatement
 {
 public:
     QtSqlStatement(const Database &database, const QString &text)
-        : m_database(database), m_query(database.connection())
+        : m_database(database),
+          m_query(database.connection()),
+          m_write(!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
     {
         m_query.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!m_query.prepare(text))
@@ -296,6 +298,16 @@ public:
     bool next() override { return m_query.next(); }
     QVariant value(int column) const override { return m_query.value(column); }
     int rowsAffected() const override { return m_query.numRowsAffected(); }
+    qint64 returnedKey() const override
+    {
+        // Peeks at the first row and goes back to where the reader was.
+        if (!m_write || !m_query.isActive() || !m_query.isSelect())
+            return 0;
+        const int at = m_query.at();
+        const qint64 key = m_query.first() ? m_query.value(0).toLongLong() : 0;
+        m_query.seek(at);
+        return key;
+    }
     int columnCount() const override { return record().count(); }
     QString columnName(int column) const override { return record().fieldName(column); }
     QMetaType columnType(int column) const override
@@ -313,7 +325,8 @@ private:
     QSqlRecord record() const { return m_query.record(); }
 
     const Database &m_database;
-    QSqlQuery m_query;
+    mutable QSqlQuery m_query; // returnedKey() peeks at the rows
+    bool m_write; // a write may return rows (RETURNING)
     mutable QList<QMetaType> m_types;
 };
 
