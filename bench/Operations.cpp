@@ -1,5 +1,6 @@
 #include "Operations.h"
 
+#include "ServerFloor.h"
 #include "ShopGenerator.h"
 #include "SqliteFloor.h"
 #include "admin/SalesFigures.h"
@@ -96,6 +97,8 @@ Operations::Operations(Database &db) : m_db(db)
     const qint64 barcodes = largest(db, "Pro_Tiao", "Pro_TiaoID");
     if (db.dialect().isSqlite())
         m_floor = std::make_unique<SqliteFloor>(db);
+    else
+        m_floor = std::make_unique<ServerFloor>(db);
 
     auto add = [this](const char *name, std::function<void(int)> prepare,
                       std::function<void(int)> call) {
@@ -308,16 +311,16 @@ std::vector<Timing> Operations::measure(double seconds, int minCalls, const std:
             }
             // Ours, recorded as it runs; then the floor, the same statements
             // with the same values, its own preparation first.
-            SqliteFloor::Script prepared;
+            Floor::Script prepared;
             if (operation.prepare)
                 prepared = m_floor->record(m_db, [&] { operation.prepare(i); });
             double ours = 0;
-            SqliteFloor::Script called = m_floor->record(
+            Floor::Script called = m_floor->record(
                     m_db, [&] { operation.call(i); }, &ours);
             timing.ours.push_back(ours);
             spent += ours;
 
-            SqliteFloor::Keys keys;
+            Floor::Keys keys;
             prepared.run(*m_floor, keys);
             const auto start = std::chrono::steady_clock::now();
             called.run(*m_floor, keys);

@@ -11,7 +11,7 @@
 namespace vxr {
 class Database;
 }
-class SqliteFloor;
+class Floor;
 
 // One operation the windows run, as a call of the program's own services. The
 // i-th call works on the i-th member, product or barcode of a stride through the
@@ -35,8 +35,8 @@ struct Timing
     std::vector<double> floor;
 };
 
-// The operations timed two ways: through the services (ours) and, on SQLite, as
-// the very statements each call ran, run again straight on the C API (the
+// The operations timed two ways: through the services (ours) and as the very
+// statements each call ran, run again straight on the engine's C interface (the
 // floor). The two take turns call by call, so both read the same rows under
 // the same load; a write's preparation is run for each side, untimed.
 class Operations
@@ -55,6 +55,6 @@ public:
 
 private:
     vxr::Database &m_db;
-    std::unique_ptr<SqliteFloor> m_floor;
+    std::unique_ptr<Floor> m_floor;
     std::vector<Operation> m_operations;
 };

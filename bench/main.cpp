@@ -1,5 +1,6 @@
 // vxr-bench: the hot paths of the program, through its own services, against the
-// floor of the same statements run straight through SQLite's C API.
+// floor of the same statements run straight through the engine's C interface
+// (SQLite's, or libpq on the server kind).
 //
 //   vxr-bench --generate DIR [--members N]     make a generated shop in DIR
 //   vxr-bench --run DIR                        time the operations on it
@@ -128,19 +129,14 @@ QString spread(const Summary &s)
 
 void printTable(const Results &r, bool server)
 {
-    std::printf("\n| operation | ours, median | ours, middle half | %s |\n",
-                server ? "engine" : "SQLite C API, median | C API, middle half | ratio");
-    std::printf(server ? "|---|---:|---:|---|\n" : "|---|---:|---:|---:|---:|---:|\n");
+    std::printf("\n| operation | ours, median | ours, middle half | %s, median | %s, middle half | "
+                "ratio |\n|---|---:|---:|---:|---:|---:|\n",
+                server ? "libpq" : "SQLite C API", server ? "libpq" : "C API");
     for (const std::string &name : Operations::names()) {
         const auto found = r.find(name);
         if (found == r.end())
             continue;
         const auto &[ours, floor] = found->second;
-        if (server) {
-            std::printf("| %s | %s | %s | PostgreSQL |\n", name.c_str(),
-                        qPrintable(time(ours.median)), qPrintable(spread(ours)));
-            continue;
-        }
         const QString ratio = ours.median > 0 && floor.median > 0
                 ? QStringLiteral("%1×").arg(ours.median / floor.median, 0, 'f', 2)
                 : QStringLiteral("-");
