@@ -6,7 +6,7 @@
 //   vxr-bench --run DIR                        time the operations on it
 //   vxr-bench --growth SMALL_DIR LARGE_DIR     the same operations on two sizes
 //   vxr-bench --server --generate | --run      the same on PostgreSQL (libpq's settings)
-//   vxr-bench --tiny                           a small shop, a quick run (the tests)
+//   vxr-bench [--server] --tiny                a small shop, a quick run (the tests)
 //   [--calls N] [--seconds S] [--filter TEXT]  calls and time of each operation at the
 //                                              least; only the operations named so
 //   vxr-bench --server --round-trips --target HOST:PORT [--delay-ms N] [--filter TEXT]
@@ -258,11 +258,12 @@ int main(int argc, char **argv)
             return 0;
         }
         if (parser.isSet(tinyOption)) {
+            // On the server kind the shop goes into libpq's database, which must be empty.
             QTemporaryDir dir;
-            if (generate(dir.path(), false, 2000) != 0)
+            if (generate(dir.path(), server, 2000) != 0)
                 return 1;
-            const Results r = measure(dir.path(), false, 0, 3, filter);
-            printTable(r, false);
+            const Results r = measure(dir.path(), server, 0, 3, filter);
+            printTable(r, server);
             // Every operation ran, and all but the bill number (whose statements
             // would do other work again) ran their floor too.
             size_t floors = 0;
