@@ -52,6 +52,10 @@ CashDrawer &tillCashDrawer(const WindowRegistry &registry)
 void openTagPrinting(AppContext &ctx, QWidget *parent, const QList<TagProduct> &products,
                      int current)
 {
+    if (products.isEmpty()) {
+        ctx.messages.info(QStringLiteral("列表中没有产品，没有标签可打印！"));
+        return;
+    }
     TTagPrintForm form(ctx, products, current, parent);
     form.exec();
 }

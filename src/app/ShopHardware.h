@@ -17,7 +17,7 @@ class WindowRegistry;
 CashDrawer &tillCashDrawer(const WindowRegistry &registry);
 
 // The hang-tag window for the products, the one at current chosen, modal over
-// the parent.
+// the parent; an empty list is refused with a message instead.
 void openTagPrinting(AppContext &ctx, QWidget *parent, const QList<TagProduct> &products,
                      int current);
 

@@ -5,6 +5,7 @@
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
 #include "admin/ui/TModiPwdForm.h"
+#include "app/ShopHardware.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TLoginForm.h"
 #include "app/ui/TMain.h"
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void mainWindowLayout();
     void lockThenSalespersonIsRefusedSettings();
     void salespersonOpensTheDrawerOnDemand();
+    void tagsOfAnEmptyListAreRefused();
     void closeWorkWindowsInOrder();
     void consumptionWindowBySalesMode_data();
     void consumptionWindowBySalesMode();
@@ -419,6 +421,29 @@ void TestShell::salespersonOpensTheDrawerOnDemand()
     // A till whose drawer is not on the receipt printer says where to set it.
     open->trigger();
     QCOMPARE(p.messages.shown(), QStringList { CashDrawer::NotAttached });
+}
+
+void TestShell::tagsOfAnEmptyListAreRefused()
+{
+    Program p;
+    p.signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    p.messages.clear();
+    // Were the tag window to open, it is closed again and noted, so the test
+    // fails instead of waiting on it.
+    bool opened = false;
+    QTimer watch; // ends with the test, so it never fires into another one
+    watch.setSingleShot(true);
+    connect(&watch, &QTimer::timeout, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    watch.start(0);
+    openTagPrinting(p.ctx, &p.reg.mainWindow(), {}, -1);
+    QCOMPARE(p.messages.shown(),
+             QStringList { QStringLiteral("列表中没有产品，没有标签可打印！") });
+    QVERIFY(!opened);
 }
 
 void TestShell::lockThenSalespersonIsRefusedSettings()

@@ -89,10 +89,6 @@ void TFPro2::BtnPrintTagsClick()
     });
     if (!read)
         return;
-    if (tags.isEmpty()) {
-        m_ctx.messages.info(QStringLiteral("列表中没有产品，没有标签可打印！"));
-        return;
-    }
     m_tagPrinting(this, tags, chosen);
 }
 
