@@ -33,12 +33,12 @@ const QString kRangeCondition = QStringLiteral(" where s.SaleDate >= :from and s
 
 } // namespace
 
-Money DayTakings::cash() const
+Money DayTakings::taken() const
 {
-    Money rest = amount - card;
+    Money sum = cash + card;
     for (const TenderAmount &other : others)
-        rest -= other.amount;
-    return rest;
+        sum += other.amount;
+    return sum;
 }
 
 QString SalesFigures::noName()
@@ -65,8 +65,7 @@ QList<DayTakings> SalesFigures::takingsPerDay(const QDate &from, const QDate &to
     QMap<QDate, Money> byDay;
     for (const DayFigures &day : daysummary::read(m_db, from, to))
         byDay[day.day] = day.amount;
-    // What the card and the other tenders took of each day's sales, as kept
-    // day by day; the rest is cash.
+    // What each tender took of each day's sales, as kept day by day.
     QMap<QDate, QMap<qint64, Money>> paidByDay;
     for (const DayTender &paid : daytenders::read(m_db, from, to))
         if (paid.kind == payment::Sale)
@@ -85,10 +84,13 @@ QList<DayTakings> SalesFigures::takingsPerDay(const QDate &from, const QDate &to
     }
     for (QDate day = from; day <= to; day = day.addDays(1)) {
         const QMap<qint64, Money> tenderPaid = paidByDay.value(day);
-        DayTakings d { day, byDay.value(day), {}, {} };
-        for (const Tender &t : tenders)
-            if (t.kind == TenderKind::StoredValue)
+        DayTakings d { day, byDay.value(day), {}, {}, {} };
+        for (const Tender &t : tenders) {
+            if (t.kind == TenderKind::Cash)
+                d.cash += tenderPaid.value(t.id);
+            else if (t.kind == TenderKind::StoredValue)
                 d.card += tenderPaid.value(t.id);
+        }
         for (const Tender &t : used)
             d.others.append({ t, tenderPaid.value(t.id), {} });
         days.append(d);
@@ -102,11 +104,12 @@ QList<DayTakings> SalesFigures::perMonth(const QList<DayTakings> &days)
     for (const DayTakings &d : days) {
         const QDate first(d.day.year(), d.day.month(), 1);
         if (months.isEmpty() || months.last().day != first) {
-            months.append({ first, Money(), Money(), d.others });
+            months.append({ first, Money(), Money(), Money(), d.others });
             for (TenderAmount &other : months.last().others)
                 other.amount = Money();
         }
         months.last().amount += d.amount;
+        months.last().cash += d.cash;
         months.last().card += d.card;
         for (qsizetype i = 0; i < d.others.size(); ++i)
             months.last().others[i].amount += d.others[i].amount;

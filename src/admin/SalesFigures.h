@@ -15,14 +15,17 @@ class Database;
 struct DayTakings
 {
     QDate day;
-    Money amount;
-    Money card; // of it paid from members' cards
-    // Of it paid with the shop's other tenders: every other tender used in the
-    // range, in list order, the same ones on every day.
+    Money amount; // what the sales came to, as the statistics' totals say
+    // How they were paid, as the tender rows say (the tender page and the shift
+    // report read the same rows): in cash, from members' cards, and with each
+    // of the shop's other tenders used in the range, in list order, the same
+    // ones on every day.
+    Money cash;
+    Money card;
     QList<TenderAmount> others;
 
-    // The rest was paid in cash.
-    Money cash() const;
+    // What the tenders took together.
+    Money taken() const;
 };
 
 // One bar of a ranking: a product, brand or shop assistant and its amount.
@@ -42,7 +45,7 @@ public:
     explicit SalesFigures(const Database &db) : m_db(db) { }
 
     // Every day of the range in order, days without sales at 0. The tenders
-    // are those of the sales' tender rows.
+    // are those of the sales' tender rows; returns are left out.
     QList<DayTakings> takingsPerDay(const QDate &from, const QDate &to) const;
     // The days summed by calendar month, each under its month's first day.
     static QList<DayTakings> perMonth(const QList<DayTakings> &days);

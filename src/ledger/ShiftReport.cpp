@@ -107,8 +107,12 @@ ReceiptLayout ShiftReport::slip(const ShopSettings &settings, const OperatorChoi
         { QStringLiteral("兑分加现金"), f.redemptionCash.toFixed2() },
         { QStringLiteral("退货退现金"), f.refundsCash.toFixed2() },
     };
-    // What the bank card and phone payments took, outside the drawer.
+    // What went back to members' cards, and what the bank card and phone
+    // payments took and paid back, outside the drawer: all that the window's
+    // tender grid shows beside the lines above.
     for (const TenderTakings &t : f.byTender) {
+        if (t.tender.kind == TenderKind::StoredValue && !t.refunds.isZero())
+            rows.append({ QStringLiteral("储值卡退款"), t.refunds.toFixed2() });
         if (t.tender.kind != TenderKind::Other)
             continue;
         const std::pair<const char16_t *, Money> parts[] = { { u"收款", t.sales },

@@ -19,6 +19,9 @@
 #include "till/TillPrinterSettings.h"
 
 #include <QAction>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -177,6 +181,7 @@ private Q_SLOTS:
 
     void statisticsWindow();
     void statisticsByTender();
+    void statisticsChartCashIsWhatTheTendersTook();
     void closedByButtonsAndCloseBoxOnly_data();
     void closedByButtonsAndCloseBoxOnly();
     void mainWindowCommands();
@@ -861,11 +866,49 @@ void TestAdminUi::statisticsByTender()
             cells << grid->item(r, c)->text();
         rows << cells.join(QLatin1Char(' '));
     }
+    // The tenders, then their total.
     QCOMPARE(rows,
              QStringList({ QStringLiteral("现金 57.00 0.00 57.00"),
                            QStringLiteral("储值卡 100.00 0.00 100.00"),
                            QStringLiteral("银行卡 50.00 0.00 50.00"),
-                           QStringLiteral("微信 200.00 0.00 200.00") }));
+                           QStringLiteral("微信 200.00 0.00 200.00"),
+                           QStringLiteral("合计 407.00 0.00 407.00") }));
+    QVERIFY(grid->item(4, 0)->font().bold());
+    QVERIFY(!grid->item(3, 0)->font().bold());
+}
+
+void TestAdminUi::statisticsChartCashIsWhatTheTendersTook()
+{
+    // The day before: a walk-in pays 0.85 by WeChat, and nothing is paid in
+    // cash that day. The day: 8002 buys three at 20.2255 (60.6765) and pays
+    // with 100 in cash; 8001 pays 30 from the card.
+    ShopFixture shop;
+    PostedSales posted(shop);
+    shop.clock.set(QDateTime(kDay.addDays(-1), QTime(18, 0)));
+    posted.retailSale(0, QStringLiteral("1x1@0.85"), "0", 1,
+                      posted.tender(QStringLiteral("微信"), "0.85"));
+    shop.clock.set(QDateTime(kDay, QTime(10, 0)));
+    posted.memberSale(QStringLiteral("8002"), QStringLiteral("20.2255x3@0"), "0", 1, {}, "100");
+    posted.memberSale(QStringLiteral("8001"), QStringLiteral("30x1@0"), "30");
+    TFTongji form(shop.ctx);
+    QVERIFY(showActive(form));
+    child<QDateEdit>(form, "DateTimePicker1")->setDate(kDay.addDays(-1));
+    child<QPushButton>(form, "BitBtn1")->click();
+    child<QTabWidget>(form, "TabViews")->setCurrentWidget(child(form, "TabChart"));
+    const auto *stack = qobject_cast<QStackedBarSeries *>(
+            child<QChartView>(form, "ChartView")->chart()->series().value(0));
+    QVERIFY(stack);
+    // Each tender's part of each day, to the cent, as the tender page shows it.
+    QStringList parts;
+    for (const QBarSet *set : stack->barSets()) {
+        QStringList days;
+        for (int i = 0; i < set->count(); ++i)
+            days << QString::number(set->at(i));
+        parts << set->label() + QLatin1Char(' ') + days.join(QLatin1Char(' '));
+    }
+    QCOMPARE(parts,
+             QStringList({ QStringLiteral("现金 0 60.68"), QStringLiteral("储值卡 0 30"),
+                           QStringLiteral("微信 0.85 0") }));
 }
 
 void TestAdminUi::closedByButtonsAndCloseBoxOnly_data()

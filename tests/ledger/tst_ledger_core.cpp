@@ -653,11 +653,12 @@ void TestLedgerCore::shiftReportByTender()
     QStringList texts;
     for (const ReceiptLine &line : slip.lines())
         texts << line.text.simplified();
-    for (const char *expected : { "现金收款 96.00", "应有现金 146.00", "银行卡收款 200.00",
-                                  "微信收款 230.00", "微信退款 50.00", "支付宝充值 100.00" })
+    for (const char *expected :
+         { "现金收款 96.00", "应有现金 146.00", "储值卡退款 100.00", "银行卡收款 200.00",
+           "微信收款 230.00", "微信退款 50.00", "支付宝充值 100.00" })
         QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
 
-    // The chart's day: the card and the other tenders of the sales, the rest cash.
+    // The chart's day: what each tender took of the sales.
     const QList<DayTakings> days =
             SalesFigures(s.db()).takingsPerDay(QDate(2026, 3, 14), QDate(2026, 3, 14));
     QCOMPARE(days.size(), 1);
@@ -668,7 +669,7 @@ void TestLedgerCore::shiftReportByTender()
     QCOMPARE(days[0].others[0].amount, money("200"));
     QCOMPARE(days[0].others[1].tender.name, QStringLiteral("微信"));
     QCOMPARE(days[0].others[1].amount, money("230"));
-    QCOMPARE(days[0].cash(), money("96"));
+    QCOMPARE(days[0].cash, money("96"));
 
     // The stored-value report: the top-ups by tender.
     const Liability l = LiabilityReport(s.db()).liability(QDate(2026, 3, 14), QDate(2026, 3, 14));
@@ -696,10 +697,10 @@ void TestLedgerCore::takingsPerDaySplitCashAndCard()
     QCOMPARE(days.size(), 3);
     QCOMPARE(days[0].amount, money("269"));
     QCOMPARE(days[0].card, money("20"));
-    QCOMPARE(days[0].cash(), money("249"));
+    QCOMPARE(days[0].cash, money("249"));
     QCOMPARE(days[1].amount, money("10"));
     QCOMPARE(days[1].card, money("10"));
-    QCOMPARE(days[1].cash(), Money());
+    QCOMPARE(days[1].cash, Money());
     QCOMPARE(days[2].amount, Money());
     QCOMPARE(days[2].card, Money());
     const QList<DayTakings> month = SalesFigures::perMonth(days);

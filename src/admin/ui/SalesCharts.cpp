@@ -20,11 +20,20 @@ struct Bars
 {
     QStringList labels;
     QList<Money> amounts;
-    // When set: the part of each amount paid from members' cards and with
-    // each other tender, stacked on the cash part.
+    // When set, the bars are stacked instead: what each day took in cash,
+    // from members' cards and with each other tender.
+    QList<Money> cash;
     QList<Money> card;
     QList<std::pair<QString, QList<Money>>> others;
+
+    bool stacked() const { return !cash.isEmpty(); }
 };
+
+// A figure as the tender page and the slips show it: to the cent.
+double toCents(const Money &amount)
+{
+    return amount.toFixed2().toDouble();
+}
 
 QString rangeText(const QDate &from, const QDate &to)
 {
@@ -54,28 +63,28 @@ QChart *barChart(const QString &title, const Bars &bars, bool horizontal)
     chart->setAnimationOptions(QChart::NoAnimation);
 
     double highest = 0;
-    for (const Money &amount : bars.amounts)
-        highest = qMax(highest, amount.toDouble());
+    for (int i = 0; i < bars.amounts.size(); ++i) {
+        Money height = bars.amounts[i];
+        if (bars.stacked()) {
+            height = bars.cash.value(i) + bars.card.value(i);
+            for (const auto &[name, amounts] : bars.others)
+                height += amounts.value(i);
+        }
+        highest = qMax(highest, toCents(height));
+    }
     const auto barSet = [&bars](const QString &name, const QList<Money> &amounts, QColor color) {
         auto *set = new QBarSet(name);
         for (const Money &amount : amounts)
-            set->append(amount.toDouble());
+            set->append(toCents(amount));
         set->setColor(color);
         showAmounts(set, bars.labels, amounts);
         return set;
     };
 
     QAbstractBarSeries *series = nullptr;
-    if (!bars.card.isEmpty()) {
+    if (bars.stacked()) {
         series = new QStackedBarSeries;
-        QList<Money> cash;
-        for (int i = 0; i < bars.amounts.size(); ++i) {
-            Money rest = bars.amounts[i] - bars.card.value(i);
-            for (const auto &[name, amounts] : bars.others)
-                rest -= amounts.value(i);
-            cash << rest;
-        }
-        series->append(barSet(QStringLiteral("现金"), cash, QColor(0xC0, 0x39, 0x2B)));
+        series->append(barSet(QStringLiteral("现金"), bars.cash, QColor(0xC0, 0x39, 0x2B)));
         series->append(barSet(QStringLiteral("储值卡"), bars.card, QColor(0x29, 0x80, 0xB9)));
         const QColor otherColours[] = { QColor(0x27, 0xAE, 0x60), QColor(0x8E, 0x44, 0xAD),
                                         QColor(0xF3, 0x9C, 0x12), QColor(0x16, 0xA0, 0x85),
@@ -125,6 +134,7 @@ Bars takings(const SalesFigures &figures, const QDate &from, const QDate &to, QS
                                 : oneMonth ? QString::number(d.day.day())
                                            : d.day.toString(QStringLiteral("M-d")));
         bars.amounts << d.amount;
+        bars.cash << d.cash;
         bars.card << d.card;
         if (bars.others.isEmpty())
             for (const TenderAmount &other : d.others)

@@ -125,18 +125,31 @@ void TFTongji::MyTongji()
 
 void TFTongji::showTenders(const QList<TenderTakings> &byTender)
 {
-    ui->DBGrid2->setRowCount(int(byTender.size()));
-    for (int row = 0; row < byTender.size(); ++row) {
-        const TenderTakings &t = byTender[row];
+    // One row per tender, then their total: what the range took in all.
+    ui->DBGrid2->setRowCount(int(byTender.size()) + 1);
+    TenderTakings total;
+    total.tender.name = QStringLiteral("合计");
+    const auto show = [this](int row, const TenderTakings &t, bool isTotal) {
         const QString cells[] = { t.tender.name, t.sales.toFixed2(), t.refunds.toFixed2(),
                                   (t.sales - t.refunds).toFixed2() };
         for (int c = 0; c < int(std::size(cells)); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (c > 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (isTotal) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
             ui->DBGrid2->setItem(row, c, item);
         }
+    };
+    for (int row = 0; row < byTender.size(); ++row) {
+        show(row, byTender[row], false);
+        total.sales += byTender[row].sales;
+        total.refunds += byTender[row].refunds;
     }
+    show(int(byTender.size()), total, true);
 }
 
 void TFTongji::refreshChart()
