@@ -122,7 +122,9 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
         insertRow(next);
     if (topUpLimit)
         ProgramSettings(m_db).setTopUpConfirmLimit(*topUpLimit);
-    AuditTrail(m_db).record(audit::SettingsSaved, QStringLiteral("基本设置"), changes);
+    // A save that changed nothing leaves nothing to record.
+    if (!changes.isEmpty())
+        AuditTrail(m_db).record(audit::SettingsSaved, QStringLiteral("基本设置"), changes);
     tx.commit();
     m_settings = next;
 }
@@ -154,7 +156,8 @@ void SettingsStore::saveReceipt(const ReceiptSettings &receipt) const
     q.exec();
     if (q.rowsAffected() == 0)
         insertRow(next);
-    AuditTrail(m_db).record(audit::SettingsSaved, QStringLiteral("小票设置"), changes);
+    if (!changes.isEmpty())
+        AuditTrail(m_db).record(audit::SettingsSaved, QStringLiteral("小票设置"), changes);
     tx.commit();
     m_settings = next;
 }

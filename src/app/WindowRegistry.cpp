@@ -1,6 +1,8 @@
 #include "WindowRegistry.h"
 
 #include "data/AppContext.h"
+#include "data/AuditTrail.h"
+#include "data/Database.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
 #include "data/ShopSettings.h"
@@ -8,6 +10,7 @@
 #include "ui/TLoginForm.h"
 #include "ui/TMain.h"
 #include "ui/Tzephlon.h"
+#include "widgets/HandlerGuard.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -40,6 +43,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
 
     QObject::connect(m_splash.get(), &Tzephlon::finished, m_login.get(), &QWidget::show);
     QObject::connect(m_login.get(), &TLoginForm::signedIn, m_main.get(), [this] {
+        tillOpened();
         m_main->move(m_main->x(), 0);
         m_main->show();
     });
@@ -49,6 +53,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     main.setCloseHandler([this] { this->endProgram(0); });
     main.setCommand(MainCommand::Consume, [this] { openConsumptionWindow(); });
     main.setCommand(MainCommand::Locked, [this] {
+        tillLocked();
         m_main->hide();
         m_login->show();
     });
@@ -87,6 +92,29 @@ void WindowRegistry::start()
 void WindowRegistry::addWorkWindow(WorkWindow slot, QWidget *window)
 {
     m_workWindows[slot] = window;
+}
+
+void WindowRegistry::tillLocked()
+{
+    // Recorded while the operator is still signed in on the connection; the
+    // till locks whether or not the record could be written.
+    const QString who = m_context.db.actor().adminName;
+    guarded(m_context.messages, [&] { AuditTrail(m_context.db).record(audit::TillLocked, who); });
+    m_lockedBy = who;
+}
+
+void WindowRegistry::tillOpened()
+{
+    if (!m_lockedBy)
+        return;
+    // The sign-in that opens a locked till, by whoever it is.
+    const QString lockedBy = *m_lockedBy;
+    m_lockedBy.reset();
+    guarded(m_context.messages, [&] {
+        AuditTrail(m_context.db)
+                .record(audit::TillUnlocked, m_context.db.actor().adminName,
+                        AuditChanges().note(QStringLiteral("锁屏操作员"), lockedBy));
+    });
 }
 
 void WindowRegistry::CloseWorkWindows()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -118,6 +119,10 @@ public:
     QString dataFolder() const;
 
 private:
+    // The lock command and the sign-in after it, as the audit trail records them.
+    void tillLocked();
+    void tillOpened();
+
     AppContext &m_context;
     EndProgram m_endProgram;
     UrlOpener m_urlOpener;
@@ -128,6 +133,8 @@ private:
     std::map<WorkWindow, QPointer<QWidget>> m_workWindows;
     std::map<ConsumptionWindow, QPointer<QDialog>> m_consumptionWindows;
     QString m_dataFolder;
+    // Who locked the till, until the sign-in that opens it again.
+    std::optional<QString> m_lockedBy;
 };
 
 // The registration of each subsystem's windows; the registry calls them in turn.

@@ -14,10 +14,11 @@ namespace audit {
 
 QStringList kinds()
 {
-    return { SignIn,        SignInFailed,    Locked,          MemberCreated,  MemberEdited,
-             MemberDeleted, ProductAdded,    ProductChanged,  ProductDeleted, SettingsSaved,
-             ListChanged,   OperatorChanged, PasswordChanged, Backup,         Restore,
-             Export,        Return,          Reprint,         DrawerOpened };
+    return { SignIn,         SignInFailed,  Locked,        TillLocked,      TillUnlocked,
+             MemberCreated,  MemberEdited,  MemberDeleted, ProductAdded,    ProductChanged,
+             ProductDeleted, SettingsSaved, ListChanged,   OperatorChanged, PasswordChanged,
+             Backup,         Restore,       Export,        TopUp,           Redemption,
+             Return,         Reprint,       DrawerOpened };
 }
 
 } // namespace audit

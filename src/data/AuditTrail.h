@@ -16,6 +16,9 @@ namespace audit {
 inline const QString SignIn = QStringLiteral("登录");
 inline const QString SignInFailed = QStringLiteral("登录失败");
 inline const QString Locked = QStringLiteral("锁定");
+// The till locked from the main window, and the sign-in that opens it again.
+inline const QString TillLocked = QStringLiteral("锁屏");
+inline const QString TillUnlocked = QStringLiteral("解锁");
 inline const QString MemberCreated = QStringLiteral("新建会员卡");
 inline const QString MemberEdited = QStringLiteral("修改会员");
 inline const QString MemberDeleted = QStringLiteral("删除会员");
@@ -29,6 +32,8 @@ inline const QString PasswordChanged = QStringLiteral("修改密码");
 inline const QString Backup = QStringLiteral("备份");
 inline const QString Restore = QStringLiteral("恢复");
 inline const QString Export = QStringLiteral("导出");
+inline const QString TopUp = QStringLiteral("充值");
+inline const QString Redemption = QStringLiteral("兑分");
 inline const QString Return = QStringLiteral("退货");
 inline const QString Reprint = QStringLiteral("补打小票");
 inline const QString DrawerOpened = QStringLiteral("开钱箱");

@@ -1,5 +1,6 @@
 #include "Redemption.h"
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
@@ -143,7 +144,12 @@ RedemptionResult Redemption::redeem(const RedemptionRequest &request, const Cash
     change.points = -stored.points;
     change.cashId = result.cashId;
     change.memo = stored.goods;
-    balances.apply(change, cashier);
+    const LedgerEntry entry = balances.apply(change, cashier);
+    AuditTrail(m_db).record(audit::Redemption, entry.after.card,
+                            AuditChanges()
+                                    .note(QStringLiteral("物品"), stored.goods)
+                                    .note(QStringLiteral("积分"), stored.points.toGeneralText())
+                                    .note(QStringLiteral("加现金"), stored.cash.toGeneralText()));
     tx.commit();
     return result;
 }

@@ -1,5 +1,6 @@
 #include "TopUp.h"
 
+#include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "data/MemberBalances.h"
 #include "data/NumberText.h"
@@ -46,6 +47,12 @@ Money TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender 
                   { { tender, amount, reference } }, batch);
     mark.write(batch, entry.ledgerId);
     batch.exec();
+    AuditTrail(m_db).record(
+            audit::TopUp, entry.after.card,
+            AuditChanges()
+                    .note(QStringLiteral("金额"), amount.toGeneralText())
+                    .note(QStringLiteral("支付方式"), tender.name)
+                    .note(QStringLiteral("余额"), entry.after.storedValue.toGeneralText()));
     tx.commit(mark);
     return entry.after.storedValue;
 }

@@ -84,6 +84,7 @@ class TestAdminAudit : public QObject
 private Q_SLOTS:
     void changeLeavesOneRow_data();
     void changeLeavesOneRow();
+    void settingsSavedUnchangedLeaveNoRow();
 };
 
 void TestAdminAudit::changeLeavesOneRow_data()
@@ -234,6 +235,36 @@ void TestAdminAudit::changeLeavesOneRow()
         QCOMPARE(contentsOf(f, table), before);
         QCOMPARE(auditRows(f.db()).size(), 0);
     }
+}
+
+void TestAdminAudit::settingsSavedUnchangedLeaveNoRow()
+{
+    // Both pages saved as they stand, the top-up limit given as it is: nothing
+    // changed, nothing recorded. One field changed afterwards is recorded.
+    ShopFixture f;
+    const SettingsStore store(f.db(), f.settings);
+    BasicSettingsEntry basic;
+    basic.cashSeting = QString::number(f.settings.CashSeting);
+    basic.jifenSeting = QString::number(f.settings.JifenSeting);
+    basic.pointsEditable = f.settings.JifenModiYesOrNo == 1;
+    basic.priceEditable = f.settings.JinEModiYesOrNo == 1;
+    basic.salesMode = f.settings.SaoMaYes;
+    basic.topUpConfirmLimit = QStringLiteral("5000"); // the limit a new shop has
+    store.saveBasic(basic);
+    ReceiptSettings receipt;
+    receipt.autoPrint = f.settings.PrintYesOrNo == 1;
+    receipt.paperWidth = f.settings.PrintBig;
+    receipt.title = f.settings.Biaoti;
+    receipt.footers = { f.settings.piaowei1, f.settings.piaowei2, f.settings.piaowei3,
+                        f.settings.piaowei4, f.settings.piaowei5 };
+    store.saveReceipt(receipt);
+    store.saveBasic(basic);
+    QCOMPARE(auditRows(f.db()), QList<AuditRow>());
+
+    receipt.autoPrint = !receipt.autoPrint;
+    store.saveReceipt(receipt);
+    QCOMPARE(auditRows(f.db()).size(), 1);
+    QCOMPARE(auditRows(f.db()).value(0).target, QStringLiteral("小票设置"));
 }
 
 QTEST_MAIN(TestAdminAudit)

@@ -2,6 +2,7 @@
 // connection, sign-in, the main window and its commands, lock, password change
 // and About.
 
+#include "AuditRows.h"
 #include "ShopFixture.h"
 #include "WidgetDriver.h"
 #include "admin/ui/TModiPwdForm.h"
@@ -478,6 +479,14 @@ void TestShell::lockThenSalespersonIsRefusedSettings()
     QCOMPARE(p.login.MyAdminGroup, QStringLiteral("1"));
     QVERIFY(!p.reg.mayOpenSettings());
     QCOMPARE(p.messages.shown(), QStringList { QStringLiteral("你不是管理员，无此权限！") });
+    // The lock, and the sign-in that opened the till again, are in the trail;
+    // the first sign-in of the day opened no lock.
+    QCOMPARE(auditRows(p.db(), QStringLiteral("锁屏")),
+             QList<AuditRow>({ { QStringLiteral("锁屏"), QStringLiteral("admin"), QString(),
+                                 QStringLiteral("admin") } }));
+    QCOMPARE(auditRows(p.db(), QStringLiteral("解锁")),
+             QList<AuditRow>({ { QStringLiteral("解锁"), QStringLiteral("sales"),
+                                 QStringLiteral("锁屏操作员：admin"), QStringLiteral("sales") } }));
 
     // Only exactly "99" is an administrator here.
     p.login.MyAdminGroup = QStringLiteral("99 ");

@@ -1,5 +1,6 @@
-// What the member register leaves in the audit trail: a new card, an edit field
-// by field, a deletion; and neither row nor change when the row cannot be written.
+// What the member register and the postings on a card leave in the audit trail:
+// a new card, an edit field by field, a deletion, a top-up, a redemption; and
+// neither row nor change when the row cannot be written.
 
 #include "AuditRows.h"
 #include "ShopFixture.h"
@@ -7,6 +8,8 @@
 #include "data/Members.h"
 #include "data/Query.h"
 #include "members/MemberRegister.h"
+#include "members/Redemption.h"
+#include "members/TopUp.h"
 
 #include <QTest>
 
@@ -48,8 +51,8 @@ MemberFields fieldsOf(ShopFixture &f, const QString &card)
 QString members(ShopFixture &f)
 {
     Query q(f.db(),
-            QStringLiteral("select User_Card, User_Name, User_Mobi, User_Work, User_Brithday "
-                           "from User_Info order by User_ID"));
+            QStringLiteral("select User_Card, User_Name, User_Mobi, User_Work, User_Brithday, "
+                           "User_ChuZhi, User_Num from User_Info order by User_ID"));
     q.exec();
     QStringList rows;
     while (q.next())
@@ -57,7 +60,9 @@ QString members(ShopFixture &f)
                               q.text(QStringLiteral("User_Name")),
                               q.text(QStringLiteral("User_Mobi")),
                               q.text(QStringLiteral("User_Work")),
-                              q.text(QStringLiteral("User_Brithday")) }
+                              q.text(QStringLiteral("User_Brithday")),
+                              q.money(QStringLiteral("User_ChuZhi")).toGeneralText(),
+                              q.money(QStringLiteral("User_Num")).toGeneralText() }
                         .join(QLatin1Char('|'));
     return rows.join(QLatin1Char('\n'));
 }
@@ -108,6 +113,37 @@ void TestMembersAudit::changeLeavesOneRow_data()
                })
             << AuditRow { QStringLiteral("修改会员"), QStringLiteral("8002"),
                           QStringLiteral("卡号：8002 → 8102"), admin };
+    // 8001 has 300 of stored value and 120 points.
+    QTest::newRow("topped up in cash")
+            << Change([](ShopFixture &f) {
+                   TopUp(f.db()).add(memberId(f, QStringLiteral("8001")), Money::fromWhole(50),
+                                     { 1, QStringLiteral("admin") });
+               })
+            << AuditRow { QStringLiteral("充值"), QStringLiteral("8001"),
+                          QStringLiteral("金额：50；支付方式：现金；余额：350"), admin };
+    QTest::newRow("topped up by another tender")
+            << Change([](ShopFixture &f) {
+                   const QList<Tender> offered = Tenders(f.db()).offered();
+                   QVERIFY(!offered.isEmpty());
+                   TopUp(f.db()).add(memberId(f, QStringLiteral("8001")), *Money::parse(u"12.5"),
+                                     { 1, QStringLiteral("admin") }, offered.first());
+               })
+            << AuditRow { QStringLiteral("充值"), QStringLiteral("8001"),
+                          QStringLiteral("金额：12.5；支付方式：银行卡；余额：312.5"), admin };
+    QTest::newRow("points redeemed with cash added")
+            << Change([](ShopFixture &f) {
+                   RedemptionRequest r;
+                   r.memberId = memberId(f, QStringLiteral("8001"));
+                   r.card = QStringLiteral("8001");
+                   r.goods = QStringLiteral("围巾");
+                   r.value = Money::fromWhole(30);
+                   r.points = Money::fromWhole(20);
+                   r.cash = Money::fromWhole(10);
+                   r.admin = QStringLiteral("admin");
+                   Redemption(f.db()).redeem(r, { 1, QStringLiteral("admin") });
+               })
+            << AuditRow { QStringLiteral("兑分"), QStringLiteral("8001"),
+                          QStringLiteral("物品：围巾；积分：20；加现金：10"), admin };
     QTest::newRow("deleted, its balances written off")
             << Change([](ShopFixture &f) {
                    QVERIFY(MemberRegister(f.db()).remove(memberId(f, QStringLiteral("8004"))));
