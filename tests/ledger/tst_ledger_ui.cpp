@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 #include <stdexcept>
@@ -102,6 +103,9 @@ void TestLedgerUi::salespersonSeesAndPrintsOwnShift()
     posted.memberSale(QStringLiteral("8001"), QStringLiteral("25x2@0"), "20", 2);
     posted.topUp(posted.memberId(QStringLiteral("8003")), "200", 2);
     posted.memberSale(QStringLiteral("8002"), QStringLiteral("10x1@0"), "0", 1);
+    // A walk-in pays 40 by WeChat: into the shop's account, not the drawer.
+    posted.retailSale(0, QStringLiteral("1x1@40"), "0", 2,
+                      posted.tender(QStringLiteral("微信"), "40"));
 
     TShiftReport form(s.ctx);
     QList<ReceiptLayout> printed;
@@ -112,12 +116,21 @@ void TestLedgerUi::salespersonSeesAndPrintsOwnShift()
     QCOMPARE(who->currentText(), QStringLiteral("sales"));
     QVERIFY(!who->isEnabled());
     QCOMPARE(child<QDateEdit>(form, "DateTimePicker1")->date(), QDate(2026, 3, 14));
-    // 50 sold, 20 of it from the card; 200 topped up in cash.
-    QCOMPARE(label(form, "lblSales"), QStringLiteral("1"));
+    // 90 sold, 20 of it from the card and 40 by WeChat; 200 topped up in cash.
+    QCOMPARE(label(form, "lblSales"), QStringLiteral("2"));
+    QCOMPARE(label(form, "lblSalesAmount"), QStringLiteral("90.00"));
     QCOMPARE(label(form, "lblCard"), QStringLiteral("20.00"));
     QCOMPARE(label(form, "lblCash"), QStringLiteral("30.00"));
     QCOMPARE(label(form, "lblTopUps"), QStringLiteral("200.00"));
     QCOMPARE(label(form, "lblDrawer"), QStringLiteral("230.00"));
+    const QAbstractItemModel *byTender = child<QTableWidget>(form, "DBGrid1")->model();
+    QStringList tenders;
+    for (int r = 0; r < byTender->rowCount(); ++r)
+        tenders << byTender->index(r, 0).data().toString() + QLatin1Char(' ')
+                        + byTender->index(r, 1).data().toString();
+    QCOMPARE(tenders,
+             QStringList({ QStringLiteral("现金 30.00"), QStringLiteral("储值卡 20.00"),
+                           QStringLiteral("微信 40.00") }));
 
     child<QPushButton>(form, "BtnPrint")->click();
     QCOMPARE(printed.size(), 1);
@@ -125,6 +138,7 @@ void TestLedgerUi::salespersonSeesAndPrintsOwnShift()
     for (const ReceiptLine &line : printed[0].lines())
         texts << line.text.simplified();
     QVERIFY(texts.contains(QStringLiteral("应有现金 230.00")));
+    QVERIFY(texts.contains(QStringLiteral("微信收款 40.00")));
     QVERIFY(texts.contains(QStringLiteral("收银员：002 sales")));
 
     // A printer that fails is reported; the window stays.

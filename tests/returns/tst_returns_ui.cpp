@@ -46,6 +46,7 @@ class TestReturnsUi : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void returnFoundBySerialInTwoParts();
+    void refundGoesBackByTheTendersTheSaleTook();
     void memberQueryOffersReturnAndReprint();
     void reprintSaysWhatWasPrintedAndPrintsOnce();
 };
@@ -137,6 +138,35 @@ void TestReturnsUi::returnFoundBySerialInTwoParts()
     child<QPushButton>(form, "BtnOk")->click();
     QCOMPARE(s.messages.shown(), QStringList { QStringLiteral("退货数量必须是整数！") });
     QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Return")), 2LL);
+}
+
+void TestReturnsUi::refundGoesBackByTheTendersTheSaleTook()
+{
+    // 8002 buys two at 50: 60 by WeChat, 40 in cash, nothing from the card.
+    ShopFixture s;
+    PostedSales posted(s);
+    const qint64 sale = posted.memberSale(QStringLiteral("8002"), QStringLiteral("50x2@0"), "0", 1,
+                                          posted.tender(QStringLiteral("微信"), "60"), "40");
+    TReturnForm form(s.ctx);
+    form.setPrintHook([](const ReceiptLayout &) {});
+    QVERIFY(showActive(form));
+    type(child<QLineEdit>(form, "edt_Serial"),
+         QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0')));
+    pressEnter(child<QLineEdit>(form, "edt_Serial"));
+    auto *grid = child<QTableWidget>(form, "DBGrid1");
+    QCOMPARE(grid->rowCount(), 1);
+
+    // The first piece goes back to WeChat whole; the second takes WeChat's
+    // last 10, the rest in cash.
+    grid->item(0, 6)->setText(QStringLiteral("1"));
+    QCOMPARE(child<QLabel>(form, "lblRefund")->text(),
+             QStringLiteral("50.00元（退回储值卡0.00元，退微信50.00元，退现金0.00元），1件"));
+    child<QPushButton>(form, "BtnOk")->click();
+    QCOMPARE(s.messages.last(),
+             QStringLiteral("退货成功！退回储值卡0.00元，退微信50.00元，退现金0.00元。"));
+    grid->item(0, 6)->setText(QStringLiteral("1"));
+    QCOMPARE(child<QLabel>(form, "lblRefund")->text(),
+             QStringLiteral("50.00元（退回储值卡0.00元，退微信10.00元，退现金40.00元），1件"));
 }
 
 void TestReturnsUi::memberQueryOffersReturnAndReprint()
