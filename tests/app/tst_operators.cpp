@@ -2,6 +2,7 @@
 // database alone.
 
 #include "AuditRows.h"
+#include "EscapedExceptions.h"
 #include "TestDatabase.h"
 #include "admin/Operators.h"
 #include "data/Clock.h"
@@ -49,7 +50,7 @@ QString idOf(TestDatabase &t, const QString &name, int group)
 } // namespace
 
 void TestOperators::firstOperatorWhosePasswordVerifiesWins()
-{
+try {
     TestDatabase t;
     // Two operators share a name; the password decides which one signs in.
     addOperator(t, QStringLiteral("shared"), QStringLiteral("one"), 1);
@@ -74,9 +75,10 @@ void TestOperators::firstOperatorWhosePasswordVerifiesWins()
     QVERIFY(hash.next());
     QVERIFY(!ops.signIn(QStringLiteral("admin"), hash.text(QStringLiteral("Admin_Pwd"))));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestOperators::changeOwnStoresNameAndHash()
-{
+try {
     TestDatabase t;
     addOperator(t, QStringLiteral("other"), QStringLiteral("other"), 1);
     const Operators ops(t.db());
@@ -100,9 +102,10 @@ void TestOperators::changeOwnStoresNameAndHash()
     QVERIFY(!ops.changeOwn(id + 100, QStringLiteral("ghost"), QStringLiteral("x")));
     QVERIFY(!ops.signIn(QStringLiteral("ghost"), QStringLiteral("x")));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestOperators::sixthTryOfALockedNameIsRefusedUntilTheLockEnds()
-{
+try {
     TestDatabase t;
     FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)));
     const Operators ops(t.db());
@@ -150,9 +153,10 @@ void TestOperators::sixthTryOfALockedNameIsRefusedUntilTheLockEnds()
     QCOMPARE(who.text(QStringLiteral("Till")), till);
     QCOMPARE(who.text(QStringLiteral("AdminID")), signedIn->id);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestOperators::lockHoldsOnEveryTill()
-{
+try {
     TestDatabase t;
     FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)));
     const auto other = t.connectAgain(QStringLiteral("till-2"));
@@ -172,6 +176,7 @@ void TestOperators::lockHoldsOnEveryTill()
     QVERIFY(Operators(*other).signInAt(QStringLiteral("sales"), QStringLiteral("sales"), clock,
                                        QStringLiteral("t")));
 }
+VXR_FAIL_ON_ESCAPE
 
 QTEST_GUILESS_MAIN(TestOperators)
 #include "tst_operators.moc"

@@ -1,6 +1,7 @@
 // The member register, top-up and redemption on a real database: the rows they
 // write, the refusals that write nothing, and two tills working at once.
 
+#include "EscapedExceptions.h"
 #include "Outage.h"
 #include "TestDatabase.h"
 #include "TestMoney.h"
@@ -184,7 +185,7 @@ private Q_SLOTS:
 };
 
 void TestMembersCore::createdMemberTakesTheDefaults()
-{
+try {
     TestDatabase t;
     const MemberRegister reg(t.db());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
@@ -223,9 +224,10 @@ void TestMembersCore::createdMemberTakesTheDefaults()
                              .arg(second))),
              QDate(85, 1, 1));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::cardsAreUnique()
-{
+try {
     TestDatabase t;
     const MemberRegister reg(t.db());
     const qint64 first = reg.create(person(QStringLiteral("9001"), QStringLiteral("张三")));
@@ -274,9 +276,10 @@ void TestMembersCore::cardsAreUnique()
     QVERIFY_THROWS_EXCEPTION(Refusal, reg.update(first, changed));
     QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 1);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::apostrophesAreStoredCurlyAndFoundAgain()
-{
+try {
     TestDatabase t;
     const MemberRegister reg(t.db());
     MemberEntry entry;
@@ -303,6 +306,7 @@ void TestMembersCore::apostrophesAreStoredCurlyAndFoundAgain()
     entry.card = QStringLiteral("A’1");
     QVERIFY_THROWS_EXCEPTION(MemberRefusal, reg.create(checkNewMember(entry)));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::cardsThatCannotBeStoredAsTypedAreRefused_data()
 {
@@ -315,7 +319,7 @@ void TestMembersCore::cardsThatCannotBeStoredAsTypedAreRefused_data()
 }
 
 void TestMembersCore::cardsThatCannotBeStoredAsTypedAreRefused()
-{
+try {
     QFETCH(QString, card);
     TestDatabase t;
     const MemberRegister reg(t.db());
@@ -336,6 +340,7 @@ void TestMembersCore::cardsThatCannotBeStoredAsTypedAreRefused()
     // Looked up, it finds nobody: it is refused before the lookup.
     QVERIFY_THROWS_EXCEPTION(Refusal, cleanCard(card));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::nameContains_data()
 {
@@ -372,7 +377,7 @@ void TestMembersCore::nameContains_data()
 }
 
 void TestMembersCore::nameSearchFollowsChanges()
-{
+try {
     TestDatabase t;
     const MemberRegister reg(t.db());
     const qint64 first = reg.create(person(QStringLiteral("C1"), QStringLiteral("欧阳明月")));
@@ -414,6 +419,7 @@ void TestMembersCore::nameSearchFollowsChanges()
     QCOMPARE(found("上官明"), words("C4 C3"));
     QCOMPARE(found("上官"), words("C4 C3"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::twoCharactersFindTheSameMembers_data()
 {
@@ -432,7 +438,7 @@ void TestMembersCore::twoCharactersFindTheSameMembers_data()
 }
 
 void TestMembersCore::twoCharactersFindTheSameMembers()
-{
+try {
     QFETCH(QString, typed);
     QFETCH(QStringList, cards);
 
@@ -458,9 +464,10 @@ void TestMembersCore::twoCharactersFindTheSameMembers()
     reg.showMembersNamed(model, typed);
     QCOMPARE(columnOf(model, QStringLiteral("卡号")), cards);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::memberCountFollowsEveryWriter()
-{
+try {
     TestDatabase t;
     const QString members = QString::fromLatin1(rowcounts::MemberTable);
     auto kept = [&] { return rowcounts::kept(t.db(), members); };
@@ -509,9 +516,10 @@ void TestMembersCore::memberCountFollowsEveryWriter()
     rowcounts::rebuild(t.db(), members);
     QCOMPARE(kept(), 1);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::listEndReadsTheKeptCount()
-{
+try {
     TestDatabase t;
     {
         Transaction tx(t.db());
@@ -546,9 +554,10 @@ void TestMembersCore::listEndReadsTheKeptCount()
     reg.showList(bySpending, true);
     QCOMPARE(bySpending.lastRow(), 449);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::twoTillsCountTheirNewMembers()
-{
+try {
     TestDatabase t;
     const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int till) {
         const MemberRegister reg(db);
@@ -561,9 +570,10 @@ void TestMembersCore::twoTillsCountTheirNewMembers()
     QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 58);
     QCOMPARE(rowcounts::kept(t.db(), QString::fromLatin1(rowcounts::MemberTable)), 58);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::nameContains()
-{
+try {
     QFETCH(QString, typed);
     QFETCH(QStringList, cards);
 
@@ -585,6 +595,7 @@ void TestMembersCore::nameContains()
     const std::optional<MemberCard> newest = Members(t.db()).newestNamed(cleanTyped(typed));
     QCOMPARE(newest ? newest->card : QString(), cards.value(0));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::birthdays_data()
 {
@@ -632,7 +643,7 @@ void TestMembersCore::birthdays_data()
 }
 
 void TestMembersCore::birthdays()
-{
+try {
     QFETCH(QString, year);
     QFETCH(QString, month);
     QFETCH(QString, day);
@@ -662,9 +673,10 @@ void TestMembersCore::birthdays()
             value(t.db(), QStringLiteral("select User_Brithday as v from User_Info")));
     QCOMPARE(stored, message.isEmpty() ? birthday : QDate(1990, 5, 6));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::overLongTextsAreRefused()
-{
+try {
     TestDatabase t;
     const MemberRegister reg(t.db());
     MemberFields f = person(QStringLiteral("9001"), QString(21, QChar(0x4E00)));
@@ -695,9 +707,10 @@ void TestMembersCore::overLongTextsAreRefused()
     f.other += QLatin1Char('x');
     QVERIFY_THROWS_EXCEPTION(Refusal, reg.create(f));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::deletingKeepsSalesAndRedemptions()
-{
+try {
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral(
@@ -723,9 +736,10 @@ void TestMembersCore::deletingKeepsSalesAndRedemptions()
     QCOMPARE(sale.text(QStringLiteral("User_Name")), QString());
     QCOMPARE(sale.money(QStringLiteral("PriceAll")), money("99"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::memberListOrderingsAndTitles()
-{
+try {
     TestDatabase t;
     t.addDemo();
     // 8012 ties with 8001 on spending: the newer member comes first.
@@ -747,9 +761,10 @@ void TestMembersCore::memberListOrderingsAndTitles()
     QCOMPARE(columnOf(model, QStringLiteral("卡号")),
              words("8008 8004 8011 8012 8001 8007 8002 8005 8009 8010 8006 8003"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::memberListOpensWithoutReadingEveryMember()
-{
+try {
     TestDatabase t;
     {
         Transaction tx(t.db());
@@ -774,9 +789,10 @@ void TestMembersCore::memberListOpensWithoutReadingEveryMember()
         QCOMPARE(columnOf(model, QStringLiteral("卡号")).size(), 450);
     }
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::salesNewestFirstWithTheirLines()
-{
+try {
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("insert into S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
@@ -828,9 +844,10 @@ void TestMembersCore::salesNewestFirstWithTheirLines()
     QCOMPARE(lines.rowCount(), 0);
     QCOMPARE(lines.columnCount(), 13);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::twoTillsRegisteringTheSameCards()
-{
+try {
     TestDatabase t;
     std::atomic<int> created = 0;
     const QList<TillOutcome> outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int) {
@@ -849,9 +866,10 @@ void TestMembersCore::twoTillsRegisteringTheSameCards()
     QCOMPARE(created.load(), 40);
     QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 40);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::topUpAddsExactly()
-{
+try {
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
@@ -875,9 +893,10 @@ void TestMembersCore::topUpAddsExactly()
     topUp.add(2, money("0.05"));
     QCOMPARE(balance(2), money("0.05"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::topUpRefusals()
-{
+try {
     TestDatabase t;
     t.addDemo();
     const TopUp topUp(t.db());
@@ -898,9 +917,10 @@ void TestMembersCore::topUpRefusals()
              money("99999999999"));
     QCOMPARE(refused(1, money("0.9999")), QString());
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::twoTillsTopUpTheSameCard()
-{
+try {
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
@@ -916,9 +936,10 @@ void TestMembersCore::twoTillsTopUpTheSameCard()
                        QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
              money("264.5"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::topUpTriedAgainIsAddedOnce()
-{
+try {
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 12.5 where User_ID = 3"));
@@ -941,9 +962,10 @@ void TestMembersCore::topUpTriedAgainIsAddedOnce()
                        QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
              money("212.5"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::topUpCutOffByALostConnectionIsAddedOnce()
-{
+try {
     Outage outage;
     TestDatabase t;
     t.addDemo();
@@ -979,9 +1001,10 @@ void TestMembersCore::topUpCutOffByALostConnectionIsAddedOnce()
     QCOMPARE(balance(), money("122.5"));
     QCOMPARE(count(t.db(), topUps), before + 2);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::redemptionWritesRecordAndDeducts()
-{
+try {
     TestDatabase t;
     t.addDemo();
     const Redemption redemption(t.db());
@@ -1021,6 +1044,7 @@ void TestMembersCore::redemptionWritesRecordAndDeducts()
     redemption.showHistory(history, 2);
     QCOMPARE(history.rowCount(), 0);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::refusedOrFailingRedemptionWritesNothing_data()
 {
@@ -1060,7 +1084,7 @@ void TestMembersCore::refusedOrFailingRedemptionWritesNothing_data()
 }
 
 void TestMembersCore::refusedOrFailingRedemptionWritesNothing()
-{
+try {
     QFETCH(QString, fault);
     QFETCH(qint64, member);
     QFETCH(QString, value);
@@ -1093,9 +1117,10 @@ void TestMembersCore::refusedOrFailingRedemptionWritesNothing()
              money("120"));
     QCOMPARE(t.db().transactionDepth(), 0);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::anotherTillUsedThePointsSinceTheLookup()
-{
+try {
     TestDatabase t;
     t.addDemo();
     const std::unique_ptr<Database> tillB = t.connectAgain(QStringLiteral("till B"));
@@ -1119,9 +1144,10 @@ void TestMembersCore::anotherTillUsedThePointsSinceTheLookup()
                        QStringLiteral("select User_Num as v from User_Info where User_ID = 1")),
              Money());
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::twoTillsRedeemAtOnce()
-{
+try {
     TestDatabase t;
     t.addDemo();
     t.exec(QStringLiteral("update User_Info set User_Num = 1000 where User_ID = 1"));
@@ -1146,6 +1172,7 @@ void TestMembersCore::twoTillsRedeemAtOnce()
     }
     QCOMPARE(expectedOld, 1001);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::threshold_data()
 {
@@ -1160,15 +1187,16 @@ void TestMembersCore::threshold_data()
 }
 
 void TestMembersCore::threshold()
-{
+try {
     QFETCH(QString, points);
     QFETCH(bool, admitted);
     QCOMPARE(mayRedeem(*Money::parse(points), 100), admitted);
     QCOMPARE(notEnoughPointsMessage(100), QStringLiteral("积分不够100分，不能兑分！"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::upgradeAddsTheMemberIndexes()
-{
+try {
     TestDatabase t;
     const bool sqlite = t.db().dialect().isSqlite();
     const auto indexes = [&] {
@@ -1191,6 +1219,7 @@ void TestMembersCore::upgradeAddsTheMemberIndexes()
     QCOMPARE(indexes(), 2);
     QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::cardOrMobile_data()
 {
@@ -1212,7 +1241,7 @@ void TestMembersCore::cardOrMobile_data()
 }
 
 void TestMembersCore::cardOrMobile()
-{
+try {
     QFETCH(QString, typed);
     QFETCH(QStringList, cards);
 
@@ -1245,9 +1274,10 @@ void TestMembersCore::cardOrMobile()
     }
     QCOMPARE(found, cards);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::mobilesAreUnique()
-{
+try {
     TestDatabase t;
     const MemberRegister reg(t.db());
     MemberFields first = person(QStringLiteral("9001"), QStringLiteral("张三"));
@@ -1307,9 +1337,10 @@ void TestMembersCore::mobilesAreUnique()
     QCOMPARE(refusal([&] { reg.update(firstId, first); }),
              QStringLiteral("此手机号码已登记在卡号9002（李四）名下，不能重复！"));
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::twoTillsRegisteringTheSameMobiles()
-{
+try {
     TestDatabase t;
     std::atomic<int> created = 0;
     std::atomic<int> refused = 0;
@@ -1338,9 +1369,10 @@ void TestMembersCore::twoTillsRegisteringTheSameMobiles()
              30);
     QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 30);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestMembersCore::upgradeAddsTheMobileIndex()
-{
+try {
     TestDatabase t;
     const QString sql = t.db().dialect().isSqlite()
             ? QStringLiteral("select count(*) as v from sqlite_master where type = 'index' and "
@@ -1354,6 +1386,7 @@ void TestMembersCore::upgradeAddsTheMobileIndex()
     QCOMPARE(value(t.db(), sql).toInt(), 1);
     QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
 }
+VXR_FAIL_ON_ESCAPE
 
 QTEST_GUILESS_MAIN(TestMembersCore)
 #include "tst_members_core.moc"

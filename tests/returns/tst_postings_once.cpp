@@ -3,6 +3,7 @@
 // it twice; cut off before it went in, it is not there at all, the member's
 // order lines stay, and it goes in once when tried again.
 
+#include "EscapedExceptions.h"
 #include "Outage.h"
 #include "PostedSales.h"
 #include "ShopFixture.h"
@@ -98,7 +99,7 @@ void TestPostingsOnce::triedAgainAfterTheAnswerWasLost_data()
 }
 
 void TestPostingsOnce::triedAgainAfterTheAnswerWasLost()
-{
+try {
     QFETCH(Posting, kind);
     ShopFixture s;
     PostedSales posted(s);
@@ -113,6 +114,7 @@ void TestPostingsOnce::triedAgainAfterTheAnswerWasLost()
     QCOMPARE(posting.post(), made);
     QCOMPARE(footprint(s), once);
 }
+VXR_FAIL_ON_ESCAPE
 
 void TestPostingsOnce::cutOffThenTriedAgain_data()
 {
@@ -120,7 +122,7 @@ void TestPostingsOnce::cutOffThenTriedAgain_data()
 }
 
 void TestPostingsOnce::cutOffThenTriedAgain()
-{
+try {
     QFETCH(Posting, kind);
     Outage outage;
     ShopFixture s;
@@ -147,6 +149,7 @@ void TestPostingsOnce::cutOffThenTriedAgain()
     QCOMPARE(posting.post(), made);
     QCOMPARE(footprint(s), once);
 }
+VXR_FAIL_ON_ESCAPE
 
 QTEST_GUILESS_MAIN(TestPostingsOnce)
 #include "tst_postings_once.moc"
