@@ -108,10 +108,14 @@ void TestAuditUi::salespersonsChangesShownToAnAdministrator()
             [log] { log->trigger(); },
             [](QWidget &w) {
                 QCOMPARE(w.objectName(), QStringLiteral("TAuditLogForm"));
-                // Today's rows, newest first (one clock: the newest key first).
+                // Today's rows, newest first (one clock: the newest key first):
+                // the salesperson's lock and the administrator's sign-in that
+                // opened the till again among them.
                 QCOMPARE(shownRows(w),
                          (QStringList {
+                                 QStringLiteral("解锁|admin|锁屏操作员：sales|admin"),
                                  QStringLiteral("登录|admin||admin"),
+                                 QStringLiteral("锁屏|sales||sales"),
                                  QStringLiteral(
                                          "修改会员|8003|手机：13800000003 → 13911112222|sales"),
                                  QStringLiteral("修改产品|6901003|零售价：199 → 179|sales"),

@@ -177,6 +177,11 @@ void TestExportUi::statisticsExportCancelledInDialog()
 void TestExportUi::chartFollowsRange()
 {
     MarchStatistics s; // opens on 14 March
+    // Each sale came to its lines and was paid in cash, as a posted sale is:
+    // the chart stacks what the tenders took.
+    s.t.exec(
+            QStringLiteral("UPDATE S_Sale SET PriceAll = (SELECT SUM(d.ProSalePrice*d.ProShuliang) "
+                           "FROM S_SaleDetail d WHERE d.SaleID = S_Sale.SaleID)"));
     QVERIFY(showActive(s.form));
     s.showChart();
     QCOMPARE(barValues(s.chart()), QList<double> { 266 });

@@ -27,6 +27,15 @@ qint64 memberId(ShopFixture &f, const QString &card)
     return Members(f.db()).byCard(card)->id;
 }
 
+// The operator signed in at the fixture's till.
+Cashier atTill()
+{
+    Cashier admin;
+    admin.adminId = 1;
+    admin.adminName = QStringLiteral("admin");
+    return admin;
+}
+
 // The member as the edit window hands it back unchanged.
 MemberFields fieldsOf(ShopFixture &f, const QString &card)
 {
@@ -117,7 +126,7 @@ void TestMembersAudit::changeLeavesOneRow_data()
     QTest::newRow("topped up in cash")
             << Change([](ShopFixture &f) {
                    TopUp(f.db()).add(memberId(f, QStringLiteral("8001")), Money::fromWhole(50),
-                                     { 1, QStringLiteral("admin") });
+                                     atTill());
                })
             << AuditRow { QStringLiteral("充值"), QStringLiteral("8001"),
                           QStringLiteral("金额：50；支付方式：现金；余额：350"), admin };
@@ -126,7 +135,7 @@ void TestMembersAudit::changeLeavesOneRow_data()
                    const QList<Tender> offered = Tenders(f.db()).offered();
                    QVERIFY(!offered.isEmpty());
                    TopUp(f.db()).add(memberId(f, QStringLiteral("8001")), *Money::parse(u"12.5"),
-                                     { 1, QStringLiteral("admin") }, offered.first());
+                                     atTill(), offered.first());
                })
             << AuditRow { QStringLiteral("充值"), QStringLiteral("8001"),
                           QStringLiteral("金额：12.5；支付方式：银行卡；余额：312.5"), admin };
@@ -140,7 +149,7 @@ void TestMembersAudit::changeLeavesOneRow_data()
                    r.points = Money::fromWhole(20);
                    r.cash = Money::fromWhole(10);
                    r.admin = QStringLiteral("admin");
-                   Redemption(f.db()).redeem(r, { 1, QStringLiteral("admin") });
+                   Redemption(f.db()).redeem(r, atTill());
                })
             << AuditRow { QStringLiteral("兑分"), QStringLiteral("8001"),
                           QStringLiteral("物品：围巾；积分：20；加现金：10"), admin };

@@ -16,7 +16,8 @@ void failEscaped(const std::exception_ptr &escaped, const char *file, int line)
     } catch (...) {
         text = "an exception of no known type";
     }
-    QTest::qFail(("an exception escaped the test function: " + text).constData(), file, line);
+    const QByteArray message = "an exception escaped the test function: " + text;
+    QTest::qFail(message.constData(), file, line);
 }
 
 } // namespace vxr::test
