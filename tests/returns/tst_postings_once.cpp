@@ -460,6 +460,8 @@ void TestPostingsOnce::restartsWhileTwoTillsPost()
         saved += int(record.saved.size());
     }
     QVERIFY2(saved >= 10, "the tills hardly posted between the restarts");
+    qInfo("%d restarts: %d postings saved, %d not saved", restarts, saved,
+          int(records[0].notSaved.size() + records[1].notSaved.size()));
     // Once each: as many rows as postings called saved, and the money they moved.
     const auto count = [&](const QString &sql) {
         const auto db = s.t.connectAgain(QStringLiteral("count"));
