@@ -82,12 +82,26 @@ std::optional<SignedInOperator> Operators::signInAt(const QString &name, const Q
     const auto typedBy = [&](qint64 adminId) {
         return AuditTrail(m_db, Actor { adminId, name, till, &clock });
     };
-    if (const auto until = lock.lockedUntil(name)) {
-        typedBy(0).record(audit::SignInFailed, name,
-                          AuditChanges().note(QStringLiteral("锁定到"), *until));
-        throw Refusal(SignInLock::lockedMessage(name, *until));
+    SignInLock::Try attempt;
+    {
+        // The try is counted before the password is checked, and the lock
+        // looked at in the same statement: wrong passwords sent at once from
+        // many tills are checked no more often than the lock allows.
+        Transaction tx(m_db);
+        attempt = lock.take(name);
+        if (attempt.lockedUntil) {
+            if (attempt.lockedNow)
+                typedBy(0).record(
+                        audit::Locked, name,
+                        AuditChanges().note(QStringLiteral("锁定到"), *attempt.lockedUntil));
+            typedBy(0).record(audit::SignInFailed, name,
+                              AuditChanges().note(QStringLiteral("锁定到"), *attempt.lockedUntil));
+        }
+        tx.commit();
     }
-    // The hash is verified before the transaction: it takes a while, and no
+    if (attempt.lockedUntil)
+        throw Refusal(SignInLock::lockedMessage(name, *attempt.lockedUntil));
+    // The hash is verified outside a transaction: it takes a while, and no
     // other till should wait for it.
     const std::optional<SignedInOperator> found = signIn(name, password);
     std::optional<QDateTime> lockedNow;
@@ -97,7 +111,7 @@ std::optional<SignedInOperator> Operators::signInAt(const QString &name, const Q
         typedBy(found->id.toLongLong()).record(audit::SignIn, name);
     } else {
         typedBy(0).record(audit::SignInFailed, name);
-        lockedNow = lock.countFailure(name);
+        lockedNow = lock.failed(name, attempt);
         if (lockedNow)
             typedBy(0).record(audit::Locked, name,
                               AuditChanges().note(QStringLiteral("锁定到"), *lockedNow));

@@ -138,10 +138,12 @@ BackupFolder::Reserved BackupFolder::reserve(const QDateTime &at) const
 QStringList BackupFolder::removeLeftovers() const
 {
     // A temporary backup file is "….vxr.part"; SQLite writes "….vxr.part-journal"
-    // (and -wal, -shm) beside it, the reservation "….vxr.part.lock".
-    const QRegularExpression leftover(QStringLiteral("^(VXR_Member-.*")
-                                      + QRegularExpression::escape(extension() + kPart)
-                                      + QStringLiteral(")(?:-journal|-wal|-shm|\\.lock)?$"));
+    // (and -wal, -shm) beside it, the reservation "….vxr.part.lock". Taking over
+    // the reservation of a program that died, Qt marks it "….part.lock.rmlock"
+    // for a moment, which stays when the taker is killed in that moment.
+    const QRegularExpression leftover(
+            QStringLiteral("^(VXR_Member-.*") + QRegularExpression::escape(extension() + kPart)
+            + QStringLiteral(")(?:-journal|-wal|-shm|\\.lock|\\.lock\\.rmlock)?$"));
     const QDir dir(m_folder);
     QMap<QString, QStringList> byPart;
     for (const QString &name : dir.entryList({ kPrefix + QLatin1Char('*') }, QDir::Files)) {

@@ -114,7 +114,8 @@ BackupMade BackupService::make(const Progress &progress) const
             if (!damage.isEmpty())
                 throw DbError(texts::DatabaseDamaged, DbFault::Damaged, damage);
         }
-        throw BackupError(QStringLiteral("备份没有通过验证，已删除：%1").arg(e.message()));
+        throw BackupError(QStringLiteral("备份没有通过验证，已删除：%1").arg(e.message()),
+                          e.detail());
     }
     {
         // Written after the copy, which holds the database as it was before.

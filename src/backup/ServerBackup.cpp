@@ -53,15 +53,20 @@ struct Finished
     QString errors;
 };
 
-// Runs a client program with an argument list (never through a shell) and the
-// environment of this process; each line it writes goes to `onLine`.
+// Runs a client program with an argument list (never through a shell); one that
+// connects gets the program's own connection (`access`), one that only reads a
+// file the environment of this process. Each line it writes goes to `onLine`.
 Finished runTool(const QString &name, const QStringList &arguments,
-                 const std::function<void(const QByteArray &line)> &onLine = {})
+                 const std::function<void(const QByteArray &line)> &onLine = {},
+                 const ClientAccess *access = nullptr)
 {
     QProcess process;
+    if (access)
+        process.setProcessEnvironment(access->environment);
     process.start(toolPath(name), arguments);
     if (!process.waitForStarted(-1))
-        throw BackupError(QStringLiteral("无法运行 %1：%2").arg(name, process.errorString()));
+        throw BackupError(QStringLiteral("无法运行数据库的备份程序 %1。").arg(name),
+                          process.errorString());
     for (;;) {
         while (process.canReadLine()) {
             const QByteArray line = process.readLine();
@@ -131,15 +136,18 @@ Dump dump(const Database &db, const QString &target)
     const QString snapshotId = q.text(QStringLiteral("id"));
     Dump result { snapshotOf(db), q.text(QStringLiteral("s")) };
 
+    const ClientAccess access = db.clientAccess();
     const Finished done =
             runTool(QStringLiteral("pg_dump"),
                     { QStringLiteral("--format=custom"), QStringLiteral("--file=") + target,
                       QStringLiteral("--schema=") + exactPattern(result.schemaName),
                       QStringLiteral("--snapshot=") + snapshotId, QStringLiteral("--no-password"),
                       QStringLiteral("--lock-wait-timeout=%1")
-                              .arg(std::max(1, db.settings().busyTimeoutMs)) });
+                              .arg(std::max(1, db.settings().busyTimeoutMs)) },
+                    {}, &access);
     if (done.exitCode != 0)
-        throw BackupError(QStringLiteral("pg_dump 没有完成：%1").arg(done.errors));
+        throw BackupError(QStringLiteral("数据库的备份程序（pg_dump）没有完成，没有做成备份。"),
+                          done.errors);
     read.end();
     return result;
 }
@@ -162,7 +170,7 @@ Snapshot inspect(const QString &file, const QString &schemaName)
                             listed.insert(words[0] + QLatin1Char('.') + words[1].toLower());
                     });
     if (list.exitCode != 0)
-        throw BackupError(QStringLiteral("备份文件无法读取：%1").arg(list.errors));
+        throw BackupError(QStringLiteral("备份文件无法读取。"), list.errors);
     QStringList expected { kSchemaTable };
     for (const schema::Relation &table : schema::tables())
         expected << table.name.toLower();
@@ -199,7 +207,7 @@ Snapshot inspect(const QString &file, const QString &schemaName)
                             version = line.trimmed().toInt();
                     });
     if (data.exitCode != 0)
-        throw BackupError(QStringLiteral("备份文件中的数据无法读取：%1").arg(data.errors));
+        throw BackupError(QStringLiteral("备份文件中的数据无法读取。"), data.errors);
 
     Snapshot snapshot;
     snapshot.schemaVersion = version;
@@ -259,15 +267,17 @@ void restore(const Database &db, const QString &file, const BackupRecord &record
                         });
         if (list.exitCode != 0 || !entries.open() || entries.write(kept) != kept.size()
             || !entries.flush())
-            throw BackupError(QStringLiteral("备份文件无法读取：%1").arg(list.errors));
+            throw BackupError(QStringLiteral("备份文件无法读取。"), list.errors);
         arguments << QStringLiteral("--use-list=") + entries.fileName();
     }
     arguments << file;
 
-    const Finished done = runTool(QStringLiteral("pg_restore"), arguments);
+    const ClientAccess access = db.clientAccess();
+    const Finished done = runTool(QStringLiteral("pg_restore"), arguments, {}, &access);
     if (done.exitCode != 0)
         throw BackupError(
-                QStringLiteral("pg_restore 没有完成，数据库没有改变：%1").arg(done.errors));
+                QStringLiteral("数据库的恢复程序（pg_restore）没有完成，数据库没有改变。"),
+                done.errors);
 
     const QString difference = snapshotOf(db).differenceFrom(record.snapshot);
     if (!difference.isEmpty())

@@ -10,9 +10,11 @@ class Database;
 struct BackupRecord;
 
 // The server kind's backup and restore, by PostgreSQL's own pg_dump and
-// pg_restore. They are run with an argument list and reach the server through
-// libpq's settings (PGHOST, PGDATABASE, PGUSER, the service file, ~/.pgpass or
-// PGPASSWORD), so no password is ever on a command line.
+// pg_restore. They are run with an argument list and reach the server the
+// program's connection reached, as the same user (Database::clientAccess): the
+// password, when there is one, goes to them in a private password file, so it
+// is never on a command line. What they say when they fail is the detail of the
+// program's own message.
 namespace serverbackup {
 
 struct Dump

@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
@@ -48,6 +49,10 @@ QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
+
+// How long the server lets one of the program's sessions sit idle inside a
+// transaction before it ends the session (and so the transaction's locks).
+constexpr int kIdleInTransactionMs = 30000;
 
 QString sqliteText(sqlite3 *handle)
 {
@@ -181,8 +186,15 @@ void Database::openServer()
         db.setDatabaseName(server.database);
     if (!server.user.isEmpty())
         db.setUserName(server.user);
+    // Over TCP the link is watched: a till whose machine died or whose cable
+    // was pulled is noticed in well under a minute, at both ends, instead of
+    // after the system's two hours.
+    QStringList options { QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=10"),
+                          QStringLiteral("keepalives_interval=5"),
+                          QStringLiteral("keepalives_count=3") };
     if (server.encrypted)
-        db.setConnectOptions(QStringLiteral("sslmode=verify-full"));
+        options << QStringLiteral("sslmode=verify-full");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         throw DbError(texts::ServerUnreachable, DbFault::Unreachable, db.lastError().text());
     const QVariant handle = db.driver()->handle();
@@ -202,6 +214,18 @@ void Database::openServer()
     run(QStringLiteral("SET client_min_messages = warning"));
     // A row another till holds is waited for as long as SQLite would wait.
     run(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, m_settings.busyTimeoutMs)));
+    // A till stopped in the middle of a posting (its program hung, its machine
+    // asleep) would hold the member's row until the server noticed the link had
+    // gone; the server ends such a session itself, its work undone. The program
+    // never waits for a person inside a transaction, so only a till that has
+    // stopped is ever idle in one this long.
+    // With it, in the same round trip, the server's side of the watch over TCP
+    // (no effect on a local socket).
+    run(QStringLiteral("SELECT set_config('idle_in_transaction_session_timeout', '%1', false), "
+                       "set_config('tcp_keepalives_idle', '10', false), "
+                       "set_config('tcp_keepalives_interval', '5', false), "
+                       "set_config('tcp_keepalives_count', '3', false)")
+                .arg(kIdleInTransactionMs));
     // LOCALTIMESTAMP defaults should read the till's clock, not the server's zone.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty() && QTimeZone(zone).isValid()) {
@@ -425,6 +449,41 @@ QString Database::describe() const
     reached.port = QByteArray(PQport(server)).toInt();
     reached.database = QString::fromLocal8Bit(PQdb(server));
     return reached.describe();
+}
+
+ClientAccess Database::clientAccess() const
+{
+    ClientAccess access { QProcessEnvironment::systemEnvironment(), {} };
+    QProcessEnvironment &env = access.environment;
+    auto *server = static_cast<PGconn *>(m_server);
+    if (!server)
+        return access;
+    // The connection's own values, named one by one: a service file or an
+    // address given to libpq another way must not send the program elsewhere.
+    for (const char *name : { "PGSERVICE", "PGSERVICEFILE", "PGHOSTADDR", "PGPASSWORD" })
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("PGHOST"), QString::fromLocal8Bit(PQhost(server)));
+    env.insert(QStringLiteral("PGPORT"), QString::fromLocal8Bit(PQport(server)));
+    env.insert(QStringLiteral("PGDATABASE"), QString::fromLocal8Bit(PQdb(server)));
+    env.insert(QStringLiteral("PGUSER"), QString::fromLocal8Bit(PQuser(server)));
+    if (m_settings.server.encrypted)
+        env.insert(QStringLiteral("PGSSLMODE"), QStringLiteral("verify-full"));
+    const char *password = PQconnectionUsedPassword(server) ? PQpass(server) : nullptr;
+    if (!password || !*password)
+        return access;
+    // The password as libpq's password file holds it, for any server: the file
+    // is the one program's alone and lives only while the program runs.
+    QByteArray field(password);
+    field.replace("\\", "\\\\").replace(":", "\\:");
+    auto file = std::make_shared<QTemporaryFile>(
+            QDir::temp().filePath(QStringLiteral("vxr-pass-XXXXXX")));
+    if (!file->open() || !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file->write("*:*:*:*:" + field + '\n') < 0 || !file->flush())
+        throw DbError(texts::DatabaseFailed, DbFault::Failed,
+                      QStringLiteral("无法写入临时密码文件：%1").arg(file->errorString()));
+    env.insert(QStringLiteral("PGPASSFILE"), file->fileName());
+    access.passwordFile = std::move(file);
+    return access;
 }
 
 bool Database::isOpen() const

@@ -6,11 +6,13 @@
 #include "StatementCache.h"
 
 #include <QElapsedTimer>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vxr {
 
@@ -37,6 +39,15 @@ struct ConnectionSettings
 };
 
 class DbError;
+
+// What a PostgreSQL client program the program starts (pg_dump, pg_restore)
+// needs to reach the server as the program did: its environment, and the
+// private password file that environment names, removed when this goes.
+struct ClientAccess
+{
+    QProcessEnvironment environment;
+    std::shared_ptr<void> passwordFile;
+};
 
 // The one database connection of the program.
 //
@@ -76,6 +87,13 @@ public:
     // Where the open connection goes, as the status bar names it: the file's
     // path, or user@host:port/database of the server as libpq reached it.
     QString describe() const;
+
+    // For a PostgreSQL client program: the address, port, database and user this
+    // open server connection reached, whatever the settings file, the
+    // environment or the service file said, and the password it signed in with
+    // (if any) in a password file of this program's alone, never on a command
+    // line. The rest of the environment is this process's.
+    ClientAccess clientAccess() const;
 
     // SQLite's own handle of an open file connection (the program's statements
     // run on it directly); nullptr for the server kind or when closed.

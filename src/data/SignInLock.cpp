@@ -19,21 +19,47 @@ std::optional<QDateTime> SignInLock::lockedUntil(const QString &name) const
     return q.dateTime(QStringLiteral("LockedUntil"));
 }
 
-std::optional<QDateTime> SignInLock::countFailure(const QString &name) const
+SignInLock::Try SignInLock::take(const QString &name) const
 {
-    // One statement adds the row, one counts: two tills counting at once both count.
     Query(m_db,
           QStringLiteral("INSERT INTO VxrSignIn (AdminName, Failures) VALUES (:name, 0) "
                          "ON CONFLICT (AdminName) DO NOTHING"))
             .bind(QStringLiteral(":name"), name)
             .exec();
-    Query(m_db,
-          QStringLiteral("UPDATE VxrSignIn SET Failures = Failures + 1 WHERE AdminName = :name"))
-            .bind(QStringLiteral(":name"), name)
+    const QDateTime now = m_clock.now();
+    // The count and its check are one statement: two tills taking the last try
+    // at once wait for each other's row, and the second sees the first's count.
+    Query take(m_db,
+               QStringLiteral("UPDATE VxrSignIn SET Failures = Failures + 1 "
+                              "WHERE AdminName = :name AND Failures < :attempts "
+                              "AND (LockedUntil IS NULL OR LockedUntil <= :now) "
+                              "RETURNING Failures"));
+    take.bind(QStringLiteral(":name"), name)
+            .bind(QStringLiteral(":attempts"), Attempts)
+            .bindDateTime(QStringLiteral(":now"), now)
             .exec();
-    Query count(m_db, QStringLiteral("SELECT Failures FROM VxrSignIn WHERE AdminName = :name"));
-    count.bind(QStringLiteral(":name"), name).exec();
-    if (!count.next() || count.integer(QStringLiteral("Failures")) < Attempts)
+    Try attempt;
+    if (take.next()) {
+        attempt.number = int(take.integer(QStringLiteral("Failures")));
+        return attempt;
+    }
+    attempt.lockedUntil = lockedUntil(name);
+    if (!attempt.lockedUntil) {
+        // Every try allowed is being checked right now: this one is beyond them.
+        attempt.lockedUntil = now.addSecs(LockMinutes * 60);
+        attempt.lockedNow = true;
+        Query(m_db,
+              QStringLiteral("UPDATE VxrSignIn SET LockedUntil = :until WHERE AdminName = :name"))
+                .bindDateTime(QStringLiteral(":until"), *attempt.lockedUntil)
+                .bind(QStringLiteral(":name"), name)
+                .exec();
+    }
+    return attempt;
+}
+
+std::optional<QDateTime> SignInLock::failed(const QString &name, const Try &attempt) const
+{
+    if (attempt.number < Attempts)
         return std::nullopt;
     const QDateTime until = m_clock.now().addSecs(LockMinutes * 60);
     Query(m_db,

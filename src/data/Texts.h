@@ -75,8 +75,10 @@ inline QString fileUnreachable(const QString &file)
 }
 inline const QString CommitUnknown = QStringLiteral(
         "保存时与数据库的连接中断了，暂时无法确定本次操作是否已经保存。请检查网络或服务器，然后再试一次。");
+// After the answer to a commit was lost and the database then said the work
+// is not in it.
 inline const QString NotSavedConnectionLost =
-        QStringLiteral("与数据库的连接中断了，本次操作没有保存，请再试一次。");
+        QStringLiteral("与数据库的连接中断了，本次操作没有保存，可以重试。");
 inline const QString DiskFull =
         QStringLiteral("磁盘已满，本次操作没有保存。请腾出磁盘空间后再试。");
 inline const QString DatabaseReadOnly =

@@ -29,10 +29,14 @@ public:
 
     void commit();
     // Commits a posting that wrote its mark (PostingMark::write). When the answer
-    // to the commit was lost, asks the database on a new connection whether the
-    // mark is there: returns when it is; raises DbError with DbFault::Unreachable
-    // when it is not (nothing was written: post again), or with
-    // DbFault::CommitUnknown while the database cannot be asked.
+    // to the commit was lost, asks on a new connection what became of it before
+    // it says anything: the server, by the transaction's number taken before the
+    // commit, whether it is still on its way (then it waits and asks again), and
+    // once it is over, the mark whether it went in; a shop file the mark at once.
+    // Returns when the posting is in; raises DbError with
+    // DbFault::Unreachable when it is not (nothing was written: post again), or
+    // with DbFault::CommitUnknown when the database could not be asked for a
+    // minute.
     void commit(const PostingMark &mark);
     bool isOutermost() const { return m_level == 1; }
 

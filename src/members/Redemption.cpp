@@ -115,6 +115,9 @@ RedemptionResult Redemption::redeem(const RedemptionRequest &request, const Cash
     if (request.value.isNegative() || request.cash.isNegative()
         || request.cash != request.value - request.points)
         throw Refusal(kCashWrong);
+    // In already, though the answer to its commit was lost: that one, not a second.
+    if (const std::optional<qint64> made = request.mark.posted(m_db))
+        return alreadyMade(*made);
     RedemptionRequest stored = request;
     stored.card = storableText(request.card, 18, QStringLiteral("卡号"));
     stored.name = storableText(request.name, 20, QStringLiteral("姓名"));
@@ -150,7 +153,22 @@ RedemptionResult Redemption::redeem(const RedemptionRequest &request, const Cash
                                     .note(QStringLiteral("物品"), stored.goods)
                                     .note(QStringLiteral("积分"), stored.points.toGeneralText())
                                     .note(QStringLiteral("加现金"), stored.cash.toGeneralText()));
-    tx.commit();
+    request.mark.write(m_db, result.cashId);
+    tx.commit(request.mark);
+    return result;
+}
+
+RedemptionResult Redemption::alreadyMade(qint64 cashId) const
+{
+    Query q(m_db,
+            QStringLiteral("SELECT CashNumOld, CashNumNew FROM User_Cash WHERE CashID = :id"));
+    q.bind(QStringLiteral(":id"), cashId).exec();
+    RedemptionResult result;
+    result.cashId = cashId;
+    if (q.next()) {
+        result.pointsBefore = q.money(QStringLiteral("CashNumOld"));
+        result.pointsAfter = q.money(QStringLiteral("CashNumNew"));
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "data/FieldRefusal.h"
 #include "data/MemberBalances.h"
 #include "data/Money.h"
+#include "data/PostingMark.h"
 
 #include <QString>
 
@@ -32,6 +33,8 @@ struct RedemptionRequest
     Money value, points, cash;
     QString memo;
     QString admin; // the signed-in operator's name
+    // The same redemption tried again (its answer was lost) carries the same mark.
+    PostingMark mark;
 };
 
 struct RedemptionResult
@@ -64,13 +67,15 @@ public:
     // and after, then the points deducted with their ledger row. Refuses
     // (writing nothing) a member that is gone, amounts that do not add up,
     // over-long texts, and more points than the member has now — another till
-    // may have used some since the member was looked up.
+    // may have used some since the member was looked up. A redemption whose mark
+    // is in already is not made again: its record's points are returned.
     RedemptionResult redeem(const RedemptionRequest &request, const Cashier &by = {}) const;
 
     // The redemption history, newest first: every member's (0) or one member's.
     void showHistory(PagedQueryModel &model, qint64 memberId) const;
 
 private:
+    RedemptionResult alreadyMade(qint64 cashId) const;
     // Finished before the commit: SQLite will not commit past a statement still open.
     qint64 insertRecord(const RedemptionRequest &request, const RedemptionResult &points) const;
 

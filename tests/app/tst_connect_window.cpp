@@ -1,6 +1,7 @@
 // The first start of a till on the shop's server, through the new-shop window
 // alone: a refused password, an empty server database made ready, a second till
-// joining it, and the next start going straight to the server.
+// joining it, and the next start going straight to the server, where the first
+// sign-in makes the day's backup unasked and the backup restores.
 
 #include "FileModes.h"
 #include "MessageRecorder.h"
@@ -11,11 +12,14 @@
 #include "app/ui/TLoginForm.h"
 #include "app/ui/TMain.h"
 #include "app/ui/TNewShopForm.h"
+#include "backup/BackupService.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/ConnectionFile.h"
 #include "data/Database.h"
 #include "data/LoginContext.h"
+#include "data/PasswordFile.h"
+#include "data/Query.h"
 #include "data/ShopSettings.h"
 
 #include <QAction>
@@ -105,6 +109,9 @@ void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
 {
     PasswordServer server;
     QTemporaryDir base;
+    const QString backups = base.filePath(QStringLiteral("backups"));
+    qputenv("VXR_BACKUP_DIR", backups.toLocal8Bit());
+    qputenv("VXR_BACKUP_AUTO", "1");
     const QString first = base.filePath(QStringLiteral("till1"));
     MessageRecorder messages;
 
@@ -156,6 +163,33 @@ void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
     QCOMPARE(login.MyAdminGroup, QStringLiteral("99"));
     QCOMPARE(child<QLabel>(reg.mainWindow(), "StatusDatabase")->text(),
              QStringLiteral("服务器：till@127.0.0.1:%1/shop").arg(server.port()));
+
+    // The first sign-in of the day makes the day's backup, on the server the
+    // till reached with the password the window kept: no message, a notice.
+    QTRY_VERIFY_WITH_TIMEOUT(!signIn.shown().isEmpty()
+                                     || child<QLabel>(reg.mainWindow(), "StatusPanel2")->text()
+                                             == QStringLiteral("今天的自动备份已完成"),
+                             60000);
+    QCOMPARE(signIn.shown(), QStringList());
+    const BackupService made(*again, BackupSettings::fromEnvironment(*again), clock);
+    const QList<BackupEntry> taken = made.list();
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(taken[0].status, BackupStatus::Verified);
+
+    // It restores into a new, empty database of the server, reached as the till
+    // reaches its shop.
+    server.exec(QStringLiteral("CREATE DATABASE shop2 OWNER till"));
+    ConnectionSettings restored = *again;
+    restored.server.database = QStringLiteral("shop2");
+    passwordfile::store(restored.server, PasswordServer::tillPassword());
+    const BackupService into(restored, BackupSettings::fromEnvironment(restored), clock);
+    into.restore(taken[0].path);
+    Database back(restored, QStringLiteral("restored"));
+    back.open();
+    Query boss(back, QStringLiteral("select count(*) as n from Admin where Admin_Name = 'boss'"));
+    boss.exec();
+    QVERIFY(boss.next());
+    QCOMPARE(boss.integer(QStringLiteral("n")), 1);
 
     // 【连接设置】 shows the kept server and takes another only once it was tried.
     const bool shown = withModal(

@@ -12,6 +12,10 @@
 
 #include <QTest>
 
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace vxr;
 using namespace vxr::test;
 
@@ -23,6 +27,7 @@ private Q_SLOTS:
     void changeOwnStoresNameAndHash();
     void sixthTryOfALockedNameIsRefusedUntilTheLockEnds();
     void lockHoldsOnEveryTill();
+    void wrongPasswordsSentAtOnceLockAtTheFifth();
 };
 
 namespace {
@@ -177,6 +182,60 @@ try {
                                        QStringLiteral("t")));
 }
 VXR_FAIL_ON_ESCAPE
+
+void TestOperators::wrongPasswordsSentAtOnceLockAtTheFifth()
+{
+    TestDatabase t;
+    const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)));
+    const QString admin = QStringLiteral("admin");
+    const QString lockedMessage =
+            QStringLiteral("操作员“admin”连续5次密码错误，已锁定到09:05:00，请到时再试！");
+
+    // Twelve tills send a wrong password for one name at the same moment, each
+    // on its own connection.
+    constexpr int tries = 12;
+    std::vector<QString> outcomes(tries);
+    std::latch ready(tries);
+    std::vector<std::thread> tills;
+    for (int i = 0; i < tries; ++i) {
+        tills.emplace_back([&, i] {
+            try {
+                const auto db = t.connectAgain(QStringLiteral("till %1").arg(i));
+                ready.arrive_and_wait();
+                outcomes[i] = Operators(*db).signInAt(admin, QStringLiteral("wrong"), clock,
+                                                      QStringLiteral("t%1").arg(i))
+                        ? QStringLiteral("signed in")
+                        : QStringLiteral("wrong password");
+            } catch (const Refusal &r) {
+                outcomes[i] = r.message();
+            } catch (const std::exception &e) {
+                outcomes[i] = QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (std::thread &till : tills)
+        till.join();
+
+    // Four are told the password is wrong; the fifth locks the name, and every
+    // try beyond the fifth is refused unchecked.
+    QStringList told(outcomes.begin(), outcomes.end());
+    told.sort();
+    QStringList expected;
+    for (int i = 0; i < 4; ++i)
+        expected << QStringLiteral("wrong password");
+    for (int i = 4; i < tries; ++i)
+        expected << lockedMessage;
+    expected.sort();
+    QCOMPARE(told, expected);
+    // The right password is refused now too.
+    try {
+        Operators(t.db()).signInAt(admin, TestDatabase::adminPassword(), clock,
+                                   QStringLiteral("t"));
+        QFAIL("a locked name signed in");
+    } catch (const Refusal &r) {
+        QCOMPARE(r.message(), lockedMessage);
+    }
+}
 
 QTEST_GUILESS_MAIN(TestOperators)
 #include "tst_operators.moc"

@@ -490,13 +490,19 @@ void TestBackupCore::leftoversOfAKilledBackupGoAtTheNext()
             QStringLiteral("VXR_Member-20260313-090000") + ext + QStringLiteral(".part");
     put(dead, QByteArray(4096, 'x'));
     put(dead + QStringLiteral("-journal"), QByteArray(512, 'j'));
-    put(dead + QStringLiteral(".lock"),
-        QByteArrayLiteral("2147483000\nvxr-backup\n") + QSysInfo::machineHostName().toUtf8()
-                + '\n');
-    // One killed before this kind of mark existed.
+    const QByteArray deadMark = QByteArrayLiteral("2147483000\nvxr-backup\n")
+            + QSysInfo::machineHostName().toUtf8() + '\n';
+    put(dead + QStringLiteral(".lock"), deadMark);
+    // The mark Qt puts beside a dead one while it takes that over, left by a
+    // program killed in that moment.
+    put(dead + QStringLiteral(".lock.rmlock"), deadMark);
+    // One killed before this kind of mark existed, and the last trace of
+    // another whose copy and mark are gone.
     const QString older =
             QStringLiteral("VXR_Member-20260312-090000") + ext + QStringLiteral(".part");
     put(older + QStringLiteral("-journal"), QByteArray(512, 'j'));
+    put(QStringLiteral("VXR_Member-20260311-090000") + ext + QStringLiteral(".part.lock.rmlock"),
+        deadMark);
     // A backup another program is writing right now keeps its files.
     const QString running =
             QStringLiteral("VXR_Member-20260314-095959") + ext + QStringLiteral(".part");

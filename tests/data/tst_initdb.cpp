@@ -75,6 +75,8 @@ class TestInitdb : public QObject
 private Q_SLOTS:
     void demoDatabaseHasEveryRelationAndTheShop();
     void defaultFileAndOptions();
+    void passwordFromAFileOrStandardInput_data();
+    void passwordFromAFileOrStandardInput();
     void refusesToOverwrite();
     void sqliteShellReadsIt();
     void upgradeOfCurrentDatabaseChangesNothing();
@@ -151,6 +153,57 @@ void TestInitdb::defaultFileAndOptions()
     shop.exec();
     shop.next();
     QCOMPARE(shop.integer(QStringLiteral("n")), 0);
+}
+
+void TestInitdb::passwordFromAFileOrStandardInput_data()
+{
+    QTest::addColumn<bool>("standardInput");
+    QTest::newRow("a file") << false;
+    QTest::newRow("standard input") << true;
+}
+
+void TestInitdb::passwordFromAFileOrStandardInput()
+{
+    QFETCH(bool, standardInput);
+    QTemporaryDir dir;
+    const QString secret = QStringLiteral("nicht: im ps 7");
+    const QString file = dir.filePath(QStringLiteral("pw"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write((secret + QStringLiteral("\nsecond line\n")).toUtf8());
+    }
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral(VXR_INITDB_PATH),
+            { QStringLiteral("--admin-password-file"),
+              standardInput ? QStringLiteral("-") : file });
+    QVERIFY(p.waitForStarted());
+    // What ps shows of the running command: the password is not in it.
+    QVERIFY(!p.arguments().join(QLatin1Char(' ')).contains(secret));
+    if (standardInput) {
+        p.write((secret + QStringLiteral("\n")).toUtf8());
+        p.closeWriteChannel();
+    }
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitCode(), 0);
+
+    ConnectionSettings settings;
+    settings.filePath = dir.filePath(QStringLiteral("VXR_Member.vxr"));
+    Database db(settings, QStringLiteral("from file"));
+    db.open();
+    Query q(db, QStringLiteral("select Admin_Pwd from Admin where Admin_Name = 'admin'"));
+    q.exec();
+    QVERIFY(q.next());
+    QVERIFY(verifyPassword(q.text(QStringLiteral("Admin_Pwd")), secret));
+
+    // Two ways of giving the password at once are refused.
+    QCOMPARE(runInitdb({ QStringLiteral("--admin-password-file"), file,
+                         QStringLiteral("--admin-password"), QStringLiteral("x"),
+                         QStringLiteral("other.vxr") },
+                       dir.path()),
+             2);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("other.vxr"))));
 }
 
 void TestInitdb::refusesToOverwrite()

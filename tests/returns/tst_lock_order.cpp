@@ -1,22 +1,27 @@
 // PostgreSQL locks row by row, so the order in which a posting takes its rows
 // decides whether two tills can deadlock. A posting that touches a member and an
 // article waits for the member's row before it touches any article: while
-// another till holds the member, the article is still free.
+// another till holds the member, the article is still free. A till stopped in
+// the middle of a posting lets go of the member within a minute.
 
 #include "PostedSales.h"
 #include "ShopFixture.h"
 #include "data/DbError.h"
 #include "data/Query.h"
 #include "data/Transaction.h"
+#include "members/TopUp.h"
 #include "retail/RetailBills.h"
 #include "retail/RetailPosting.h"
 #include "returns/SaleReturns.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
 using namespace vxr;
@@ -75,6 +80,7 @@ class TestLockOrder : public QObject
 private Q_SLOTS:
     void memberBeforeArticles_data();
     void memberBeforeArticles();
+    void tillStoppedMidPostingFreesTheMember();
 };
 
 void TestLockOrder::memberBeforeArticles_data()
@@ -152,5 +158,73 @@ void TestLockOrder::memberBeforeArticles()
     QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Return")), isReturn ? 1 : 0);
 }
 
-QTEST_GUILESS_MAIN(TestLockOrder)
+namespace {
+
+// The till in a process of its own (this program started again with
+// VXR_TEST_HOLD_MEMBER): it begins a posting for the member, takes the
+// member's row, says "held" and goes no further.
+int holdMember(qint64 member)
+{
+    Database db(ConnectionSettings::fromEnvironment(), QStringLiteral("stopped till"));
+    db.open();
+    Transaction tx(db);
+    MemberBalances(db).hold(member);
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(60);
+}
+
+} // namespace
+
+void TestLockOrder::tillStoppedMidPostingFreesTheMember()
+{
+    ShopFixture s;
+    PostedSales posted(s);
+    const qint64 member = posted.memberId(QStringLiteral("8001"));
+
+    QProcess stopped;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VXR_TEST_HOLD_MEMBER"), QString::number(member));
+    env.insert(QStringLiteral("VXR_DB_KIND"), QStringLiteral("server"));
+    stopped.setProcessEnvironment(env);
+    stopped.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(stopped.waitForStarted());
+    QVERIFY(stopped.waitForReadyRead(30000));
+    QCOMPARE(stopped.readLine().trimmed(), QByteArrayLiteral("held"));
+    // The till's program stops in the middle of the posting (hung, or its
+    // machine asleep): its link to the server stays up.
+    ::kill(pid_t(stopped.processId()), SIGSTOP);
+
+    // The operator at another till tries the member's top-up again until it goes.
+    QElapsedTimer clock;
+    clock.start();
+    QString lastRefusal;
+    bool done = false;
+    while (!done && clock.elapsed() < 70000) {
+        try {
+            TopUp(s.db()).add(member, money("10"), posted.cashier(1), Tender());
+            done = true;
+        } catch (const DbError &e) {
+            QCOMPARE(e.fault(), DbFault::Busy);
+            lastRefusal = e.message();
+        }
+    }
+    ::kill(pid_t(stopped.processId()), SIGKILL);
+    stopped.waitForFinished();
+    QVERIFY2(done,
+             qPrintable(QStringLiteral("still refused after %1 s: %2")
+                                .arg(clock.elapsed() / 1000)
+                                .arg(lastRefusal)));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VXR_TEST_HOLD_MEMBER"))
+        return holdMember(qEnvironmentVariable("VXR_TEST_HOLD_MEMBER").toLongLong());
+    TestLockOrder test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_lock_order.moc"

@@ -1,6 +1,7 @@
 #include "Outage.h"
 
 #include "TestDatabase.h"
+#include "data/Database.h"
 
 #include <QDir>
 #include <QProcess>
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace vxr::test {
@@ -301,6 +304,12 @@ struct PrivateCluster
 };
 
 } // namespace
+
+void cutLink(const Database &db)
+{
+    if (auto *server = static_cast<PGconn *>(db.serverHandle()))
+        ::shutdown(PQsocket(server), SHUT_RDWR);
+}
 
 Outage::Outage()
 {

@@ -2,7 +2,16 @@
 
 #include <QString>
 
+namespace vxr {
+class Database;
+}
+
 namespace vxr::test {
+
+// The link of one server connection cut at the till's end, as when its cable is
+// pulled: the till's next read or write fails at once; the server learns of it
+// only when it next writes to the till or reads from it.
+void cutLink(const Database &db);
 
 // The shop's database going away for a moment and coming back, on the engine
 // under test.

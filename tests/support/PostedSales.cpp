@@ -168,6 +168,14 @@ void PostedSales::topUp(qint64 memberId, const char *amount, int adminId,
 
 qint64 PostedSales::redeem(qint64 memberId, const char *value, const char *points, int adminId)
 {
+    return Redemption(m_shop.db())
+            .redeem(redemption(memberId, value, points, adminId), cashier(adminId))
+            .cashId;
+}
+
+RedemptionRequest PostedSales::redemption(qint64 memberId, const char *value, const char *points,
+                                          int adminId) const
+{
     const Balances now = balances(memberId);
     RedemptionRequest r;
     r.memberId = memberId;
@@ -178,7 +186,7 @@ qint64 PostedSales::redeem(qint64 memberId, const char *value, const char *point
     r.points = money(points);
     r.cash = r.value - r.points;
     r.admin = adminName(adminId);
-    return Redemption(m_shop.db()).redeem(r, cashier(adminId)).cashId;
+    return r;
 }
 
 } // namespace vxr::test

@@ -3,6 +3,7 @@
 #include "ShopFixture.h"
 #include "TestMoney.h"
 #include "data/MemberBalances.h"
+#include "members/Redemption.h"
 #include "till/PaymentRequest.h"
 #include "till/RetailPaymentRequest.h"
 #include "till/Tenders.h"
@@ -48,6 +49,9 @@ public:
     // Points redeemed for goods of that value; the member adds the difference
     // in cash. Returns the CashID.
     qint64 redeem(qint64 memberId, const char *value, const char *points, int adminId = 1);
+    // The same redemption as the window would hand it over, with a new mark.
+    RedemptionRequest redemption(qint64 memberId, const char *value, const char *points,
+                                 int adminId = 1) const;
 
     // The operator at this till, at the clock's now.
     Cashier cashier(int adminId) const;

@@ -1,7 +1,9 @@
 // vxr-initdb: makes a new shop database, or brings an older one up to date.
 //
-//   vxr-initdb [--demo] [--admin-name NAME] [--admin-password PW] [FILE]
-//   vxr-initdb --server [--demo] [--admin-name NAME] [--admin-password PW]
+//   vxr-initdb [--demo] [--admin-name NAME] [PASSWORD OPTION] [FILE]
+//   vxr-initdb --server [--demo] [--admin-name NAME] [PASSWORD OPTION]
+// where the password option is --ask-admin-password, --admin-password-file FILE
+// (- for standard input) or --admin-password PW (seen by every user in ps).
 //   vxr-initdb --upgrade [--server | FILE]
 //   vxr-initdb --check [--server | FILE]
 
@@ -20,10 +22,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace vxr;
 
@@ -132,6 +138,69 @@ int createServer(const NewShop &shop)
     return 0;
 }
 
+// The first line of a file, or of standard input for "-": a password that
+// never appears on a command line.
+std::optional<QString> passwordFromFile(const QString &path)
+{
+    QFile file;
+    const bool opened = path == QLatin1String("-")
+            ? file.open(stdin, QIODevice::ReadOnly)
+            : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return std::nullopt;
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// One line read from the terminal without showing it.
+std::optional<QString> readHidden(FILE *tty, const QString &prompt)
+{
+    err() << prompt << Qt::flush;
+    termios before {};
+    const int fd = fileno(tty);
+    const bool terminal = tcgetattr(fd, &before) == 0;
+    if (terminal) {
+        termios quiet = before;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    char buffer[256];
+    const bool read = std::fgets(buffer, sizeof buffer, tty) != nullptr;
+    if (terminal)
+        tcsetattr(fd, TCSAFLUSH, &before);
+    err() << Qt::endl;
+    if (!read)
+        return std::nullopt;
+    QByteArray line(buffer);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// Asked at the terminal twice, without echo; nothing when there is no terminal
+// or the two differ.
+std::optional<QString> askPassword()
+{
+    FILE *tty = std::fopen("/dev/tty", "r+");
+    if (!tty) {
+        err() << QStringLiteral("没有终端，无法询问密码：请用 --admin-password-file。") << Qt::endl;
+        return std::nullopt;
+    }
+    const std::optional<QString> first = readHidden(tty, QStringLiteral("第一个管理员的密码："));
+    const std::optional<QString> second =
+            first ? readHidden(tty, QStringLiteral("再输入一次：")) : std::nullopt;
+    std::fclose(tty);
+    if (!first || !second)
+        return std::nullopt;
+    if (*first != *second) {
+        err() << QStringLiteral("两次输入的密码不一样。") << Qt::endl;
+        return std::nullopt;
+    }
+    return first;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -154,13 +223,23 @@ int main(int argc, char *argv[])
     const QCommandLineOption adminName(QStringLiteral("admin-name"),
                                        QStringLiteral("第一个管理员的名称（默认 admin）。"),
                                        QStringLiteral("NAME"), QStringLiteral("admin"));
-    const QCommandLineOption adminPassword(QStringLiteral("admin-password"),
-                                           QStringLiteral("第一个管理员的密码（默认 admin）。"),
-                                           QStringLiteral("PW"), QStringLiteral("admin"));
+    const QCommandLineOption adminPassword(
+            QStringLiteral("admin-password"),
+            QStringLiteral("第一个管理员的密码（默认 admin）。命令行上的密码别的用户也能看到"
+                           "（ps），请改用 --ask-admin-password 或 --admin-password-file。"),
+            QStringLiteral("PW"), QStringLiteral("admin"));
+    const QCommandLineOption adminPasswordFile(
+            QStringLiteral("admin-password-file"),
+            QStringLiteral("从文件的第一行读取第一个管理员的密码（- 为标准输入）。"),
+            QStringLiteral("FILE"));
+    const QCommandLineOption askAdminPassword(
+            QStringLiteral("ask-admin-password"),
+            QStringLiteral("在终端上询问第一个管理员的密码（不显示，输入两次）。"));
     const QCommandLineOption check(
             QStringLiteral("check"),
             QStringLiteral("核对每日汇总、每日收款汇总与销售、收款记录，不符时重建。"));
-    parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword });
+    parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword, adminPasswordFile,
+                        askAdminPassword });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
     parser.process(app);
@@ -171,9 +250,29 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString path = files.isEmpty() ? QStringLiteral("VXR_Member.vxr") : files.first();
+    const int passwordOptions = int(parser.isSet(adminPassword))
+            + int(parser.isSet(adminPasswordFile)) + int(parser.isSet(askAdminPassword));
+    if (passwordOptions > 1) {
+        err() << QStringLiteral("密码只能用一种方式给出。") << Qt::endl << parser.helpText();
+        return 2;
+    }
+    std::optional<QString> password = parser.value(adminPassword);
+    const bool creating = !parser.isSet(upgrade) && !parser.isSet(check);
+    if (creating && parser.isSet(adminPasswordFile)) {
+        password = passwordFromFile(parser.value(adminPasswordFile));
+        if (!password) {
+            err() << QStringLiteral("无法读取密码文件：%1").arg(parser.value(adminPasswordFile))
+                  << Qt::endl;
+            return 2;
+        }
+    } else if (creating && parser.isSet(askAdminPassword)) {
+        password = askPassword();
+        if (!password)
+            return 2;
+    }
     // Stored in the form the sign-in compares: trimmed, apostrophes replaced.
-    const NewShop shop { cleanTyped(parser.value(adminName)),
-                         cleanTyped(parser.value(adminPassword)), parser.isSet(demo) };
+    const NewShop shop { cleanTyped(parser.value(adminName)), cleanTyped(*password),
+                         parser.isSet(demo) };
     try {
         checkFirstOperator(shop);
     } catch (const Refusal &e) {

@@ -221,11 +221,19 @@ void TCashForm::BtnOkClick()
                 request.card = ui->UserCard->text();
                 request.name = ui->UserName->text();
                 request.admin = m_ctx.login.MyAdminName;
+                const QStringList typed { request.goods, request.value.toGeneralText(),
+                                          request.points.toGeneralText(),
+                                          request.cash.toGeneralText(), request.memo };
+                if (!m_attempt || m_attempt->memberId != m_memberId || m_attempt->entry != typed)
+                    m_attempt = Attempt { m_memberId, typed, PostingMark() };
+                request.mark = m_attempt->mark;
                 result = m_redemption.redeem(request, Cashier::signedIn(m_ctx.login, m_ctx.clock));
             },
             [this](RedemptionField field) { focusOn(field); });
     if (!redeemed)
         return;
+    // Done: this redemption is not tried again.
+    m_attempt.reset();
     // The balance the database now holds, which another till may have moved.
     ui->UserNum->setText(result.pointsAfter.toGeneralText());
     const bool pointsLeft = result.pointsAfter > Money();

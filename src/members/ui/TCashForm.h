@@ -3,8 +3,10 @@
 #include "members/Redemption.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TCashForm;
@@ -48,6 +50,15 @@ private:
     PagedQueryModel *m_history;
     // The admitted member, until the next one is admitted.
     qint64 m_memberId = 0;
+    // The redemption being tried, kept while the same one is tried again, so
+    // that one whose answer was lost is not made twice.
+    struct Attempt
+    {
+        qint64 memberId = 0;
+        QStringList entry;
+        PostingMark mark;
+    };
+    std::optional<Attempt> m_attempt;
 };
 
 } // namespace vxr
