@@ -84,6 +84,7 @@ private Q_SLOTS:
     void wrongMemberCountIsRebuilt();
     void newShopIsTheOwnersAlone_data();
     void newShopIsTheOwnersAlone();
+    void shopNameMakesTheStore();
     void sharedMobilesAndUnusableNamesAreSaidNotChanged_data();
     void sharedMobilesAndUnusableNamesAreSaidNotChanged();
 };
@@ -384,6 +385,20 @@ void TestInitdb::sharedMobilesAndUnusableNamesAreSaidNotChanged()
                      "个字）：「sales 」。请在 设置 → 操作员管理 中改名。\n")),
              qPrintable(output));
     QCOMPARE(shell(rows), before);
+}
+
+void TestInitdb::shopNameMakesTheStore()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.vxr"));
+    QCOMPARE(runInitdb({ QStringLiteral("--shop-name"), QStringLiteral(" 东街店 "), path },
+                       dir.path()),
+             0);
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                { path, QStringLiteral("select StoreName || '|' || StoreShow from SL_Store;") });
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), QStringLiteral("东街店|1\n"));
 }
 
 QTEST_GUILESS_MAIN(TestInitdb)

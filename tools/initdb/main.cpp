@@ -1,7 +1,7 @@
 // vxr-initdb: makes a new shop database, or brings an older one up to date.
 //
-//   vxr-initdb [--demo] [--admin-name NAME] [--admin-password PW] [FILE]
-//   vxr-initdb --server [--demo] [--admin-name NAME] [--admin-password PW]
+//   vxr-initdb [--demo] [--admin-name NAME] [--admin-password PW] [--shop-name NAME] [FILE]
+//   vxr-initdb --server [--demo] [--admin-name NAME] [--admin-password PW] [--shop-name NAME]
 //   vxr-initdb --upgrade [--server | FILE]
 //   vxr-initdb --check [--server | FILE]
 
@@ -195,11 +195,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption adminPassword(QStringLiteral("admin-password"),
                                            QStringLiteral("第一个管理员的密码（默认 admin）。"),
                                            QStringLiteral("PW"), QStringLiteral("admin"));
+    const QCommandLineOption shopName(
+            QStringLiteral("shop-name"),
+            QStringLiteral(
+                    "本店的店名，作为店名管理中的第一家店（不加 --demo 时，没有它就没有店名，"
+                    "消费前要先在 设置 → 店名管理 中添加）。"),
+            QStringLiteral("NAME"));
     const QCommandLineOption check(
             QStringLiteral("check"),
             QStringLiteral("核对每日汇总、每日收款汇总与销售、收款记录，不符时重建；"
                            "报告重复的会员手机号码和无法登录的操作员名称（不改动）。"));
-    parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword });
+    parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword, shopName });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
     parser.process(app);
@@ -212,9 +218,11 @@ int main(int argc, char *argv[])
     const QString path = files.isEmpty() ? QStringLiteral("VXR_Member.vxr") : files.first();
     // Stored in the form the sign-in compares: trimmed, apostrophes replaced.
     const NewShop shop { cleanTyped(parser.value(adminName)),
-                         cleanTyped(parser.value(adminPassword)), parser.isSet(demo) };
+                         cleanTyped(parser.value(adminPassword)), parser.isSet(demo),
+                         cleanTyped(parser.value(shopName)) };
     try {
         checkFirstOperator(shop);
+        checkStoreName(shop);
     } catch (const Refusal &e) {
         err() << e.message() << Qt::endl;
         return 2;
