@@ -3,6 +3,7 @@
 #include "data/AuditTrail.h"
 #include "data/DbError.h"
 #include "data/InputChecks.h"
+#include "data/OperatorNames.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
@@ -16,15 +17,18 @@ namespace vxr {
 namespace {
 
 // The widest name and password the sign-in window lets an operator type.
-constexpr int kNameChars = 20;
+constexpr int kNameChars = operatornames::MaxCharacters;
 constexpr int kPasswordChars = 20;
 
+// Stored in the form sign-in compares what is typed in, so the operator signs
+// in with the name as it was typed here.
 QString checkedName(const QString &typed)
 {
-    if (typed.trimmed().isEmpty())
+    const QString name = operatornames::cleaned(typed);
+    if (name.isEmpty())
         throw OperatorRefusal(QStringLiteral("操作员不能为空！"), OperatorField::Name);
     try {
-        return storableText(typed, kNameChars, QStringLiteral("操作员"));
+        return storableText(name, kNameChars, QStringLiteral("操作员"));
     } catch (const Refusal &refusal) {
         throw OperatorRefusal(refusal.message(), OperatorField::Name);
     }
@@ -73,6 +77,12 @@ std::optional<SignedInOperator> Operators::signIn(const QString &name,
                                       q.text(QStringLiteral("Admin_Group")) };
     }
     return std::nullopt;
+}
+
+bool Operators::defaultOperatorStands() const
+{
+    // Neither a try nor a failure: nothing is counted or recorded.
+    return signIn(QStringLiteral("admin"), QStringLiteral("admin")).has_value();
 }
 
 std::optional<SignedInOperator> Operators::signInAt(const QString &name, const QString &password,
@@ -124,7 +134,8 @@ std::optional<SignedInOperator> Operators::signInAt(const QString &name, const Q
 
 bool Operators::changeOwn(qint64 adminId, const QString &name, const QString &password) const
 {
-    const QString stored = storableText(name, 20, QStringLiteral("操作员"));
+    const QString stored =
+            storableText(operatornames::cleaned(name), kNameChars, QStringLiteral("操作员"));
     const QString hash = hashPassword(password);
     Transaction tx(m_db);
     Query was(m_db, QStringLiteral("select Admin_Name from Admin where Admin_ID = :id"));

@@ -21,7 +21,7 @@ struct SignedInOperator
 // A change typed into the operators list; what was not typed stays as it is.
 struct OperatorEdit
 {
-    std::optional<QString> name; // stored as typed
+    std::optional<QString> name; // stored cleaned as sign-in cleans it
     std::optional<QString> password; // as typed; stored as the hash sign-in verifies
     std::optional<QString> group; // "99" administrator or "1" salesperson
 };
@@ -40,6 +40,10 @@ public:
     // The first operator of that name (lowest ID) whose stored hash verifies the
     // password; nothing when none does. Throws DbError.
     std::optional<SignedInOperator> signIn(const QString &name, const QString &password) const;
+    // Whether the default operator a new database may be made with still signs
+    // in as the login window's hint says: admin with the password admin.
+    // Throws DbError.
+    bool defaultOperatorStands() const;
     // Sign-in at a till: refused while the name is locked, a wrong password
     // counts toward the lock (SignInLock), and every try is recorded in the
     // audit trail with the till's name. Raises Refusal with the lock's message

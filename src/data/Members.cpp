@@ -2,9 +2,8 @@
 
 #include "Database.h"
 #include "Lookups.h"
+#include "MobileNumbers.h"
 #include "Query.h"
-
-#include <algorithm>
 
 namespace vxr {
 
@@ -67,7 +66,10 @@ std::optional<MemberCard> Members::byCard(const QString &card) const
 
 QList<MemberCard> Members::byMobile(const QString &mobile) const
 {
-    return read(QStringLiteral("User_Mobi = :mobile"), { { QStringLiteral(":mobile"), mobile } },
+    // Compared in the cleaned form on both sides, so a number kept as it was
+    // typed before mobiles were cleaned ("138 0000 0004") is found as well.
+    return read(mobiles::cleanedSql(QStringLiteral("User_Mobi")) + QStringLiteral(" = :mobile"),
+                { { QStringLiteral(":mobile"), mobiles::cleaned(mobile) } },
                 QStringLiteral("User_ID"), 0);
 }
 
@@ -75,17 +77,37 @@ QList<MemberCard> Members::byCardOrMobile(const QString &text) const
 {
     if (std::optional<MemberCard> member = byCard(text))
         return { *member };
-    if (!isMobileNumber(text))
+    const QString mobile = mobiles::cleaned(text);
+    if (!mobiles::isMobile(mobile))
         return {};
-    return byMobile(text);
+    return byMobile(mobile);
 }
 
 bool Members::isMobileNumber(const QString &text)
 {
-    if (text.size() != 11 || text.front() != QLatin1Char('1'))
-        return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return mobiles::isMobile(text);
+}
+
+QList<SharedMobile> Members::sharedMobiles() const
+{
+    const QString key = mobiles::cleanedSql(QStringLiteral("User_Mobi"));
+    Query q(m_db,
+            QStringLiteral("select ") + key
+                    + QStringLiteral(" as Mobile, User_Card, User_Name from User_Info where ") + key
+                    + QStringLiteral(" in (select ") + key
+                    + QStringLiteral(" from User_Info where ") + key
+                    + QStringLiteral(" <> '' group by ") + key
+                    + QStringLiteral(" having count(*) > 1) order by Mobile, User_ID"));
+    q.exec();
+    QList<SharedMobile> shared;
+    while (q.next()) {
+        const QString mobile = q.text(QStringLiteral("Mobile"));
+        if (shared.isEmpty() || shared.last().mobile != mobile)
+            shared.append({ mobile, {} });
+        shared.last().members.append(
+                { q.text(QStringLiteral("User_Card")), q.text(QStringLiteral("User_Name")) });
+    }
+    return shared;
 }
 
 std::optional<MemberCard> Members::byId(qint64 id) const

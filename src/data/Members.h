@@ -36,6 +36,14 @@ struct NameCondition
     QList<std::pair<QString, QVariant>> bindings;
 };
 
+// One mobile number that several members have, in its cleaned form, with the
+// card and name of each, oldest first.
+struct SharedMobile
+{
+    QString mobile;
+    QList<std::pair<QString, QString>> members; // card, name
+};
+
 // Reading members: the lookups every window that loads a member by card shares.
 class Members
 {
@@ -45,16 +53,19 @@ public:
     // The member whose card is given (already cleaned), if any; the first by ID
     // should two rows carry the card.
     std::optional<MemberCard> byCard(const QString &card) const;
-    // Every member whose mobile is the given one, oldest first.
+    // Every member whose mobile is the given one, oldest first; both compared
+    // cleaned (mobiles::cleaned), so blanks, dashes and +86 make no difference.
     QList<MemberCard> byMobile(const QString &mobile) const;
     // What a text typed where a card is asked for names: the member of that card
     // when there is one, so a card that looks like a mobile number still wins;
-    // otherwise, when the text is a mobile number, every member with that mobile
-    // (several where the register holds duplicates from before mobiles were kept
-    // unique); otherwise nobody.
+    // otherwise, when the text cleaned is a mobile number, every member with that
+    // mobile (several where the register holds duplicates from before mobiles
+    // were kept unique); otherwise nobody.
     QList<MemberCard> byCardOrMobile(const QString &text) const;
     // Whether a cleaned text is a mobile number: eleven digits, the first a 1.
     static bool isMobileNumber(const QString &text);
+    // Every mobile number several members have once cleaned, in number order.
+    QList<SharedMobile> sharedMobiles() const;
     std::optional<MemberCard> byId(qint64 id) const;
     // The newest member whose name contains the fragment (case-insensitive; "%"
     // and "_" in it are wildcards).

@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "Refusal.h"
 #include "Schema.h"
+#include "Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,11 @@ void checkFirstOperator(const NewShop &shop)
         throw Refusal(QStringLiteral("管理员名称和密码不能为空，且不能超过20个字符。"));
 }
 
+void checkStoreName(const NewShop &shop)
+{
+    storableText(shop.storeName, StoreNameMaxCharacters, QStringLiteral("店名"));
+}
+
 namespace {
 
 void removeSqliteFiles(const QString &path)
@@ -38,9 +44,17 @@ void removeSqliteFiles(const QString &path)
 void fillNewShop(const Database &db, const NewShop &shop)
 {
     checkFirstOperator(shop);
+    checkStoreName(shop);
+    Transaction tx(db);
     schema::create(db, { shop.adminName, hashPassword(shop.adminPassword) });
     if (shop.sample)
         addDemoShop(db, hashPassword(QStringLiteral("sales")));
+    // After the sample's stores, whose sales and settings name them by number.
+    if (!shop.storeName.isEmpty())
+        Query(db, QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES (:name, 1)"))
+                .bind(QStringLiteral(":name"), shop.storeName)
+                .exec();
+    tx.commit();
 }
 
 bool serverHasTables(const Database &db)
@@ -55,6 +69,7 @@ bool serverHasTables(const Database &db)
 void createServerShop(const ConnectionSettings &settings, const NewShop &shop)
 {
     checkFirstOperator(shop);
+    checkStoreName(shop);
     Database db(settings, QStringLiteral("newshop"));
     db.open();
     if (serverHasTables(db))
@@ -66,6 +81,7 @@ void createShopFile(const QString &path, const NewShop &shop)
 {
     // Before anything touches the disk: a refused name leaves no trace.
     checkFirstOperator(shop);
+    checkStoreName(shop);
     if (QFileInfo::exists(path))
         throw Refusal(QStringLiteral("数据库文件已存在，不会覆盖：%1").arg(path));
     const QString folder = QFileInfo(path).absolutePath();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace vxr {
 
 class Database;
@@ -12,12 +14,26 @@ struct ConnectionSettings;
 // sample shop (with its salesperson sales / sales).
 struct NewShop
 {
+    NewShop() = default;
+    NewShop(QString name, QString password, bool withSample = false, QString store = {})
+        : adminName(std::move(name)),
+          adminPassword(std::move(password)),
+          sample(withSample),
+          storeName(std::move(store))
+    { }
+
     // Cleaned as sign-in cleans what is typed (trimmed, apostrophes replaced),
     // so the administrator signs in with what was typed here.
     QString adminName;
     QString adminPassword;
     bool sample = false;
+    // The shop's own store (SL_Store), cleaned; none when empty (the sample
+    // brings its own stores).
+    QString storeName;
 };
+
+// Longest store name the store list keeps.
+inline constexpr int StoreNameMaxCharacters = 50;
 
 // Longest operator name or password the first administrator may have.
 inline constexpr int FirstOperatorMaxCharacters = 20;
@@ -25,8 +41,13 @@ inline constexpr int FirstOperatorMaxCharacters = 20;
 // Raises Refusal when the name or password is empty or too long.
 void checkFirstOperator(const NewShop &shop);
 
-// Fills an empty database. Raises Refusal (nothing written) when the name or
-// password is empty or too long, DbError when the database refuses.
+// Raises Refusal when the store name cannot be stored (too long, characters a
+// database cannot keep as typed).
+void checkStoreName(const NewShop &shop);
+
+// Fills an empty database: the tables, the first administrator, the sample when
+// asked, and the shop's store when named. Raises Refusal (nothing written) when
+// the name, password or store name is refused, DbError when the database refuses.
 void fillNewShop(const Database &db, const NewShop &shop);
 
 // Whether the server database the connection reaches (its schema) has any table.

@@ -5,6 +5,7 @@
 #include "DayTenders.h"
 #include "DbError.h"
 #include "MemberBalances.h"
+#include "MobileNumbers.h"
 #include "Query.h"
 #include "RowCounts.h"
 #include "TenderKinds.h"
@@ -639,6 +640,18 @@ void createKeptCounts(const Database &db)
         createSqliteNameBigrams(db);
 }
 
+// Version 17: a member found by a mobile number however it was typed, in the
+// cleaned form (blanks, dashes and +86 dropped) that lookups and the check for
+// a taken number compare. Not unique either: registers may still hold one
+// number for several members, which vxr-initdb reports and nothing changes.
+void createCleanedMobileIndex(const Database &db)
+{
+    execute(db,
+            QStringLiteral("CREATE INDEX IF NOT EXISTS ix_user_info_mobile_cleaned ON User_Info "
+                           "((%1))")
+                    .arg(mobiles::cleanedSql(QStringLiteral("User_Mobi"))));
+}
+
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
@@ -743,6 +756,7 @@ void create(const Database &db, const FirstOperator &admin)
     createIndexes(db, kVersion13);
     createKeptCounts(db);
     daytenders::create(db);
+    createCleanedMobileIndex(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -821,6 +835,8 @@ int upgrade(const Database &db)
         createKeptCounts(db);
     if (from < 16)
         daytenders::create(db);
+    if (from < 17)
+        createCleanedMobileIndex(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

@@ -7,6 +7,7 @@
 #include "data/InputChecks.h"
 #include "data/MemberBalances.h"
 #include "data/Members.h"
+#include "data/MobileNumbers.h"
 #include "data/PagedQueryModel.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
@@ -37,7 +38,13 @@ MemberFields storable(const MemberFields &f)
     s.name = storableText(f.name, 20, QStringLiteral("姓名"));
     s.sex = storableText(f.sex, 2, QStringLiteral("性别"));
     s.tel = storableText(f.tel, 30, QStringLiteral("电话"));
-    s.mobile = storableText(f.mobile, 30, QStringLiteral("手机"));
+    try {
+        // One form for every number however it was typed, so a taken number is
+        // recognised and the member is found by it.
+        s.mobile = mobiles::storable(f.mobile);
+    } catch (const Refusal &refusal) {
+        throw MemberRefusal(refusal.message(), MemberField::Mobile);
+    }
     s.address = storableText(f.address, 100, QStringLiteral("地址"));
     s.work = storableText(f.work, 20, QStringLiteral("职业"));
     s.likeColor = storableText(f.likeColor, 20, texts::LikeColorCaption);
@@ -198,7 +205,8 @@ void MemberRegister::update(qint64 memberId, const MemberFields &fields) const
         const std::optional<MemberCard> before = Members(m_db).byId(memberId);
         if (!before)
             throw Refusal(texts::MemberNotFound);
-        if (f.mobile != before->mobile)
+        // A number kept as typed before mobiles were cleaned is the same number.
+        if (f.mobile != mobiles::cleaned(before->mobile))
             refuseMobileOfAnother(f.mobile, memberId);
         Query q(m_db,
                 QStringLiteral("UPDATE User_Info SET User_Card = :card, User_Name = :name, "

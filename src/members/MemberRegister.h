@@ -33,13 +33,16 @@ public:
 
     // Writes a new member; points, spending, stored value and the input date
     // are the database's defaults. Refuses an empty or over-long field, a card
-    // that exists and a mobile number another member has (also when another
-    // till registers it at the same moment). Returns the new User_ID.
+    // that exists, a mobile that is no mobile number, and a mobile number
+    // another member has (also when another till registers it at the same
+    // moment). The mobile is stored cleaned (mobiles::cleaned) and compared so.
+    // Returns the new User_ID.
     qint64 create(const MemberFields &fields) const;
     // Rewrites the descriptive fields, card, sex and birthday; points, spending,
     // stored value and the input date stay. Refuses a card held by another
-    // member, a mobile number changed to one another member has, and a member
-    // that no longer exists. A mobile left as it was is kept even when another
+    // member, a mobile that is no mobile number, a mobile number changed to one
+    // another member has, and a member that no longer exists. A mobile left as
+    // it was (cleaned, it is the same number) is kept even when another
     // member shares it, so members registered before mobiles were kept unique
     // can still be edited.
     void update(qint64 memberId, const MemberFields &fields) const;

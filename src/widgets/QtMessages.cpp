@@ -1,5 +1,6 @@
 #include "QtMessages.h"
 
+#include "WindowFrames.h"
 #include "data/Texts.h"
 
 #include <QApplication>
@@ -7,9 +8,22 @@
 
 namespace vxr {
 
+namespace {
+
+// Every box over the active window, centred on what can be seen of it.
+int exec(QMessageBox &box)
+{
+    centreOnVisibleParent(&box);
+    return box.exec();
+}
+
+} // namespace
+
 void QtMessages::info(const QString &text)
 {
-    QMessageBox::information(QApplication::activeWindow(), texts::ApplicationTitle, text);
+    QMessageBox box(QMessageBox::Information, texts::ApplicationTitle, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    exec(box);
 }
 
 void QtMessages::infoWithDetail(const QString &text, const QString &detail)
@@ -21,16 +35,15 @@ void QtMessages::infoWithDetail(const QString &text, const QString &detail)
     QMessageBox box(QMessageBox::Information, texts::ApplicationTitle, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setDetailedText(detail);
-    box.exec();
+    exec(box);
 }
 
 bool QtMessages::ask(const QString &text, Preset preset, const QString &title)
 {
-    return QMessageBox::question(QApplication::activeWindow(),
-                                 title.isEmpty() ? texts::ApplicationTitle : title, text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 preset == Preset::Yes ? QMessageBox::Yes : QMessageBox::No)
-            == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? texts::ApplicationTitle : title, text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(preset == Preset::Yes ? QMessageBox::Yes : QMessageBox::No);
+    return exec(box) == QMessageBox::Yes;
 }
 
 } // namespace vxr

@@ -169,9 +169,12 @@ void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption_data()
     QTest::newRow("登录") << WindowMaker([](AppContext &ctx) {
         return std::make_unique<TLoginForm>(ctx, [](int) {});
     }) << 2 << "edtUserPWD=密     码：";
-    QTest::newRow("新建数据库") << WindowMaker([](AppContext &ctx) {
-        return std::make_unique<TNewShopForm>(ctx.messages, QStringLiteral("none.vxr"));
-    }) << 10 << "edtAdminName=操作员：;edtHost=服务器：;edtServerPassword=密码：";
+    QTest::newRow("新建数据库")
+            << WindowMaker([](AppContext &ctx) {
+                   return std::make_unique<TNewShopForm>(ctx.messages, QStringLiteral("none.vxr"));
+               })
+            << 11
+            << "edtAdminName=操作员：;edtShopName=店名：;edtHost=服务器：;edtServerPassword=密码：";
 }
 
 void TestAccessibleNames::everyFieldIsAnnouncedByItsCaption()

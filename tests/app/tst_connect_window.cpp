@@ -20,6 +20,7 @@
 #include "data/LoginContext.h"
 #include "data/PasswordFile.h"
 #include "data/Query.h"
+#include "data/ShopLists.h"
 #include "data/ShopSettings.h"
 
 #include <QAction>
@@ -89,6 +90,7 @@ void TestConnectWindow::firstTill(TNewShopForm &form, MessageRecorder &messages,
     type(child<QLineEdit>(form, "edtAdminName"), QStringLiteral("boss"));
     type(child<QLineEdit>(form, "edtPassword"), QStringLiteral("pw"));
     type(child<QLineEdit>(form, "edtRepeat"), QStringLiteral("pw"));
+    type(child<QLineEdit>(form, "edtShopName"), QStringLiteral("东街店"));
     QTest::mouseClick(child<QPushButton>(form, "BtnOk"), Qt::LeftButton);
     QCOMPARE(messages.last(),
              QStringLiteral("已在服务器上创建新店铺，请用操作员 boss 和刚才输入的密码登录。"));
@@ -161,6 +163,10 @@ void TestConnectWindow::tillsJoinTheServerThroughTheWindow()
     QTest::keyClick(child<QLineEdit>(form, "edtUserPWD"), Qt::Key_Return);
     QCOMPARE(signIn.shown(), QStringList());
     QCOMPARE(login.MyAdminGroup, QStringLiteral("99"));
+    // The server's new shop has the store named in the window.
+    const QList<StoreChoice> stores = ShopLists(db).stores(QStringLiteral("0"));
+    QCOMPARE(stores.size(), 1);
+    QCOMPARE(stores.first().name, QStringLiteral("东街店"));
     QCOMPARE(child<QLabel>(reg.mainWindow(), "StatusDatabase")->text(),
              QStringLiteral("服务器：till@127.0.0.1:%1/shop").arg(server.port()));
 

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "admin/Operators.h"
 #include "data/Clock.h"
+#include "data/OperatorNames.h"
 #include "data/PasswordHash.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
@@ -28,6 +29,10 @@ private Q_SLOTS:
     void sixthTryOfALockedNameIsRefusedUntilTheLockEnds();
     void lockHoldsOnEveryTill();
     void wrongPasswordsSentAtOnceLockAtTheFifth();
+    void namesSignInAsTheyWereTyped_data();
+    void namesSignInAsTheyWereTyped();
+    void namesNobodyCanSignInWithAreFound();
+    void defaultOperatorStandsWhileItSignsIn();
 };
 
 namespace {
@@ -184,7 +189,7 @@ try {
 VXR_FAIL_ON_ESCAPE
 
 void TestOperators::wrongPasswordsSentAtOnceLockAtTheFifth()
-{
+try {
     TestDatabase t;
     const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0, 0)));
     const QString admin = QStringLiteral("admin");
@@ -236,6 +241,98 @@ void TestOperators::wrongPasswordsSentAtOnceLockAtTheFifth()
         QCOMPARE(r.message(), lockedMessage);
     }
 }
+VXR_FAIL_ON_ESCAPE
+
+void TestOperators::namesSignInAsTheyWereTyped_data()
+{
+    QTest::addColumn<QString>("typed"); // in the operators list, and the same at sign-in
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a blank after") << "sales "
+                                   << "sales";
+    QTest::newRow("blanks before") << "  sales"
+                                   << "sales";
+    QTest::newRow("an apostrophe") << "O'Neil"
+                                   << "O’Neil";
+    QTest::newRow("a tab inside") << "sa\tles"
+                                  << "sales";
+    QTest::newRow("as it should be") << "店员"
+                                     << "店员";
+}
+
+void TestOperators::namesSignInAsTheyWereTyped()
+try {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    TestDatabase t;
+    const Operators ops(t.db());
+    // The login window cleans what is typed there with the same rule.
+    const auto signsIn = [&](const QString &name) {
+        return ops.signIn(operatornames::cleaned(name), QStringLiteral("pw")).has_value();
+    };
+    OperatorEdit added;
+    added.name = typed;
+    added.password = QStringLiteral("pw");
+    const qint64 id = ops.add(added);
+    Query kept(t.db(), QStringLiteral("select Admin_Name from Admin where Admin_ID = :id"));
+    kept.bind(QStringLiteral(":id"), id).exec();
+    QVERIFY(kept.next());
+    QCOMPARE(kept.value(QStringLiteral("Admin_Name")).toString(), stored);
+    QVERIFY(signsIn(typed));
+
+    // Renamed in the list: the same.
+    OperatorEdit renamed;
+    renamed.name = typed + QStringLiteral("2 ");
+    ops.change(id, renamed);
+    QVERIFY(signsIn(typed + QStringLiteral("2")));
+    QVERIFY(!signsIn(typed));
+
+    // And by the operator's own change of name and password.
+    QVERIFY(ops.changeOwn(id, QStringLiteral(" ") + typed, QStringLiteral("pw")));
+    QVERIFY(signsIn(typed));
+    QVERIFY(operatornames::unusable(t.db()).isEmpty());
+}
+VXR_FAIL_ON_ESCAPE
+
+void TestOperators::namesNobodyCanSignInWithAreFound()
+try {
+    TestDatabase t;
+    // Kept by older programs as typed.
+    for (const QString &name :
+         { QStringLiteral("sales "), QStringLiteral("店员"), QStringLiteral("O'Neil"),
+           QStringLiteral(" boss"), QStringLiteral("a\u0001b") })
+        addOperator(t, name, QStringLiteral("pw"), 1);
+    const auto names = [&] {
+        QStringList kept;
+        Query q(t.db(), QStringLiteral("select Admin_Name from Admin order by Admin_ID"));
+        q.exec();
+        while (q.next())
+            kept << q.value(QStringLiteral("Admin_Name")).toString();
+        return kept;
+    };
+    const QStringList before = names();
+    QCOMPARE(operatornames::unusable(t.db()),
+             QStringList({ QStringLiteral("「sales 」"), QStringLiteral("「O'Neil」"),
+                           QStringLiteral("「 boss」"), QStringLiteral("「a␁b」") }));
+    QCOMPARE(names(), before);
+}
+VXR_FAIL_ON_ESCAPE
+
+void TestOperators::defaultOperatorStandsWhileItSignsIn()
+try {
+    TestDatabase t;
+    const Operators ops(t.db());
+    QVERIFY(ops.defaultOperatorStands());
+    const qint64 admin = idOf(t, QStringLiteral("admin"), 99).toLongLong();
+    QVERIFY(ops.changeOwn(admin, QStringLiteral("admin"), QStringLiteral("secret")));
+    QVERIFY(!ops.defaultOperatorStands());
+    QVERIFY(ops.changeOwn(admin, QStringLiteral("owner"), QStringLiteral("admin")));
+    QVERIFY(!ops.defaultOperatorStands());
+    // Another operator named admin with that password: the hint is true again.
+    addOperator(t, QStringLiteral("admin"), QStringLiteral("admin"), 1);
+    QVERIFY(ops.defaultOperatorStands());
+}
+VXR_FAIL_ON_ESCAPE
 
 QTEST_GUILESS_MAIN(TestOperators)
 #include "tst_operators.moc"

@@ -23,7 +23,9 @@
 #include "sales/ui/TSaleForm.h"
 #include "till/CashDrawer.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/QtMessages.h"
 #include "widgets/Translations.h"
+#include "widgets/WindowFrames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -149,6 +151,10 @@ private Q_SLOTS:
     void enterOnAFocusedButtonPressesIt();
     void fixedWindowsHaveNoMaximiseAndAreCentred();
     void operatorNameKeepsWholeCharacters();
+    void loginHintOnlyWhileTheDefaultOperatorSignsIn();
+    void mainWindowKeepsToTheAvailableArea_data();
+    void mainWindowKeepsToTheAvailableArea();
+    void messageBoxesCentreOnWhatIsVisible();
 };
 
 void TestShell::splashShowsOnceThenLogin()
@@ -953,6 +959,105 @@ void TestShell::operatorNameKeepsWholeCharacters()
     child<QPushButton>(form, "BtnOk")->click();
     QCOMPARE(p.messages.last(), QStringLiteral("修改密码成功，需要重新登录！"));
     QCOMPARE(p.adminId(expected), p.login.MyAdminID);
+}
+
+void TestShell::loginHintOnlyWhileTheDefaultOperatorSignsIn()
+{
+    Program p;
+    TLoginForm &form = p.reg.login();
+    const auto hintShown = [&] {
+        form.hide();
+        form.show();
+        auto *hint = child<QLabel>(form, "Label6");
+        return hint->isVisible() ? hint->text() : QString();
+    };
+    QCOMPARE(hintShown(), QStringLiteral("新建数据库的默认操作员：admin，密码：admin"));
+
+    const auto setAdmin = [&](const QString &name, const QString &password) {
+        Query(p.t.db(),
+              QStringLiteral(
+                      "update Admin set Admin_Name = :n, Admin_Pwd = :p where Admin_ID = :id"))
+                .bind(QStringLiteral(":n"), name)
+                .bind(QStringLiteral(":p"), hashPassword(password))
+                .bind(QStringLiteral(":id"), p.adminId(QStringLiteral("admin")).toLongLong())
+                .exec();
+    };
+    // The password changed: admin/admin would be refused, so nothing is said.
+    setAdmin(QStringLiteral("admin"), QStringLiteral("s3cret"));
+    QCOMPARE(hintShown(), QString());
+    setAdmin(QStringLiteral("admin"), QStringLiteral("admin"));
+    QCOMPARE(hintShown(), QStringLiteral("新建数据库的默认操作员：admin，密码：admin"));
+    // A shop whose first administrator is someone else.
+    setAdmin(QStringLiteral("owner"), QStringLiteral("admin"));
+    QCOMPARE(hintShown(), QString());
+    QVERIFY(p.messages.shown().isEmpty());
+}
+
+void TestShell::mainWindowKeepsToTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("client");
+
+    // A screen of 1280 × 1024; the window is its width and 30 less than its
+    // height, frame included.
+    const QRect whole(0, 0, 1280, 1024);
+    const QMargins openbox(1, 22, 1, 5);
+    QTest::newRow("frame known") << whole << openbox << QRect(1, 22, 1278, 967);
+    QTest::newRow("no frame") << whole << QMargins() << QRect(0, 0, 1280, 994);
+    // Read before the window manager framed it: a frame of 1 × 1 around a
+    // window of 1280 × 994 once made it 2559 × 1987.
+    QTest::newRow("frame less than nothing")
+            << whole << QMargins(0, 0, -1279, -993) << QRect(0, 0, 1280, 994);
+    QTest::newRow("frame larger than any")
+            << whole << QMargins(0, 400, 0, 0) << QRect(0, 0, 1280, 994);
+    QTest::newRow("a task bar below")
+            << QRect(0, 0, 1280, 984) << openbox << QRect(1, 22, 1278, 957);
+    QTest::newRow("a panel above") << QRect(0, 40, 1280, 984) << openbox << QRect(1, 62, 1278, 957);
+    QTest::newRow("a panel at the side")
+            << QRect(60, 0, 1220, 1024) << openbox << QRect(61, 22, 1218, 967);
+}
+
+void TestShell::mainWindowKeepsToTheAvailableArea()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, client);
+
+    const QRect placed = screenFillingClientArea(QRect(0, 0, 1280, 1024), available, frame, 30);
+    QCOMPARE(placed, client);
+    QVERIFY(available.contains(placed));
+}
+
+void TestShell::messageBoxesCentreOnWhatIsVisible()
+{
+    // A window twice the screen's size: its centre is the screen's corner.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget big;
+    big.setGeometry(QRect(screen.topLeft(), screen.size() * 2));
+    big.show();
+    big.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&big));
+
+    QRect box;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *shown = QApplication::activeModalWidget()) {
+            box = shown->frameGeometry();
+            shown->close();
+        }
+    });
+    QtMessages().info(QStringLiteral("请输入卡号！"));
+    QVERIFY(box.isValid());
+    QVERIFY(screen.contains(box));
+    QVERIFY(qAbs(box.center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(box.center().y() - screen.center().y()) <= 1);
+
+    // Half of a window off the screen's right: centred on the half that shows.
+    QCOMPARE(centredOnVisible(QSize(100, 50), QRect(600, 100, 400, 300), QRect(0, 0, 800, 600)),
+             QPoint(649, 224));
+    // None of it on the screen: centred on the screen.
+    QCOMPARE(centredOnVisible(QSize(100, 50), QRect(900, 100, 400, 300), QRect(0, 0, 800, 600)),
+             QPoint(349, 274));
 }
 
 QTEST_MAIN(TestShell)

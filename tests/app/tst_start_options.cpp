@@ -17,6 +17,7 @@
 #include "data/LoginContext.h"
 #include "data/NewShop.h"
 #include "data/Query.h"
+#include "data/ShopLists.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 
@@ -128,11 +129,13 @@ struct NewShopDialog
         QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
-    void fill(const QString &name, const QString &password, const QString &repeated, bool sample)
+    void fill(const QString &name, const QString &password, const QString &repeated, bool sample,
+              const QString &shopName = QStringLiteral("东街店"))
     {
         type(child<QLineEdit>(form, "edtAdminName"), name);
         type(child<QLineEdit>(form, "edtPassword"), password);
         type(child<QLineEdit>(form, "edtRepeat"), repeated);
+        type(child<QLineEdit>(form, "edtShopName"), shopName);
         child<QCheckBox>(form, "chkSample")->setChecked(sample);
     }
 };
@@ -466,23 +469,34 @@ void TestStartOptions::newShopChecks_data()
     QTest::addColumn<QString>("repeated");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("shopName");
 
     QTest::newRow("no name") << QString() << QStringLiteral("pw") << QStringLiteral("pw")
-                             << QStringLiteral("请输入操作员！") << QStringLiteral("edtAdminName");
-    QTest::newRow("name of blanks")
-            << QStringLiteral("   ") << QStringLiteral("pw") << QStringLiteral("pw")
-            << QStringLiteral("请输入操作员！") << QStringLiteral("edtAdminName");
+                             << QStringLiteral("请输入操作员！") << QStringLiteral("edtAdminName")
+                             << QStringLiteral("东街店");
+    QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("pw")
+                                    << QStringLiteral("pw") << QStringLiteral("请输入操作员！")
+                                    << QStringLiteral("edtAdminName") << QStringLiteral("东街店");
     QTest::newRow("no password") << QStringLiteral("boss") << QString() << QStringLiteral("pw")
-                                 << QStringLiteral("请输入密码！") << QStringLiteral("edtPassword");
+                                 << QStringLiteral("请输入密码！") << QStringLiteral("edtPassword")
+                                 << QStringLiteral("东街店");
     QTest::newRow("password of blanks")
             << QStringLiteral("boss") << QStringLiteral("  ") << QStringLiteral("  ")
-            << QStringLiteral("请输入密码！") << QStringLiteral("edtPassword");
+            << QStringLiteral("请输入密码！") << QStringLiteral("edtPassword")
+            << QStringLiteral("东街店");
     QTest::newRow("not repeated") << QStringLiteral("boss") << QStringLiteral("pw") << QString()
                                   << QStringLiteral("请重复输入密码！")
-                                  << QStringLiteral("edtRepeat");
+                                  << QStringLiteral("edtRepeat") << QStringLiteral("东街店");
     QTest::newRow("repeated differently")
             << QStringLiteral("boss") << QStringLiteral("secret") << QStringLiteral("secreT")
-            << QStringLiteral("两次输入密码不一样！") << QStringLiteral("edtPassword");
+            << QStringLiteral("两次输入密码不一样！") << QStringLiteral("edtPassword")
+            << QStringLiteral("东街店");
+    QTest::newRow("no shop name") << QStringLiteral("boss") << QStringLiteral("pw")
+                                  << QStringLiteral("pw") << QStringLiteral("请输入店名！")
+                                  << QStringLiteral("edtShopName") << QString();
+    QTest::newRow("shop name of blanks") << QStringLiteral("boss") << QStringLiteral("pw")
+                                         << QStringLiteral("pw") << QStringLiteral("请输入店名！")
+                                         << QStringLiteral("edtShopName") << QStringLiteral("   ");
 }
 
 void TestStartOptions::newShopChecks()
@@ -492,11 +506,12 @@ void TestStartOptions::newShopChecks()
     QFETCH(QString, repeated);
     QFETCH(QString, message);
     QFETCH(QString, focus);
+    QFETCH(QString, shopName);
 
     QTemporaryDir base;
     const QString folder = base.filePath(QStringLiteral("shop"));
     NewShopDialog d(folder + QStringLiteral("/VXR_Member.vxr"));
-    d.fill(name, password, repeated, true);
+    d.fill(name, password, repeated, true, shopName);
     pressEnter(child<QLineEdit>(d.form, "edtRepeat"));
 
     QCOMPARE(d.messages.shown(), QStringList { message });
@@ -516,17 +531,25 @@ void TestStartOptions::newShopIsCreated_data()
     QTest::addColumn<bool>("sample");
     QTest::addColumn<QString>("storedName");
     QTest::addColumn<qint64>("operators");
+    QTest::addColumn<QString>("shopName");
+    QTest::addColumn<QStringList>("stores");
 
     // The sample shop brings its salesperson: two operators instead of one.
+    // Without the sample the shop's store is the one named here; the sample
+    // brings its own two before it.
     QTest::newRow("plain shop") << QStringLiteral("boss") << QStringLiteral("s3cret")
                                 << QStringLiteral("s3cret") << false << QStringLiteral("boss")
-                                << qint64(1);
+                                << qint64(1) << QStringLiteral("东街店")
+                                << QStringList { QStringLiteral("东街店") };
     QTest::newRow("with the sample shop")
             << QStringLiteral("店长") << QStringLiteral("pw") << QStringLiteral("pw") << true
-            << QStringLiteral("店长") << qint64(2);
+            << QStringLiteral("店长") << qint64(2) << QStringLiteral("东街店")
+            << QStringList { QStringLiteral("总店"), QStringLiteral("东门分店"),
+                             QStringLiteral("东街店") };
     QTest::newRow("blanks around, apostrophes")
             << QStringLiteral(" o'neil ") << QStringLiteral(" it's ") << QStringLiteral("it's")
-            << false << QStringLiteral("o’neil") << qint64(1);
+            << false << QStringLiteral("o’neil") << qint64(1) << QStringLiteral(" Anne's ")
+            << QStringList { QStringLiteral("Anne’s") };
 }
 
 void TestStartOptions::newShopIsCreated()
@@ -537,6 +560,8 @@ void TestStartOptions::newShopIsCreated()
     QFETCH(bool, sample);
     QFETCH(QString, storedName);
     QFETCH(qint64, operators);
+    QFETCH(QString, shopName);
+    QFETCH(QStringList, stores);
 
     // In a session that leaves new files readable by everyone, the shop is the
     // owner's alone all the same.
@@ -549,7 +574,7 @@ void TestStartOptions::newShopIsCreated()
                     ->text()
                     .contains(base.filePath(QStringLiteral("a/b"))));
     QCOMPARE(focusName(d.form), QStringLiteral("edtAdminName"));
-    d.fill(name, password, repeated, sample);
+    d.fill(name, password, repeated, sample, shopName);
     QTest::mouseClick(child<QPushButton>(d.form, "BtnOk"), Qt::LeftButton);
 
     QCOMPARE(d.messages.shown(),
@@ -569,6 +594,14 @@ void TestStartOptions::newShopIsCreated()
     QCOMPARE(countRows(path, QStringLiteral("select count(*) as n from Admin")), operators);
     QCOMPARE(signInGroup(path, QStringLiteral("sales"), QStringLiteral("sales")),
              sample ? QStringLiteral("1") : QString());
+    ConnectionSettings settings;
+    settings.filePath = path;
+    Database db(settings, QStringLiteral("stores"));
+    db.open();
+    QStringList names;
+    for (const StoreChoice &store : ShopLists(db).stores(QStringLiteral("0")))
+        names << store.name;
+    QCOMPARE(names, stores);
 }
 
 void TestStartOptions::newShopFailureKeepsDialogOpen_data()
@@ -665,7 +698,8 @@ void TestStartOptions::offeredShopStartsTheProgram()
                     type(child<QLineEdit>(dialog, "edtAdminName"), QStringLiteral("boss"));
                     type(child<QLineEdit>(dialog, "edtPassword"), QStringLiteral("pw"));
                     type(child<QLineEdit>(dialog, "edtRepeat"), QStringLiteral("pw"));
-                    pressEnter(child<QLineEdit>(dialog, "edtRepeat"));
+                    type(child<QLineEdit>(dialog, "edtShopName"), QStringLiteral("东街店"));
+                    pressEnter(child<QLineEdit>(dialog, "edtShopName"));
                     answered = true;
                 });
         return seen && form.result() == QDialog::Accepted;
@@ -684,6 +718,8 @@ void TestStartOptions::offeredShopStartsTheProgram()
     WindowRegistry reg(ctx, [&exits](int code) { exits << code; });
     TLoginForm &form = reg.login();
     form.show();
+    // No admin/admin in this shop: the login window does not offer it.
+    QVERIFY(!child<QLabel>(form, "Label6")->isVisible());
     QTest::keyClicks(child<QLineEdit>(form, "edtUserName"), QStringLiteral("boss"));
     QTest::keyClicks(child<QLineEdit>(form, "edtUserPWD"), QStringLiteral("pw"));
     QTest::keyClick(child<QLineEdit>(form, "edtUserPWD"), Qt::Key_Return);

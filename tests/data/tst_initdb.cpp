@@ -86,6 +86,9 @@ private Q_SLOTS:
     void wrongMemberCountIsRebuilt();
     void newShopIsTheOwnersAlone_data();
     void newShopIsTheOwnersAlone();
+    void shopNameMakesTheStore();
+    void sharedMobilesAndUnusableNamesAreSaidNotChanged_data();
+    void sharedMobilesAndUnusableNamesAreSaidNotChanged();
 };
 
 void TestInitdb::demoDatabaseHasEveryRelationAndTheShop()
@@ -394,6 +397,61 @@ void TestInitdb::newShopIsTheOwnersAlone()
     Query(db, QStringLiteral("UPDATE SL_Zhekou SET zhekouOrder = zhekouOrder + 1")).exec();
     QCOMPARE(modeOf(path + QStringLiteral("-wal")), QStringLiteral("600"));
     QCOMPARE(modeOf(path + QStringLiteral("-shm")), QStringLiteral("600"));
+}
+
+void TestInitdb::sharedMobilesAndUnusableNamesAreSaidNotChanged_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("check") << QStringLiteral("--check");
+    QTest::newRow("upgrade") << QStringLiteral("--upgrade");
+}
+
+void TestInitdb::sharedMobilesAndUnusableNamesAreSaidNotChanged()
+{
+    QFETCH(QString, option);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.vxr"));
+    QCOMPARE(runInitdb({ path }, dir.path()), 0);
+    // Kept by an older program as typed.
+    const auto shell = [&](const QString &sql) {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), { path, sql });
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    shell(QStringLiteral(
+            "insert into User_Info (User_Card, User_Name, User_Mobi) values "
+            "('8001', '张三', '13800000004'), ('8002', '李四', '+86 138-0000-0004'), "
+            "('8003', '王五', '13900000002'), ('8004', '赵六', ''), ('8005', '钱七', ''); "
+            "insert into Admin (Admin_Name, Admin_Pwd, Admin_Group) values ('sales ', 'x', 1);"));
+    const QString rows = QStringLiteral("select * from User_Info order by User_ID; "
+                                        "select * from Admin order by Admin_ID;");
+    const QString before = shell(rows);
+
+    QString output;
+    QCOMPARE(runInitdb({ option, path }, dir.path(), &output), 0);
+    QVERIFY2(output.contains(QStringLiteral(
+                     "有 1 个手机号码登记在几个会员名下（去掉空格、短横线和前面的+86或"
+                     "0086后相同），会员资料没有改动，请在会员资料中改正：\n"
+                     "  13800000004：8001（张三）、8002（李四）\n"
+                     "这些操作员无法登录（名称前后有空格、含撇号或控制字符，或超过20"
+                     "个字）：「sales 」。请在 设置 → 操作员管理 中改名。\n")),
+             qPrintable(output));
+    QCOMPARE(shell(rows), before);
+}
+
+void TestInitdb::shopNameMakesTheStore()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.vxr"));
+    QCOMPARE(runInitdb({ QStringLiteral("--shop-name"), QStringLiteral(" 东街店 "), path },
+                       dir.path()),
+             0);
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                { path, QStringLiteral("select StoreName || '|' || StoreShow from SL_Store;") });
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), QStringLiteral("东街店|1\n"));
 }
 
 QTEST_GUILESS_MAIN(TestInitdb)

@@ -11,6 +11,7 @@
 #include "data/Dialect.h"
 #include "data/InputChecks.h"
 #include "data/Members.h"
+#include "data/MobileNumbers.h"
 #include "data/PagedQueryModel.h"
 #include "data/PostingMark.h"
 #include "data/Query.h"
@@ -25,6 +26,7 @@
 #include "members/Redemption.h"
 #include "members/TopUp.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <atomic>
@@ -182,6 +184,11 @@ private Q_SLOTS:
     void mobilesAreUnique();
     void twoTillsRegisteringTheSameMobiles();
     void upgradeAddsTheMobileIndex();
+    void mobilesAreStoredCleaned_data();
+    void mobilesAreStoredCleaned();
+    void aNumberTypedAnotherWayIsTaken();
+    void sharedMobilesAreFoundCleaned();
+    void upgradeAddsTheCleanedMobileIndex();
 };
 
 void TestMembersCore::createdMemberTakesTheDefaults()
@@ -1230,7 +1237,7 @@ void TestMembersCore::cardOrMobile_data()
     QTest::newRow("a mobile one member has") << "13800000001" << words("8001");
     QTest::newRow("a card that looks like a mobile wins") << "13800000002" << words("13800000002");
     QTest::newRow("a mobile several members share, oldest first")
-            << "13800000003" << words("8003 8004");
+            << "13800000003" << words("8003 8004 8012");
     QTest::newRow("a mobile nobody has") << "13800000099" << QStringList {};
     QTest::newRow("neither card nor mobile") << "9999" << QStringList {};
     // Texts kept in User_Mobi that are no mobile number are not looked for.
@@ -1238,6 +1245,17 @@ void TestMembersCore::cardOrMobile_data()
     QTest::newRow("first digit not 1") << "23800000007" << QStringList {};
     QTest::newRow("a letter among the digits") << "1380000000x" << QStringList {};
     QTest::newRow("twelve digits") << "138000000011" << QStringList {};
+    // Blanks, dashes and the country's code make no difference, typed or kept.
+    QTest::newRow("typed with blanks") << "138 0000 0001" << words("8001");
+    QTest::newRow("kept with blanks, typed plain") << "13800000005" << words("8010");
+    QTest::newRow("kept with +86 and dashes, typed with 0086")
+            << "0086 13900000002" << words("8011");
+    QTest::newRow("full-width dashes") << "139－0000－0002" << words("8011");
+    QTest::newRow("ideographic blanks") << "138　0000　0005" << words("8010");
+    QTest::newRow("shared once cleaned, oldest first")
+            << "+8613800000003" << words("8003 8004 8012");
+    QTest::newRow("the country's code without +") << "8613900000002" << QStringList {};
+    QTest::newRow("too few digits after +86") << "+86 1380000" << QStringList {};
 }
 
 void TestMembersCore::cardOrMobile()
@@ -1249,11 +1267,12 @@ try {
     // Written straight into the table: registers from before mobiles were
     // kept unique hold duplicates.
     const char *const rows[][3] = {
-        { "8001", "张三", "13800000001" },  { "13800000002", "卡像手机", "13900000009" },
-        { "8002", "李四", "13800000002" },  { "8003", "王五", "13800000003" },
-        { "8004", "赵六", "13800000003" },  { "8006", "钱七", "1380000006" },
-        { "8007", "孙八", "23800000007" },  { "8008", "周九", "1380000000x" },
-        { "8009", "吴十", "138000000011" },
+        { "8001", "张三", "13800000001" },       { "13800000002", "卡像手机", "13900000009" },
+        { "8002", "李四", "13800000002" },       { "8003", "王五", "13800000003" },
+        { "8004", "赵六", "13800000003" },       { "8006", "钱七", "1380000006" },
+        { "8007", "孙八", "23800000007" },       { "8008", "周九", "1380000000x" },
+        { "8009", "吴十", "138000000011" },      { "8010", "郑一", "138 0000 0005" },
+        { "8011", "冯二", "+86 139-0000-0002" }, { "8012", "陈三", "0086-138-0000-0003" },
     };
     for (const auto &row : rows) {
         Query q(t.db(),
@@ -1349,7 +1368,12 @@ try {
         for (int i = 0; i < 30; ++i) {
             MemberFields f =
                     person(QStringLiteral("M%1-%2").arg(till).arg(i), QStringLiteral("同号"));
-            f.mobile = QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0'));
+            // The second till types the same numbers with the country's code and
+            // blanks: they are the same numbers all the same.
+            const QString number = QStringLiteral("137%1").arg(i, 8, 10, QLatin1Char('0'));
+            f.mobile = till == 0 ? number
+                                 : QStringLiteral("+86 %1 %2 %3")
+                                           .arg(number.left(3), number.mid(3, 4), number.mid(7));
             try {
                 reg.create(f);
                 ++created;
@@ -1387,6 +1411,212 @@ try {
     QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
 }
 VXR_FAIL_ON_ESCAPE
+
+void TestMembersCore::mobilesAreStoredCleaned_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // "refused" when the number is refused
+
+    QTest::newRow("plain") << "13800000004"
+                           << "13800000004";
+    QTest::newRow("blanks between the groups") << "138 0000 0004"
+                                               << "13800000004";
+    QTest::newRow("+86, a blank and dashes") << "+86 138-0000-0004"
+                                             << "13800000004";
+    QTest::newRow("0086") << "0086 13800000004"
+                          << "13800000004";
+    QTest::newRow("ideographic blanks, full-width dashes") << "138　0000－0004"
+                                                           << "13800000004";
+    QTest::newRow("blanks around") << "  13800000004 "
+                                   << "13800000004";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+    QTest::newRow("ten digits") << "1380000000"
+                                << "refused";
+    QTest::newRow("twelve digits") << "138000000041"
+                                   << "refused";
+    QTest::newRow("a fixed line with its area code") << "05718888666"
+                                                     << "refused";
+    QTest::newRow("the country's code without +") << "8613800000004"
+                                                  << "refused";
+    QTest::newRow("a letter") << "138 0000 000x"
+                              << "refused";
+    QTest::newRow("two numbers") << "13800000004/13900000005"
+                                 << "refused";
+    QTest::newRow("brackets") << "(138)00000004"
+                              << "refused";
+}
+
+void TestMembersCore::mobilesAreStoredCleaned()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    const auto storedMobile = [&](qint64 id) {
+        return value(t.db(),
+                     QStringLiteral("select User_Mobi as v from User_Info where User_ID = %1")
+                             .arg(id))
+                .toString();
+    };
+    const auto refusalOf = [](const std::function<void()> &write) -> QString {
+        try {
+            write();
+        } catch (const MemberRefusal &e) {
+            return e.field() == MemberField::Mobile
+                    ? e.message()
+                    : QStringLiteral("another field: ") + e.message();
+        }
+        return QStringLiteral("accepted");
+    };
+    const QString refusal = QStringLiteral("手机号码应是以1开头的11位数字（数字之间可以有空格或"
+                                           "短横线，前面可以有+86或0086），请重新输入。");
+
+    // Registered with it.
+    MemberFields f = person(QStringLiteral("9001"), QStringLiteral("张三"));
+    f.mobile = typed;
+    if (stored == QLatin1String("refused")) {
+        QCOMPARE(refusalOf([&] { reg.create(f); }), refusal);
+        QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 0);
+    } else {
+        const qint64 id = reg.create(f);
+        QCOMPARE(storedMobile(id), stored);
+    }
+
+    // Changed to it.
+    MemberFields other = person(QStringLiteral("9002"), QStringLiteral("李四"));
+    const QString before = other.mobile;
+    const qint64 otherId = reg.create(other);
+    other.mobile = typed;
+    if (stored == QLatin1String("refused")) {
+        QCOMPARE(refusalOf([&] { reg.update(otherId, other); }), refusal);
+        QCOMPARE(storedMobile(otherId), before);
+    } else if (!stored.isEmpty()) {
+        // The first member has the number by now.
+        QCOMPARE(refusalOf([&] { reg.update(otherId, other); }),
+                 QStringLiteral("此手机号码已登记在卡号9001（张三）名下，不能重复！"));
+    } else {
+        QCOMPARE(refusalOf([&] { reg.update(otherId, other); }), QStringLiteral("accepted"));
+        QCOMPARE(storedMobile(otherId), QString());
+    }
+}
+
+void TestMembersCore::aNumberTypedAnotherWayIsTaken()
+{
+    TestDatabase t;
+    const MemberRegister reg(t.db());
+    MemberFields first = person(QStringLiteral("9001"), QStringLiteral("张三"));
+    first.mobile = QStringLiteral("13800000004");
+    reg.create(first);
+    // Kept as typed by an older program: the same number all the same.
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name, User_Mobi) values "
+                          "('9002', '李四', '+86 139-0000-0002')"));
+    const qint64 legacyId = Members(t.db()).idOfCard(QStringLiteral("9002"));
+
+    const auto refusalOf = [&](const QString &card, const QString &mobile) -> QString {
+        MemberFields f = person(card, QStringLiteral("王五"));
+        f.mobile = mobile;
+        try {
+            reg.create(f);
+        } catch (const MemberRefusal &e) {
+            return e.message();
+        }
+        return QStringLiteral("accepted");
+    };
+    QCOMPARE(refusalOf(QStringLiteral("9003"), QStringLiteral("138 0000 0004")),
+             QStringLiteral("此手机号码已登记在卡号9001（张三）名下，不能重复！"));
+    QCOMPARE(refusalOf(QStringLiteral("9003"), QStringLiteral("+86 139-0000-0002")),
+             QStringLiteral("此手机号码已登记在卡号9002（李四）名下，不能重复！"));
+    QCOMPARE(refusalOf(QStringLiteral("9003"), QStringLiteral("13900000002")),
+             QStringLiteral("此手机号码已登记在卡号9002（李四）名下，不能重复！"));
+    QCOMPARE(count(t.db(), QStringLiteral("User_Info")), 2);
+
+    // The member kept as typed is edited with the number as the window shows
+    // it: the same number, now kept cleaned.
+    MemberFields legacy = person(QStringLiteral("9002"), QStringLiteral("李四"));
+    legacy.mobile = Members(t.db()).byId(legacyId)->mobile;
+    QCOMPARE(legacy.mobile, QStringLiteral("+86 139-0000-0002"));
+    reg.update(legacyId, legacy);
+    QCOMPARE(Members(t.db()).byId(legacyId)->mobile, QStringLiteral("13900000002"));
+}
+
+void TestMembersCore::sharedMobilesAreFoundCleaned()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name, User_Mobi) values "
+                          "('8001', '张三', '13800000004'), ('8002', '李四', '138 0000 0004'), "
+                          "('8003', '王五', '13900000002'), ('8004', '赵六', '+86 139-0000-0002'), "
+                          "('8005', '钱七', '0086 13900000002'), ('8006', '孙八', '13700000001'), "
+                          "('8007', '周九', ''), ('8008', '吴十', ''), ('8009', '郑一', '  '), "
+                          "('8010', '冯二', NULL), ('8011', '陈三', NULL)"));
+    const auto mobiles = [&] {
+        QStringList kept;
+        Query q(t.db(), QStringLiteral("select User_Mobi from User_Info order by User_ID"));
+        q.exec();
+        while (q.next())
+            kept << q.value(QStringLiteral("User_Mobi")).toString();
+        return kept;
+    };
+    const QStringList before = mobiles();
+
+    QStringList said;
+    for (const SharedMobile &shared : Members(t.db()).sharedMobiles()) {
+        QStringList members;
+        for (const auto &[card, name] : shared.members)
+            members << card + name;
+        said << shared.mobile + QLatin1Char(':') + members.join(QLatin1Char(','));
+    }
+    // No number, blanks only or none at all is nobody's number.
+    QCOMPARE(said,
+             QStringList({ QStringLiteral("13800000004:8001张三,8002李四"),
+                           QStringLiteral("13900000002:8003王五,8004赵六,8005钱七") }));
+    QCOMPARE(mobiles(), before);
+}
+
+void TestMembersCore::upgradeAddsTheCleanedMobileIndex()
+{
+    TestDatabase t;
+    const bool sqlite = t.db().dialect().isSqlite();
+    const QString exists = sqlite
+            ? QStringLiteral("select count(*) as v from sqlite_master where type = 'index' and "
+                             "name = 'ix_user_info_mobile_cleaned'")
+            : QStringLiteral("select count(*) as v from pg_indexes where indexname = "
+                             "'ix_user_info_mobile_cleaned' and schemaname = current_schema()");
+    QCOMPARE(value(t.db(), exists).toInt(), 1);
+    t.exec(QStringLiteral("drop index ix_user_info_mobile_cleaned"));
+    t.exec(QStringLiteral("insert into User_Info (User_Card, User_Name, User_Mobi) values "
+                          "('8001', '张三', '138 0000 0004'), ('8002', '李四', '13800000004')"));
+    t.exec(QStringLiteral("update VxrSchema set Version = 16"));
+    QCOMPARE(schema::upgrade(t.db()), 16);
+    QCOMPARE(value(t.db(), exists).toInt(), 1);
+    QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
+    // The members stay as they were kept, duplicates and all.
+    QCOMPARE(value(t.db(),
+                   QStringLiteral("select User_Mobi as v from User_Info where User_Card = '8001'"))
+                     .toString(),
+             QStringLiteral("138 0000 0004"));
+
+    // A lookup by a mobile is answered from the index, not by reading every member.
+    const QString lookup = QStringLiteral("select User_ID from User_Info where ")
+            + mobiles::cleanedSql(QStringLiteral("User_Mobi")) + QStringLiteral(" = '13800000004'");
+    // A table of two rows is read whole when that is cheaper; the index must
+    // still be usable.
+    if (!sqlite)
+        t.exec(QStringLiteral("set enable_seqscan = off"));
+    QSqlQuery q(t.db().connection());
+    QVERIFY(q.exec((sqlite ? QStringLiteral("explain query plan ") : QStringLiteral("explain "))
+                   + lookup));
+    QString plan;
+    while (q.next())
+        plan += q.value(sqlite ? 3 : 0).toString() + QLatin1Char('\n');
+    q.finish();
+    if (!sqlite)
+        t.exec(QStringLiteral("reset enable_seqscan"));
+    QVERIFY2(plan.contains(QStringLiteral("ix_user_info_mobile_cleaned")), qPrintable(plan));
+}
 
 QTEST_GUILESS_MAIN(TestMembersCore)
 #include "tst_members_core.moc"

@@ -539,6 +539,17 @@ void TestMembersUi::memberEditChecks_data()
             << "13800000001"
             << "此手机号码已登记在卡号8001（张丽）名下，不能重复！"
             << "Edit9";
+    QTest::newRow("mobile of another member, typed another way")
+            << "Edit9"
+            << "+86 138-0000-0001"
+            << "此手机号码已登记在卡号8001（张丽）名下，不能重复！"
+            << "Edit9";
+    QTest::newRow("no mobile number")
+            << "Edit9"
+            << "1380000000"
+            << "手机号码应是以1开头的11位数字（数字之间可以有空格或短横线，"
+               "前面可以有+86或0086），请重新输入。"
+            << "Edit9";
     QTest::newRow("own card, year 85") << "ComboBox2"
                                        << "85"
                                        << "修改成功！"
@@ -719,6 +730,13 @@ void TestMembersUi::queryByCardShowsSalesAndLines()
     QTest::keyClick(edit1, Qt::Key_Return);
     QCOMPARE(shop.messages.shown(), QStringList { QStringLiteral("没有查到此卡号！") });
     QCOMPARE(child<QLabel>(view, "LUserCard")->text(), QStringLiteral("8002"));
+    // Typed with the country's code, blanks and dashes, as a customer says it.
+    shop.messages.clear();
+    type(edit1, QStringLiteral("+86 138-0000-0003"));
+    QTest::keyClick(edit1, Qt::Key_Return);
+    QCOMPARE(shop.messages.shown(), QStringList());
+    QCOMPARE(child<QLabel>(view, "LUserCard")->text(), QStringLiteral("8003"));
+    shop.messages.clear();
 
     shop.messages.clear();
     type(edit1, QStringLiteral(" "));

@@ -121,6 +121,8 @@ class TestSalesUi : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void noStoreSaysWhereToAddOne_data();
+    void noStoreSaysWhereToAddOne();
     void loadMember_data();
     void loadMember();
     void mobileSharedByTwoMembers_data();
@@ -814,6 +816,33 @@ void TestSalesUi::controlCharactersNeverReachTheDatabase()
     q.exec();
     QVERIFY(q.next());
     QCOMPARE(q.text(QStringLiteral("OrderOther")), QStringLiteral("送货"));
+}
+
+void TestSalesUi::noStoreSaysWhereToAddOne_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("message");
+    const QString noStore = QStringLiteral("数据库中没有找到本店的资料，请与管理员联系。");
+    QTest::newRow("administrator")
+            << "99" << noStore + QStringLiteral("\n管理员可以在 设置 → 店名管理 中添加本店。");
+    QTest::newRow("salesperson") << "1" << noStore;
+}
+
+void TestSalesUi::noStoreSaysWhereToAddOne()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, message);
+
+    // A shop made without the sample and without a store.
+    Till till;
+    till.t.exec(QStringLiteral("delete from SL_Store"));
+    till.login.MyAdminGroup = group;
+    QVERIFY(till.open());
+    QCOMPARE(till.messages.shown(), QStringList { message });
+    till.messages.clear();
+    till.loadMember(QStringLiteral("8001"));
+    QCOMPARE(till.messages.shown(), QStringList { message });
+    QVERIFY(!till.form.isVisible());
 }
 
 QTEST_MAIN(TestSalesUi)

@@ -1,7 +1,7 @@
 // vxr-initdb: makes a new shop database, or brings an older one up to date.
 //
-//   vxr-initdb [--demo] [--admin-name NAME] [PASSWORD OPTION] [FILE]
-//   vxr-initdb --server [--demo] [--admin-name NAME] [PASSWORD OPTION]
+//   vxr-initdb [--demo] [--admin-name NAME] [PASSWORD OPTION] [--shop-name NAME] [FILE]
+//   vxr-initdb --server [--demo] [--admin-name NAME] [PASSWORD OPTION] [--shop-name NAME]
 // where the password option is --ask-admin-password, --admin-password-file FILE
 // (- for standard input) or --admin-password PW (seen by every user in ps).
 //   vxr-initdb --upgrade [--server | FILE]
@@ -11,7 +11,9 @@
 #include "data/DaySummary.h"
 #include "data/DayTenders.h"
 #include "data/InputChecks.h"
+#include "data/Members.h"
 #include "data/NewShop.h"
+#include "data/OperatorNames.h"
 #include "data/PrivateFiles.h"
 #include "data/Query.h"
 #include "data/Refusal.h"
@@ -94,12 +96,47 @@ void checkRowCounts(const Database &db, bool sayWhenRight)
           << Qt::endl;
 }
 
+// Members that share a mobile number once it is cleaned, and operators nobody
+// can sign in as. Both are the shop's to settle, so they are only said: no
+// member and no operator is changed.
+void reportRegisterProblems(const Database &db)
+{
+    constexpr int Shown = 10;
+    const QList<SharedMobile> shared = Members(db).sharedMobiles();
+    if (!shared.isEmpty()) {
+        out() << QStringLiteral(
+                         "有 %1 个手机号码登记在几个会员名下（去掉空格、短横线和前面的+86或0086后相同），"
+                         "会员资料没有改动，请在会员资料中改正：")
+                         .arg(shared.size())
+              << Qt::endl;
+        for (qsizetype i = 0; i < shared.size() && i < Shown; ++i) {
+            QStringList members;
+            for (const auto &[card, name] : shared[i].members)
+                members << QStringLiteral("%1（%2）").arg(card, name);
+            out() << QStringLiteral("  %1：%2")
+                             .arg(shared[i].mobile, members.join(QStringLiteral("、")))
+                  << Qt::endl;
+        }
+        if (shared.size() > Shown)
+            out() << QStringLiteral("  另有%1个").arg(shared.size() - Shown) << Qt::endl;
+    }
+    const QStringList names = operatornames::unusable(db);
+    if (!names.isEmpty())
+        out() << QStringLiteral(
+                         "这些操作员无法登录（名称前后有空格、含撇号或控制字符，或超过%1个字）："
+                         "%2。请在 设置 → 操作员管理 中改名。")
+                         .arg(operatornames::MaxCharacters)
+                         .arg(names.join(QStringLiteral("、")))
+              << Qt::endl;
+}
+
 int checkDatabase(const ConnectionSettings &settings)
 {
     Database db(settings);
     db.open();
     checkDailyFigures(db, true);
     checkRowCounts(db, true);
+    reportRegisterProblems(db);
     return 0;
 }
 
@@ -110,6 +147,7 @@ int upgradeDatabase(const ConnectionSettings &settings)
     const int from = schema::upgrade(db);
     checkDailyFigures(db, false);
     checkRowCounts(db, false);
+    reportRegisterProblems(db);
     if (from == schema::CurrentVersion)
         out() << QStringLiteral("数据库已是最新版本 %1。").arg(from) << Qt::endl;
     else
@@ -235,11 +273,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption askAdminPassword(
             QStringLiteral("ask-admin-password"),
             QStringLiteral("在终端上询问第一个管理员的密码（不显示，输入两次）。"));
+    const QCommandLineOption shopName(
+            QStringLiteral("shop-name"),
+            QStringLiteral(
+                    "本店的店名，作为店名管理中的第一家店（不加 --demo 时，没有它就没有店名，"
+                    "消费前要先在 设置 → 店名管理 中添加）。"),
+            QStringLiteral("NAME"));
     const QCommandLineOption check(
             QStringLiteral("check"),
-            QStringLiteral("核对每日汇总、每日收款汇总与销售、收款记录，不符时重建。"));
+            QStringLiteral("核对每日汇总、每日收款汇总与销售、收款记录，不符时重建；"
+                           "报告重复的会员手机号码和无法登录的操作员名称（不改动）。"));
     parser.addOptions({ demo, server, upgrade, check, adminName, adminPassword, adminPasswordFile,
-                        askAdminPassword });
+                        askAdminPassword, shopName });
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("数据库文件（默认 VXR_Member.vxr）。"));
     parser.process(app);
@@ -272,9 +317,10 @@ int main(int argc, char *argv[])
     }
     // Stored in the form the sign-in compares: trimmed, apostrophes replaced.
     const NewShop shop { cleanTyped(parser.value(adminName)), cleanTyped(*password),
-                         parser.isSet(demo) };
+                         parser.isSet(demo), cleanTyped(parser.value(shopName)) };
     try {
         checkFirstOperator(shop);
+        checkStoreName(shop);
     } catch (const Refusal &e) {
         err() << e.message() << Qt::endl;
         return 2;

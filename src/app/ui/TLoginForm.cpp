@@ -8,6 +8,7 @@
 #include "data/InputChecks.h"
 #include "data/LoginContext.h"
 #include "data/Messages.h"
+#include "data/OperatorNames.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
 #include "ui_TLoginForm.h"
@@ -56,6 +57,10 @@ void TLoginForm::LoginFormOnShow()
         ctx.db.close();
         ctx.db.open();
         loadShopSettings(ctx.db, ctx.settings);
+        // The hint names the default operator only while it signs in; a shop
+        // made with its own first administrator, or one that changed the
+        // password, shows nothing there.
+        ui->Label6->setVisible(Operators(ctx.db).defaultOperatorStands());
     } catch (const DbError &e) {
         // The error number the shop quotes on the telephone; why, for whoever helps.
         ctx.messages.infoWithDetail(
@@ -72,7 +77,7 @@ void TLoginForm::LoginFormOnShow()
 void TLoginForm::BtnOkClick()
 {
     AppContext &ctx = m_context;
-    const QString name = cleanTyped(ui->edtUserName->text());
+    const QString name = operatornames::cleaned(ui->edtUserName->text());
     const QString password = cleanTyped(ui->edtUserPWD->text());
     if (name.isEmpty()) {
         ctx.messages.info(QStringLiteral("操作员不能为空！"));

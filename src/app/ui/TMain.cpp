@@ -4,6 +4,7 @@
 #include "ui_TMain.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/Pictures.h"
+#include "widgets/WindowFrames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -349,13 +350,25 @@ void TMain::resizeEvent(QResizeEvent *event)
 
 void TMain::placeOnScreen()
 {
-    // The whole screen width and its height less 30, frame included, at the top left.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        const QSize frame = frameGeometry().size() - geometry().size();
-        setFixedSize(area.width() - frame.width(), area.height() - 30 - frame.height());
-        move(area.topLeft());
-    }
+    // The whole screen width and its height less 30, frame included, at the top
+    // left, within the screen's available area. Until the window manager has
+    // framed the window its frame may read as anything, even less than nothing
+    // (a window of 2559×1987 on 1280×1024); such a frame counts as none.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    m_placedFrame = frameAround();
+    setFixedSize(screenFillingClientArea(screen->geometry(), available, m_placedFrame, 30).size());
+    move(available.topLeft());
+}
+
+QMargins TMain::frameAround() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return { client.left() - frame.left(), client.top() - frame.top(),
+             frame.right() - client.right(), frame.bottom() - client.bottom() };
 }
 
 bool TMain::event(QEvent *event)
@@ -366,11 +379,21 @@ bool TMain::event(QEvent *event)
         m_placeWhenActive = false;
         placeOnScreen();
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // The frame may become known only later (a fresh desktop session): the
+    // window is placed again while its frame differs from the one it was
+    // placed with, a few times at most.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()
+        && m_placingsLeft > 0 && frameAround() != m_placedFrame) {
+        --m_placingsLeft;
+        placeOnScreen();
+    }
+    return handled;
 }
 
 void TMain::MainOnShow()
 {
+    m_placingsLeft = 3;
     placeOnScreen();
     m_placeWhenActive = true;
     m_panels[1]->setText(texts::Greeting);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QMenu>
 #include <QUrl>
 
@@ -84,6 +85,8 @@ private:
     void FormCreate();
     void MainOnShow();
     void placeOnScreen();
+    // What the window manager puts around the client area, as far as known.
+    QMargins frameAround() const;
     void MainClose();
 
     void BtnCreateMemCardClick() { run(MainCommand::CreateCard); }
@@ -112,6 +115,10 @@ private:
     std::function<void()> m_closeWorkWindows;
     std::function<void()> m_closeHandler;
     bool m_placeWhenActive = false;
+    // The frame the window was last placed with, and how many times more it is
+    // placed again when the window manager's frame turns out otherwise.
+    QMargins m_placedFrame;
+    int m_placingsLeft = 0;
     QMenu *m_tools = nullptr;
     // The four panels of StatusBar1, left to right.
     std::array<QLabel *, 4> m_panels {};

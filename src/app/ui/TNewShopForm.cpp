@@ -5,7 +5,9 @@
 #include "data/InputChecks.h"
 #include "data/Messages.h"
 #include "data/NewShop.h"
+#include "data/OperatorNames.h"
 #include "data/PasswordFile.h"
+#include "data/Refusal.h"
 #include "ui_TNewShopForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
@@ -77,13 +79,13 @@ void TNewShopForm::KindClick()
     if (server) {
         ui->lblFolder->setText(
                 QStringLiteral("服务器上的数据库还是空的时，程序在那里创建新店铺。"));
-        ui->lblAsk->setText(QStringLiteral("那时的第一个管理员："));
+        ui->lblAsk->setText(QStringLiteral("那时的第一个管理员和店名："));
         ui->BtnOk->setText(QStringLiteral("   连   接   "));
     } else {
         ui->lblFolder->setText(
                 QStringLiteral("文件夹 %1 中还没有店铺数据库。")
                         .arg(QDir::toNativeSeparators(QFileInfo(m_filePath).absolutePath())));
-        ui->lblAsk->setText(QStringLiteral("现在创建新店铺吗？请设置第一个管理员："));
+        ui->lblAsk->setText(QStringLiteral("现在创建新店铺吗？请设置第一个管理员和店名："));
         ui->BtnOk->setText(QStringLiteral("   创   建   "));
     }
     if (server && isVisible())
@@ -93,7 +95,7 @@ void TNewShopForm::KindClick()
 std::optional<NewShop> TNewShopForm::typedShop()
 {
     // Cleaned as the sign-in cleans what is typed there, so the same typing signs in.
-    const QString name = cleanTyped(ui->edtAdminName->text());
+    const QString name = operatornames::cleaned(ui->edtAdminName->text());
     const QString password = cleanTyped(ui->edtPassword->text());
     const QString repeated = cleanTyped(ui->edtRepeat->text());
     if (name.isEmpty()) {
@@ -116,7 +118,22 @@ std::optional<NewShop> TNewShopForm::typedShop()
         ui->edtPassword->setFocus();
         return std::nullopt;
     }
-    return NewShop { name, password, ui->chkSample->isChecked() };
+    // The store the tills sell in; without it the consumption window has none.
+    NewShop shop { name, password, ui->chkSample->isChecked(),
+                   cleanTyped(ui->edtShopName->text()) };
+    if (shop.storeName.isEmpty()) {
+        m_messages.info(QStringLiteral("请输入店名！"));
+        ui->edtShopName->setFocus();
+        return std::nullopt;
+    }
+    try {
+        checkStoreName(shop);
+    } catch (const Refusal &refusal) {
+        m_messages.info(refusal.message());
+        ui->edtShopName->setFocus();
+        return std::nullopt;
+    }
+    return shop;
 }
 
 void TNewShopForm::BtnOkClick()

@@ -16,8 +16,8 @@ class ServerFields;
 struct NewShop;
 
 // The first start in a data folder without a shop database: either a new shop
-// file here ("本机新建店铺": the operator names the first administrator and may
-// take the sample shop along), or the shop's server ("连接店里的服务器": the
+// file here ("本机新建店铺": the operator names the first administrator and the
+// shop's store, and may take the sample shop along), or the shop's server ("连接店里的服务器": the
 // connection is tried, kept in the folder's settings file with the password in
 // libpq's password file, and an empty server database is made ready with the same
 // administrator). Accepted once the database is there; rejected when the operator

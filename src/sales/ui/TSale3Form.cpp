@@ -25,6 +25,14 @@ namespace {
 
 const QString kNoStore = QStringLiteral("数据库中没有找到本店的资料，请与管理员联系。");
 
+// An administrator is the one to be contacted: told where the store is added.
+QString noStoreMessage(const LoginContext &login)
+{
+    if (!login.isAdministrator())
+        return kNoStore;
+    return kNoStore + QStringLiteral("\n管理员可以在 设置 → 店名管理 中添加本店。");
+}
+
 } // namespace
 
 TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
@@ -158,7 +166,7 @@ void TSale3Form::fillLists()
 
     const QList<StoreChoice> stores = lists.stores(m_ctx.login.MyDianMianID);
     if (stores.isEmpty())
-        m_ctx.messages.info(kNoStore);
+        m_ctx.messages.info(noStoreMessage(m_ctx.login));
     ui->ComboBox4->clear();
     for (const StoreChoice &s : stores)
         ui->ComboBox4->addItem(s.name, s.id);
@@ -234,7 +242,7 @@ void TSale3Form::BtnOkClick()
             loaded = m_panel->loadMember();
     });
     if (noStore) {
-        m_ctx.messages.info(kNoStore);
+        m_ctx.messages.info(noStoreMessage(m_ctx.login));
         close();
         return;
     }
