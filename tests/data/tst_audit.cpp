@@ -148,6 +148,12 @@ void TestAudit::rowsCannotBeChangedOrDeleted()
     QCOMPARE(auditRows(t.db()).first().changes, QStringLiteral("文件：a"));
 }
 
+// A try whose password turned out wrong, as the sign-in counts it.
+static std::optional<QDateTime> wrongTry(const SignInLock &lock, const QString &name)
+{
+    return lock.failed(name, lock.take(name));
+}
+
 void TestAudit::fiveWrongPasswordsLockTheNameForFiveMinutes()
 {
     TestDatabase t;
@@ -155,11 +161,11 @@ void TestAudit::fiveWrongPasswordsLockTheNameForFiveMinutes()
     const SignInLock lock(t.db(), clock);
     const QString name = QStringLiteral("小王");
     for (int wrong = 1; wrong <= 4; ++wrong) {
-        QVERIFY(!lock.countFailure(name));
+        QVERIFY(!wrongTry(lock, name));
         QVERIFY(!lock.lockedUntil(name));
     }
     const QDateTime until(QDate(2026, 3, 14), QTime(9, 5, 0));
-    QCOMPARE(lock.countFailure(name), std::optional<QDateTime>(until));
+    QCOMPARE(wrongTry(lock, name), std::optional<QDateTime>(until));
     QCOMPARE(lock.lockedUntil(name), std::optional<QDateTime>(until));
     // Another name is not touched.
     QVERIFY(!lock.lockedUntil(QStringLiteral("小李")));
@@ -172,7 +178,7 @@ void TestAudit::fiveWrongPasswordsLockTheNameForFiveMinutes()
     QVERIFY(!lock.lockedUntil(name));
     // The count started again with the lock: four more wrong ones do not lock.
     for (int wrong = 1; wrong <= 4; ++wrong)
-        QVERIFY(!lock.countFailure(name));
+        QVERIFY(!wrongTry(lock, name));
     QVERIFY(!lock.lockedUntil(name));
 }
 
@@ -183,11 +189,11 @@ void TestAudit::rightPasswordStartsTheCountAgain()
     const SignInLock lock(t.db(), clock);
     const QString name = QStringLiteral("admin");
     for (int wrong = 1; wrong <= 4; ++wrong)
-        QVERIFY(!lock.countFailure(name));
+        QVERIFY(!wrongTry(lock, name));
     lock.clear(name);
     for (int wrong = 1; wrong <= 4; ++wrong)
-        QVERIFY(!lock.countFailure(name));
-    QVERIFY(lock.countFailure(name));
+        QVERIFY(!wrongTry(lock, name));
+    QVERIFY(wrongTry(lock, name));
 }
 
 void TestAudit::wrongPasswordsOnTwoTillsCountTogether()
@@ -197,14 +203,14 @@ void TestAudit::wrongPasswordsOnTwoTillsCountTogether()
     const QString name = QStringLiteral("admin");
     const SignInLock here(t.db(), clock);
     for (int wrong = 1; wrong <= 3; ++wrong)
-        QVERIFY(!here.countFailure(name));
+        QVERIFY(!wrongTry(here, name));
 
     // The fourth and fifth wrong passwords, typed at two tills at the same moment:
     // one of them locks the name, and the lock holds on every till.
     std::atomic<int> locks { 0 };
     const auto outcomes = onTwoTillsAtOnce(t, [&](const Database &db, int) {
         Transaction tx(db);
-        if (SignInLock(db, clock).countFailure(name))
+        if (wrongTry(SignInLock(db, clock), name))
             ++locks;
         tx.commit();
     });
