@@ -6,10 +6,12 @@
 #include "data/ShopSettings.h"
 #include "ui_TTagPrintForm.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QSpinBox>
 
@@ -62,10 +64,15 @@ TTagPrintForm::TTagPrintForm(AppContext &ctx, const QList<TagProduct> &products,
         grid->setItem(row, Price, new QTableWidgetItem(p.price.toFixed2()));
         auto *copies = new QSpinBox(grid);
         copies->setObjectName(QStringLiteral("copies%1").arg(row));
-        copies->setAccessibleName(QStringLiteral("份数"));
+        // A screen reader says whose copies these are, not only "份数".
+        copies->setAccessibleName(QStringLiteral("%1的份数").arg(p.name));
         copies->setRange(0, 999);
         copies->setValue(std::max(0, p.copies));
         grid->setCellWidget(row, Copies, copies);
+        copies->installEventFilter(this);
+        for (QObject *inside : copies->findChildren<QObject *>())
+            inside->installEventFilter(this);
+        connect(copies, &QSpinBox::valueChanged, this, [this, row] { chooseRow(row); });
     }
     grid->setColumnWidth(Code, 90);
     grid->setColumnWidth(Name, 150);
@@ -86,6 +93,43 @@ TTagPrintForm::TTagPrintForm(AppContext &ctx, const QList<TagProduct> &products,
 }
 
 TTagPrintForm::~TTagPrintForm() = default;
+
+int TTagPrintForm::rowOfCopies(const QObject *object) const
+{
+    for (int row = 0; row < m_products.size(); ++row) {
+        const QWidget *copies = ui->DBGrid1->cellWidget(row, Copies);
+        if (copies
+            && (object == copies || copies->isAncestorOf(qobject_cast<const QWidget *>(object))))
+            return row;
+    }
+    return -1;
+}
+
+void TTagPrintForm::chooseRow(int row)
+{
+    QTableWidget *grid = ui->DBGrid1;
+    if (grid->currentRow() != row)
+        grid->setCurrentCell(row, Code);
+    grid->selectRow(row);
+}
+
+bool TTagPrintForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const int row = rowOfCopies(watched);
+    if (row < 0)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        chooseRow(row);
+    } else if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(event))) {
+        // Enter takes the count typed; the next Enter prints.
+        if (auto *copies = qobject_cast<QSpinBox *>(ui->DBGrid1->cellWidget(row, Copies)))
+            copies->interpretText();
+        chooseRow(row);
+        ui->BtnPrintSelected->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 TagProduct TTagPrintForm::productAt(int row) const
 {
@@ -135,10 +179,13 @@ void TTagPrintForm::BtnPrintAllClick()
 void TTagPrintForm::printRows(const QList<int> &rows)
 {
     QList<TagProduct> chosen;
+    QStringList printed;
     int count = 0;
     for (int row : rows) {
         chosen << productAt(row);
         count += chosen.last().copies;
+        if (chosen.last().copies > 0)
+            printed << QStringLiteral("%1 ×%2").arg(chosen.last().name).arg(chosen.last().copies);
     }
     if (count == 0) {
         m_ctx.messages.info(QStringLiteral("份数都是0，没有要打印的标签！"));
@@ -156,7 +203,7 @@ void TTagPrintForm::printRows(const QList<int> &rows)
         m_ctx.messages.infoWithDetail(PrintError, QString::fromStdString(e.what()));
         return;
     }
-    m_ctx.messages.info(QStringLiteral("已打印标签%1张。").arg(count));
+    m_ctx.messages.info(QStringLiteral("已打印标签：") + printed.join(QStringLiteral("、")));
 }
 
 } // namespace vxr
