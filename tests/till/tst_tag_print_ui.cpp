@@ -174,6 +174,23 @@ void TstTagPrintUi::theRowWhoseCountIsSetIsPrinted()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(d.printed.runs, QStringList { QStringLiteral("6901008×3") });
     QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签：羽绒服 ×3") });
+
+    // The keyboard alone: a row chosen in the list, Tab to its copies, Tab on
+    // to printing.
+    d.messages.clear();
+    d.printed.runs.clear();
+    d.grid()->setFocus();
+    QTest::keyClick(d.grid(), Qt::Key_Up);
+    QCOMPARE(d.grid()->currentRow(), 1);
+    QTest::keyClick(d.grid(), Qt::Key_Tab);
+    QVERIFY(d.copies(1)->hasFocus());
+    press(QApplication::focusWidget(), QStringLiteral("Ctrl+A"));
+    typeKeys(QApplication::focusWidget(), QStringLiteral("4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusName(*d.form), QStringLiteral("BtnPrintSelected"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.printed.runs, QStringList { QStringLiteral("6901003×4") });
+    QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签：牛仔裤 ×4") });
 }
 
 void TstTagPrintUi::nothingPrintsWhenATagCannotBeMade()

@@ -79,6 +79,7 @@ TTagPrintForm::TTagPrintForm(AppContext &ctx, const QList<TagProduct> &products,
     grid->setColumnWidth(Price, 64);
     grid->setColumnWidth(Copies, 56);
 
+    grid->installEventFilter(this);
     connect(grid, &QTableWidget::currentCellChanged, this, &TTagPrintForm::DBGrid1CurrentChanged);
     connect(ui->BtnPrintSelected, &QPushButton::clicked, this,
             &TTagPrintForm::BtnPrintSelectedClick);
@@ -115,9 +116,30 @@ void TTagPrintForm::chooseRow(int row)
 
 bool TTagPrintForm::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool key = event->type() == QEvent::KeyPress;
+    const int tab = key ? static_cast<QKeyEvent *>(event)->key() : 0;
+    if (watched == ui->DBGrid1) {
+        // From the list, Tab goes to the copies of the row chosen there.
+        if (tab == Qt::Key_Tab && ui->DBGrid1->currentRow() >= 0) {
+            ui->DBGrid1->cellWidget(ui->DBGrid1->currentRow(), Copies)->setFocus();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     const int row = rowOfCopies(watched);
     if (row < 0)
         return QDialog::eventFilter(watched, event);
+    // Tab never goes on to another row's copies, which would make that row
+    // the chosen one: on to printing, or back to the list.
+    if (tab == Qt::Key_Tab || tab == Qt::Key_Backtab) {
+        if (auto *copies = qobject_cast<QSpinBox *>(ui->DBGrid1->cellWidget(row, Copies)))
+            copies->interpretText();
+        if (tab == Qt::Key_Tab)
+            ui->BtnPrintSelected->setFocus(Qt::TabFocusReason);
+        else
+            ui->DBGrid1->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         chooseRow(row);
     } else if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(event))) {

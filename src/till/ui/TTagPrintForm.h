@@ -37,7 +37,8 @@ public:
 
 protected:
     // A copies box clicked or its count set makes its row the current and
-    // chosen one; Enter there takes the count and goes to 打印选中.
+    // chosen one; Enter or Tab there takes the count and goes to 打印选中,
+    // Shift+Tab back to the list, from which Tab goes to the current row's copies.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
