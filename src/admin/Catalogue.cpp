@@ -82,7 +82,8 @@ QVariant priceValue(const Database &db, const QString &text, const QString &fiel
     if (text.isEmpty())
         return QVariant(QMetaType::fromType<double>());
     Money::ParseError why = Money::ParseError::None;
-    const std::optional<Money> price = Money::parse(text, &why);
+    // Typed to the cent, as every amount a person types.
+    const std::optional<Money> price = Money::parseTyped(text, &why);
     if (!price)
         throw ProductRefusal(Money::parseMessage(text, why), field);
     if (price->isNegative())

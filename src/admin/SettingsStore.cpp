@@ -97,7 +97,7 @@ void SettingsStore::saveBasic(const BasicSettingsEntry &entry) const
         throw Refusal(QStringLiteral("销售方式只能是0、1、2或3。"));
     std::optional<Money> topUpLimit;
     if (entry.topUpConfirmLimit) {
-        topUpLimit = Money::parse(entry.topUpConfirmLimit->trimmed());
+        topUpLimit = Money::parseTyped(entry.topUpConfirmLimit->trimmed());
         if (!topUpLimit || topUpLimit->isNegative())
             throw SettingsRefusal(TopUpConfirmLimitMessage, { SettingsField::TopUpConfirmLimit });
     }

@@ -8,6 +8,7 @@
 #include "data/AppContext.h"
 #include "data/AuditTrail.h"
 #include "members/ui/TAddMoney_Frm.h"
+#include "members/ui/TCashForm.h"
 #include "retail/ui/TFrmGoodsQuery.h"
 #include "retail/ui/TFrmPayType.h"
 #include "sales/ui/TPayType_Frm.h"
@@ -72,6 +73,8 @@ void registerShopHardware(WindowRegistry &registry)
         payment->setCashDrawer(&drawer);
     if (auto *topUp = registry.find<TAddMoney_Frm>())
         topUp->setCashDrawer(&drawer);
+    if (auto *redemption = registry.find<TCashForm>())
+        redemption->setCashDrawer(&drawer);
     if (auto *search = registry.find<TFrmGoodsQuery>()) {
         search->setTagPrinting(
                 [&context](QWidget *parent, const QList<TagProduct> &products, int current) {

@@ -67,6 +67,15 @@ QString shownAsTyped(const QString &text)
     return shown;
 }
 
+QString quotedTyped(const QString &text)
+{
+    qsizetype end = 0;
+    for (int counted = 0; end < text.size() && counted < QuotedCharacters; ++counted)
+        end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    return end < text.size() ? shownAsTyped(text.left(end)) + QStringLiteral("…")
+                             : shownAsTyped(text);
+}
+
 namespace {
 
 QString withinLimit(const QString &clean, int maxCharacters, const QString &fieldName)

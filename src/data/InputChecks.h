@@ -19,6 +19,10 @@ bool hasUnstorableCharacters(const QString &text);
 // The text with each control character shown as its visible picture (NUL as
 // "␀"), for messages that repeat what was typed.
 QString shownAsTyped(const QString &text);
+// What a message repeats of a typed text: its first QuotedCharacters
+// characters as shownAsTyped shows them, and "…" when there was more.
+inline constexpr int QuotedCharacters = 20;
+QString quotedTyped(const QString &text);
 
 // A text to be stored: control characters removed. Raises Refusal naming the
 // field when it has more characters than its column holds, or characters that

@@ -161,6 +161,8 @@ QString Money::parseMessage(QStringView text, ParseError why)
     switch (why) {
     case ParseError::TooManyDecimals:
         return texts::tooManyDecimals(text.toString());
+    case ParseError::BeyondCents:
+        return texts::beyondCents(text.toString());
     case ParseError::OutOfRange:
         return rangeMessage();
     case ParseError::NotANumber:
@@ -174,6 +176,28 @@ Money Money::parseOrRefuse(QStringView text)
 {
     ParseError why = ParseError::None;
     if (auto value = parse(text, &why))
+        return *value;
+    throw MoneyError(parseMessage(text, why));
+}
+
+std::optional<Money> Money::parseTyped(QStringView text, ParseError *why)
+{
+    ParseError failed = ParseError::None;
+    std::optional<Money> value = parse(text, &failed);
+    // Trailing zeros are no decimals: "12.3400" is 12.34.
+    if (failed == ParseError::TooManyDecimals || (value && value->units() % (Scale / 100) != 0)) {
+        failed = ParseError::BeyondCents;
+        value.reset();
+    }
+    if (why)
+        *why = failed;
+    return value;
+}
+
+Money Money::parseTypedOrRefuse(QStringView text)
+{
+    ParseError why = ParseError::None;
+    if (auto value = parseTyped(text, &why))
         return *value;
     throw MoneyError(parseMessage(text, why));
 }

@@ -38,6 +38,7 @@ public:
         NotANumber, // empty, letters, signs inside, two points, a lone point
         TooManyDecimals, // more than four decimals
         OutOfRange, // beyond the range above
+        BeyondCents, // typed money with more than two decimals
     };
 
     constexpr Money() = default;
@@ -50,6 +51,11 @@ public:
     static std::optional<Money> parse(QStringView text, ParseError *why = nullptr);
     // The same, raising MoneyError with the operator's message.
     static Money parseOrRefuse(QStringView text);
+    // An amount a person types: what parse takes, to the cent at most. The
+    // arithmetic keeps four decimals; what is typed as money has two.
+    static std::optional<Money> parseTyped(QStringView text, ParseError *why = nullptr);
+    // The same, raising MoneyError with the operator's message.
+    static Money parseTypedOrRefuse(QStringView text);
     // The message for a text that parse refused.
     static QString parseMessage(QStringView text, ParseError why);
 

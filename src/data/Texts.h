@@ -34,14 +34,21 @@ inline const QString SaleNotFound = QStringLiteral("没有找到这笔销售，�
 // Amounts.
 inline const QString MoneyOutOfRange = QStringLiteral("金额超出范围，请检查数量和价格。");
 // A text that passed the numeric check but is no number (a lone point, two points).
-// What was typed is repeated with its control characters made visible.
+// What was typed is repeated with its control characters made visible, and no
+// more of it than a message can hold (a paste may bring thousands of characters).
 inline QString conversionError(const QString &text)
 {
-    return QStringLiteral("“%1”不是有效的数值。").arg(shownAsTyped(text));
+    return QStringLiteral("“%1”不是有效的数值。").arg(quotedTyped(text));
 }
 inline QString tooManyDecimals(const QString &text)
 {
-    return QStringLiteral("“%1”的小数位数太多，金额最多保留四位小数。").arg(shownAsTyped(text));
+    return QStringLiteral("“%1”的小数位数太多，金额最多保留四位小数。").arg(quotedTyped(text));
+}
+// An amount a person typed with a third decimal: money is typed to the cent.
+inline QString beyondCents(const QString &text)
+{
+    return QStringLiteral("“%1”的小数位数太多，输入的金额最多两位小数（到分）。")
+            .arg(quotedTyped(text));
 }
 
 // Printing.

@@ -17,11 +17,14 @@ namespace {
 const QString kCashWrong = QStringLiteral("加现金数值不对，请点击加现金输入框，程序自动运算！");
 
 // A typed amount that passed its character check; one that is still no amount
-// (a lone point, two points) is refused with the conversion message.
+// (a lone point, two points) is refused with the conversion message. Money
+// (the value, the cash) is typed to the cent; points are whole.
 Money amountOf(const QString &text, RedemptionField field)
 {
     Money::ParseError why = Money::ParseError::None;
-    const std::optional<Money> value = Money::parse(text, &why);
+    const bool money = field == RedemptionField::Value || field == RedemptionField::Cash;
+    const std::optional<Money> value =
+            money ? Money::parseTyped(text, &why) : Money::parse(text, &why);
     if (!value)
         throw RedemptionRefusal(Money::parseMessage(text, why), field);
     return *value;

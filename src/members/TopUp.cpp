@@ -28,6 +28,8 @@ Money TopUp::add(qint64 memberId, Money amount, const Cashier &by, const Tender 
 {
     if (amount.isNegative())
         throw Refusal(QStringLiteral("充值金额不能是负数！"));
+    if (amount.isZero())
+        throw Refusal(zeroMessage());
     if (mark.posted(m_db))
         return storedValue(memberId);
     Transaction tx(m_db);
@@ -76,6 +78,11 @@ QString TopUp::confirmQuestion(const QString &card, Money amount, Money balanceA
 {
     return QStringLiteral("确认给卡 %1 充值 %2 元？充值后余额 %3 元")
             .arg(card, groupedFixed2(amount), groupedFixed2(balanceAfter));
+}
+
+QString TopUp::zeroMessage()
+{
+    return QStringLiteral("充值金额必须大于0！");
 }
 
 QString TopUp::doneMessage(Money balance)

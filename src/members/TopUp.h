@@ -21,7 +21,7 @@ public:
     // Adds the amount to the member's stored value, with its ledger row and the
     // row of the tender it was paid with (cash, or one of the shop's other
     // tenders; cash when none is named), in one transaction; two tills topping
-    // up the same card both count. Refuses a negative amount, a tender not in
+    // up the same card both count. Refuses a negative amount or none, a tender not in
     // the list, a member that no longer exists and a balance beyond what money
     // can hold. Returns the stored value after the top-up.
     // The same top-up tried again carries the same mark: one that is in the
@@ -37,6 +37,8 @@ public:
     Money storedValue(qint64 memberId) const;
     // The question a top-up of that amount or more asks first.
     static QString confirmQuestion(const QString &card, Money amount, Money balanceAfter);
+    // A top-up of nothing, refused.
+    static QString zeroMessage();
     // The message after a top-up, with the balance it left.
     static QString doneMessage(Money balance);
 

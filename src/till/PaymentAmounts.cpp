@@ -13,7 +13,7 @@ Money PaymentAmounts::asShown(Money total)
 
 Money PaymentAmounts::parse(const QString &typed)
 {
-    return Money::parseOrRefuse(typed.trimmed());
+    return Money::parseTypedOrRefuse(typed.trimmed());
 }
 
 void PaymentAmounts::checkConfirm(const QString &cashText, const QString &cardText,
@@ -37,8 +37,13 @@ void PaymentAmounts::checkAmounts() const
 {
     if (cash.isZero() && card.isZero() && other.isZero() && !due.isZero())
         throw Refusal(emptyPaymentMessage());
-    if (cash.isNegative() || card.isNegative() || other.isNegative())
-        throw Refusal(notEnoughMessage());
+    // A negative amount (only a paste gets a sign in) is refused at its edit.
+    if (card.isNegative())
+        throw PaymentRefusal(notEnoughMessage(), PaymentField::Card);
+    if (other.isNegative())
+        throw PaymentRefusal(notEnoughMessage(), PaymentField::Other);
+    if (cash.isNegative())
+        throw PaymentRefusal(notEnoughMessage(), PaymentField::Cash);
     if (!cardWithinLimits())
         throw PaymentRefusal(storedValueMessage(card.toGeneralText(), due.toFixed2()),
                              PaymentField::Card);
@@ -51,6 +56,12 @@ void PaymentAmounts::checkAmounts() const
 QString PaymentAmounts::emptyPaymentMessage()
 {
     return QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!");
+}
+
+QString PaymentAmounts::scannedMessage()
+{
+    return QStringLiteral("刚才扫入的是条码，不能作为金额，已撤销。请结帐后再扫描下一件商品，"
+                          "金额请用键盘输入。");
 }
 
 QString PaymentAmounts::notEnoughCashMessage()

@@ -40,7 +40,7 @@ struct PaymentAmounts
     static Money asShown(Money total);
 
     // A typed amount, trimmed; raises MoneyError with the operator's message when
-    // it is no amount (a lone point), has more than four decimals or is too large.
+    // it is no amount (a lone point), goes beyond the cent or is too large.
     static Money parse(const QString &typed);
 
     // Confirming in the dialog: every amount's text "0" as typed is an empty
@@ -50,11 +50,13 @@ struct PaymentAmounts
     void checkConfirm(const QString &cashText, const QString &cardText,
                       const QString &otherText = QStringLiteral("0")) const;
     // The rules on the amounts, in order: nothing paid although something is due,
-    // negative amounts, the stored-value limits, the other tender's limit, not
+    // negative amounts (at their edit), the stored-value limits, the other tender's limit, not
     // enough paid. An order of free items needs no payment.
     void checkAmounts() const;
 
     static QString emptyPaymentMessage();
+    // A scanner's code typed into the dialog, refused as an amount.
+    static QString scannedMessage();
     // Enter in the cash edit with too little: this text has "要".
     static QString notEnoughCashMessage();
     static QString notEnoughMessage();

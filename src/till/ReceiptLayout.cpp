@@ -201,12 +201,14 @@ ReceiptLayout ReceiptLayout::layoutOf(const PostedSale &sale, const ShopSettings
         QString name = line.name;
         if (!line.memo.isEmpty())
             name += QStringLiteral("  (") + line.memo + QLatin1Char(')');
-        narrow(y, name);
-        narrow(y + LineStep,
+        // A long name or memo goes on over as many lines as it needs, as the
+        // title and the footers do; the figures follow it.
+        y = layout.narrowWrapped(y, name);
+        narrow(y,
                line.itemCode + blanks(7) + addKongge(5, QString::number(line.quantity)) + blanks(4)
                        + addKongge(12, line.salePrice.toGeneralText()) + blanks(5)
                        + addKongge(12, line.salePrice.times(line.quantity).toGeneralText()));
-        y += 2 * LineStep;
+        y += LineStep;
     }
 
     const int a = y;

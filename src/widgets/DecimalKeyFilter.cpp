@@ -1,6 +1,8 @@
 #include "DecimalKeyFilter.h"
 
 #include "data/InputChecks.h"
+#include "data/Messages.h"
+#include "data/Texts.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -8,20 +10,42 @@
 
 namespace vxr {
 
-DecimalKeyFilter::DecimalKeyFilter(QLineEdit *edit, const QLineEdit *pointSource)
-    : QObject(edit), m_pointSource(pointSource)
+DecimalKeyFilter::DecimalKeyFilter(QLineEdit *edit, const QLineEdit *pointSource,
+                                   Messages *messages)
+    : QObject(edit), m_pointSource(pointSource), m_messages(messages)
 {
     edit->installEventFilter(this);
 }
 
 void DecimalKeyFilter::attach(QLineEdit *edit)
 {
-    new DecimalKeyFilter(edit, edit);
+    new DecimalKeyFilter(edit, edit, nullptr);
 }
 
 void DecimalKeyFilter::attach(QLineEdit *edit, const QLineEdit *pointSource)
 {
-    new DecimalKeyFilter(edit, pointSource);
+    new DecimalKeyFilter(edit, pointSource, nullptr);
+}
+
+void DecimalKeyFilter::attachMoney(QLineEdit *edit, Messages &messages)
+{
+    new DecimalKeyFilter(edit, edit, &messages);
+}
+
+bool DecimalKeyFilter::keepsCents(const QLineEdit *edit, const QString &typed) const
+{
+    // The text as it would be: the key replaces the selection or goes in at the cursor.
+    QString after = edit->text();
+    if (edit->hasSelectedText())
+        after.replace(edit->selectionStart(), edit->selectedText().size(), typed);
+    else
+        after.insert(edit->cursorPosition(), typed);
+    after = after.trimmed();
+    const qsizetype point = after.indexOf(QLatin1Char('.'));
+    if (point < 0 || after.size() - point - 1 <= 2)
+        return true;
+    m_messages->info(texts::beyondCents(after));
+    return false;
 }
 
 bool DecimalKeyFilter::eventFilter(QObject *watched, QEvent *event)
@@ -54,7 +78,10 @@ bool DecimalKeyFilter::eventFilter(QObject *watched, QEvent *event)
     const QString typed = key->text();
     if (typed.isEmpty() || !typed.front().isPrint())
         return false; // modifiers alone, Shift with an arrow, keys that type nothing
-    return !decimalKeyAccepted(typed.front(), m_pointSource->text());
+    if (!decimalKeyAccepted(typed.front(), m_pointSource->text()))
+        return true;
+    const auto *edit = qobject_cast<const QLineEdit *>(watched);
+    return m_messages && edit && typed.front() != QChar(8) && !keepsCents(edit, typed);
 }
 
 } // namespace vxr

@@ -298,9 +298,10 @@ void TestAdminCore::addRefusals_data()
     QTest::newRow("pasted negative purchase price")
             << with([](ProductEntry &e) { e.purchasePrice = QStringLiteral("-5"); })
             << QStringLiteral("进货价不能为负数！") << ProductField::PurchasePrice;
-    QTest::newRow("wholesale price with five decimals")
-            << with([](ProductEntry &e) { e.wholesalePrice = QStringLiteral("1.00001"); })
-            << QStringLiteral("“1.00001”的小数位数太多，金额最多保留四位小数。")
+    // Prices are typed to the cent.
+    QTest::newRow("wholesale price with a third decimal")
+            << with([](ProductEntry &e) { e.wholesalePrice = QStringLiteral("1.005"); })
+            << QStringLiteral("“1.005”的小数位数太多，输入的金额最多两位小数（到分）。")
             << ProductField::WholesalePrice;
     QTest::newRow("memo of 151 characters")
             << with([](ProductEntry &e) { e.memo = QString(151, QChar(0x5907)); })

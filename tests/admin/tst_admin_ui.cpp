@@ -679,6 +679,12 @@ void TestAdminUi::settingsTopUpConfirmLimit()
     QCOMPARE(d.settings.CashSeting, 100);
     QCOMPARE(ProgramSettings(d.db()).topUpConfirmLimit(), Money::fromWhole(5000));
 
+    // Money is typed to the cent: a third decimal is refused in words.
+    enter(limit, QStringLiteral("800.555"));
+    QCOMPARE(limit->text(), QStringLiteral("800.55"));
+    QCOMPARE(d.messages.last(),
+             QStringLiteral("“800.555”的小数位数太多，输入的金额最多两位小数（到分）。"));
+
     // Letters never reach the field.
     enter(limit, QStringLiteral("8x00.5"));
     QCOMPARE(limit->text(), QStringLiteral("800.5"));

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void decimalKeyFilterKeys();
     void moneyParse_data();
     void moneyParse();
+    void typedMoneyToTheCent_data();
+    void typedMoneyToTheCent();
     void moneyArithmeticIsExact();
     void moneyRefusesWhatItCannotHold_data();
     void moneyRefusesWhatItCannotHold();
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void textsThatCannotBeStoredAreRefused_data();
     void textsThatCannotBeStoredAreRefused();
     void typedTextIsRepeatedWithVisibleControls();
+    void longTypedTextIsQuotedInPart();
     void roundingHalfToEven_data();
     void roundingHalfToEven();
     void pointsPerUnitTruncates_data();
@@ -180,6 +183,45 @@ void TestChecks::moneyParse()
     QCOMPARE(Money::fromDouble(nearest).units(), units);
 }
 
+// What a person types as money is cents at most; the arithmetic keeps four decimals.
+void TestChecks::typedMoneyToTheCent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("units"); // -1: refused
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cents") << QStringLiteral("12.34") << qint64(123400) << QString();
+    QTest::newRow("zeros after the cents")
+            << QStringLiteral("12.3400") << qint64(123400) << QString();
+    QTest::newRow("whole") << QStringLiteral("12345") << qint64(123450000) << QString();
+    QTest::newRow("a third decimal")
+            << QStringLiteral("12345.678") << qint64(-1)
+            << QStringLiteral("“12345.678”的小数位数太多，输入的金额最多两位小数（到分）。");
+    QTest::newRow("a half cent")
+            << QStringLiteral("0.005") << qint64(-1)
+            << QStringLiteral("“0.005”的小数位数太多，输入的金额最多两位小数（到分）。");
+    QTest::newRow("five decimals")
+            << QStringLiteral("0.12345") << qint64(-1)
+            << QStringLiteral("“0.12345”的小数位数太多，输入的金额最多两位小数（到分）。");
+    QTest::newRow("a lone point") << QStringLiteral(".") << qint64(-1)
+                                  << QStringLiteral("“.”不是有效的数值。");
+}
+
+void TestChecks::typedMoneyToTheCent()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, units);
+    QFETCH(QString, message);
+    try {
+        QCOMPARE(Money::parseTypedOrRefuse(text).units(), units);
+        QCOMPARE(message, QString());
+    } catch (const MoneyError &e) {
+        QCOMPARE(e.message(), message);
+        QCOMPARE(units, qint64(-1));
+    }
+    // What the program computes keeps its four decimals.
+    QCOMPARE(Money::parse(QStringLiteral("12.345"))->units(), qint64(123450));
+}
+
 void TestChecks::moneyArithmeticIsExact()
 {
     const Money price = *Money::parse(QStringLiteral("19.9"));
@@ -297,7 +339,8 @@ void TestChecks::moneyRefusesWhatItCannotHold_data()
             << range;
     QTest::newRow("digits past the eighteenth decimal")
             << std::function<Money()>([] { return Money::parseOrRefuse(u"1.0000000000000000001"); })
-            << QStringLiteral("“1.0000000000000000001”的小数位数太多，金额最多保留四位小数。");
+            // 21 characters: quoted by the first 20.
+            << QStringLiteral("“1.000000000000000000…”的小数位数太多，金额最多保留四位小数。");
     QTest::newRow("five decimals")
             << std::function<Money()>([] { return Money::parseOrRefuse(u"0.12345"); })
             << QStringLiteral("“0.12345”的小数位数太多，金额最多保留四位小数。");
@@ -501,6 +544,25 @@ void TestChecks::typedTextIsRepeatedWithVisibleControls()
     } catch (const MoneyError &e) {
         QCOMPARE(e.message(), QStringLiteral("“12\u2400”不是有效的数值。"));
     }
+}
+
+// A paste of thousands of characters is quoted by its first twenty; an emoji
+// counts as one character and is never cut in half.
+void TestChecks::longTypedTextIsQuotedInPart()
+{
+    const QString pasted = QStringLiteral("1.").repeated(5000);
+    QCOMPARE(texts::conversionError(pasted),
+             QStringLiteral("“1.1.1.1.1.1.1.1.1.1.…”不是有效的数值。"));
+    try {
+        Money::parseTypedOrRefuse(pasted);
+        QFAIL("a number");
+    } catch (const MoneyError &e) {
+        QCOMPARE(e.message(), QStringLiteral("“1.1.1.1.1.1.1.1.1.1.…”不是有效的数值。"));
+    }
+    QCOMPARE(quotedTyped(QStringLiteral("12345678901234567890")),
+             QStringLiteral("12345678901234567890"));
+    QCOMPARE(quotedTyped(QStringLiteral("1234567890123456789\U0001F600x")),
+             QStringLiteral("1234567890123456789\U0001F600…"));
 }
 
 QTEST_GUILESS_MAIN(TestChecks)

@@ -893,8 +893,6 @@ try {
     topUp.add(3, money("100"));
     QCOMPARE(balance(3), money("112.5"));
     QCOMPARE(Members(t.db()).byId(3)->storedValue.toGeneralText(), QStringLiteral("112.5"));
-    topUp.add(3, Money());
-    QCOMPARE(balance(3), money("112.5"));
     // A member whose balance was never set gets one.
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = NULL where User_ID = 2"));
     topUp.add(2, money("0.05"));
@@ -916,6 +914,10 @@ try {
         return {};
     };
     QCOMPARE(refused(1, -money("1")), QStringLiteral("充值金额不能是负数！"));
+    QCOMPARE(refused(1, Money()), QStringLiteral("充值金额必须大于0！"));
+    QCOMPARE(moneyFrom(t.db(),
+                       QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 1")),
+             money("300"));
     QCOMPARE(refused(99, money("1")), texts::MemberNotFound);
     t.exec(QStringLiteral("update User_Info set User_ChuZhi = 99999999999 where User_ID = 1"));
     QCOMPARE(refused(1, money("1")), Money::rangeMessage());

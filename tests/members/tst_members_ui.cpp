@@ -148,6 +148,8 @@ private Q_SLOTS:
     void topUpLargeAmountAsksFirst_data();
     void topUpLargeAmountAsksFirst();
     void topUpAfterTheDatabaseWasAway();
+    void topUpAmountPasted_data();
+    void topUpAmountPasted();
     void redemptionLookup_data();
     void redemptionLookup();
     void redemptionChecks_data();
@@ -832,10 +834,10 @@ void TestMembersUi::topUpChecks_data()
                                << "12.5"
                                << "充值成功!\n余额 112.50 元"
                                << "edt_CardNo" << false << "112.5";
-    QTest::newRow("nothing added") << "8003"
-                                   << "0"
-                                   << "充值成功!\n余额 100.00 元"
-                                   << "edt_CardNo" << false << "100";
+    QTest::newRow("a top-up of 0 refused") << "8003"
+                                           << "0"
+                                           << "充值金额必须大于0！"
+                                           << "edt_AddMoney" << true << "100";
     QTest::newRow("no amount, found by mobile") << "13800000003"
                                                 << ""
                                                 << "请输入充值金额!"
@@ -923,17 +925,21 @@ void TestMembersUi::topUpKeysAndStates()
     typeKeys(addMoney, QStringLiteral("1a2.3.4b"));
     QCOMPARE(addMoney->text(), QStringLiteral("12.34"));
     addMoney->clear();
+    // Money is typed to the cent: a third decimal is refused in words and kept out.
     typeKeys(addMoney, QStringLiteral("12345.6789"));
-    QCOMPARE(addMoney->text(), QStringLiteral("12345.678"));
+    QCOMPARE(addMoney->text(), QStringLiteral("12345.67"));
     QTest::keyClick(addMoney, Qt::Key_Return);
-    // 12345.678 is over the default limit of 5,000: asked first (the recorder says Yes).
+    // 12345.67 is over the default limit of 5,000: asked first (the recorder
+    // says Yes), with exactly what is added.
     QCOMPARE(shop.messages.shown(),
              (QStringList {
-                     QStringLiteral("确认给卡 8004 充值 12,345.68 元？充值后余额 12,866.18 元"),
-                     QStringLiteral("充值成功!\n余额 12,866.18 元") }));
+                     QStringLiteral("“12345.678”的小数位数太多，输入的金额最多两位小数（到分）。"),
+                     QStringLiteral("“12345.679”的小数位数太多，输入的金额最多两位小数（到分）。"),
+                     QStringLiteral("确认给卡 8004 充值 12,345.67 元？充值后余额 12,866.17 元"),
+                     QStringLiteral("充值成功!\n余额 12,866.17 元") }));
     QCOMPARE(
             money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 4")),
-            *Money::parse(QStringLiteral("12866.178")));
+            *Money::parse(QStringLiteral("12866.17")));
     // Waiting for the next card, the card field still grey until 取消.
     QVERIFY(cardNo->isEnabled());
     QVERIFY(!cardNo->styleSheet().isEmpty());
@@ -1117,7 +1123,7 @@ void TestMembersUi::topUpAmountEditingKeys_data()
     QTest::addColumn<QString>("message");
 
     // Clearing with Ctrl+A and Backspace leaves nothing to top up twice.
-    QTest::newRow("Ctrl+A, Backspace, retyped") << "keys 1100.1234;Ctrl+A;Backspace;keys 100"
+    QTest::newRow("Ctrl+A, Backspace, retyped") << "keys 1100.12;Ctrl+A;Backspace;keys 100"
                                                 << "100"
                                                 << "200"
                                                 << "充值成功!\n余额 200.00 元";
@@ -1208,6 +1214,14 @@ void TestMembersUi::topUpLargeAmountAsksFirst_data()
                                        << "确认给卡 8003 充值 200.00 元？充值后余额 300.00 元|"
                                           "充值成功!\n余额 300.00 元"
                                        << "300";
+    // Typed to the cent: the question shows exactly what is added.
+    QTest::newRow("a third decimal kept out")
+            << ""
+            << "12345.678" << true
+            << "“12345.678”的小数位数太多，输入的金额最多两位小数（到分）。|"
+               "确认给卡 8003 充值 12,345.67 元？充值后余额 12,445.67 元|"
+               "充值成功!\n余额 12,445.67 元"
+            << "12445.67";
     QTest::newRow("just under a lower limit") << "200"
                                               << "199.99" << true << "充值成功!\n余额 299.99 元"
                                               << "299.99";
@@ -1252,6 +1266,42 @@ void TestMembersUi::topUpLargeAmountAsksFirst()
         QCOMPARE(focusName(form), QStringLiteral("edt_CardNo"));
         QCOMPARE(addMoney->text(), QString());
     }
+}
+
+// An amount that arrives whole (a paste from the edit's menu) is refused in
+// words at the amount, nothing added, the member still loaded.
+void TestMembersUi::topUpAmountPasted_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a third decimal")
+            << "12345.678"
+            << "“12345.678”的小数位数太多，输入的金额最多两位小数（到分）。";
+    QTest::newRow("nothing to add") << "0.00"
+                                    << "充值金额必须大于0！";
+}
+
+void TestMembersUi::topUpAmountPasted()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+
+    ShopFixture shop;
+    TAddMoney_Frm form(shop.ctx);
+    QVERIFY(showAndWait(form));
+    auto *cardNo = child<QLineEdit>(form, "edt_CardNo");
+    auto *addMoney = child<QLineEdit>(form, "edt_AddMoney");
+    type(cardNo, QStringLiteral("8003"));
+    pressEnter(cardNo);
+    addMoney->setText(pasted);
+    pressEnter(addMoney);
+
+    QCOMPARE(shop.messages.shown(), QStringList { message });
+    QCOMPARE(focusName(form), QStringLiteral("edt_AddMoney"));
+    QVERIFY(!cardNo->isEnabled());
+    QCOMPARE(
+            money(shop, QStringLiteral("select User_ChuZhi as v from User_Info where User_ID = 3")),
+            Money::fromWhole(100));
 }
 
 // ---- points redemption -----------------------------------------------------
@@ -1384,6 +1434,14 @@ void TestMembersUi::redemptionChecks_data()
                                         << "30"
                                         << "“.”不是有效的数值。"
                                         << "Edit3";
+    // Money is typed to the cent.
+    QTest::newRow("value a third decimal")
+            << "围巾"
+            << "10.125"
+            << "3"
+            << "7.125"
+            << "“10.125”的小数位数太多，输入的金额最多两位小数（到分）。"
+            << "Edit3";
     QTest::newRow("10 cash empty") << "围巾"
                                    << "50"
                                    << "20"
@@ -1420,7 +1478,11 @@ void TestMembersUi::redemptionChecks()
     QFETCH(QString, focus);
 
     ShopFixture shop;
+    QByteArray queue;
+    CashDrawer drawer(
+            shop.messages, [] { return true; }, [&queue](const QByteArray &b) { queue += b; });
     TCashForm form(shop.ctx);
+    form.setCashDrawer(&drawer);
     QVERIFY(showAndWait(form));
     type(child<QLineEdit>(form, "Edit1"), QStringLiteral("8001"));
     child<QPushButton>(form, "BtnMember")->click();
@@ -1443,6 +1505,8 @@ void TestMembersUi::redemptionChecks()
     QCOMPARE(child<QLabel>(form, "UserNum")->text(),
              redeemed ? QStringLiteral("117") : QStringLiteral("120"));
     QCOMPARE(child<QLineEdit>(form, "Edit3")->text(), redeemed ? QString() : value);
+    // The cash the member added opens the drawer once, as any posting's cash.
+    QCOMPARE(queue, CashDrawer::Kick.repeated(redeemed ? 1 : 0));
     if (redeemed) {
         QCOMPARE(money(shop, QStringLiteral("select CashAddMoney as v from User_Cash")),
                  *Money::parse(QStringLiteral("7.1")));

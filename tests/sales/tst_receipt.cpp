@@ -190,6 +190,24 @@ void TestReceipt::linesDropOutOrMoveUp_data()
                        "update S_SaleDetail set OrderOther = '   ' where SaleDetailID = 120") }
             << qint64(57) << QStringLiteral("本店") << example << 21
             << Expected { { 218, QStringLiteral("牛仔裤") } };
+    // An item's name and memo wrap as the footers do, the figures under them,
+    // everything after moved down a line.
+    QTest::newRow("long memo wraps") << QStringList { QStringLiteral(
+            "update S_SaleDetail set OrderOther = '一二三四五六七八九十一二三四五六七八九十一二' "
+            "where SaleDetailID = 120") }
+                                     << qint64(57) << QStringLiteral("本店") << example << 22
+                                     << Expected {
+                                            { 218,
+                                              QStringLiteral("牛仔裤  (一二三四五六七八九十") },
+                                            { 248, QStringLiteral("一二三四五六七八九十一二)") },
+                                            { 278,
+                                              QStringLiteral("300000120") + blanks(7 + 3)
+                                                      + QStringLiteral("2") + blanks(4 + 8)
+                                                      + QStringLiteral("79") + blanks(5 + 6)
+                                                      + QStringLiteral("158") },
+                                            { 308, QStringLiteral("衬衫") },
+                                            { 368, DashedRule }
+                                        };
     QTest::newRow("two-digit quantity, six-character price")
             << QStringList { QStringLiteral(
                        "update S_SaleDetail set ProShuliang = 12, ProSalePrice = 1234.5 "

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void pdfHoldsOnePageOfTheReceipt_data();
     void pdfHoldsOnePageOfTheReceipt();
     void shopFontNamesResolve();
+    void charactersNoFontHasPrintReadably();
     void unwritableOutputRaises();
     void noDefaultPrinterRaises();
 };
@@ -116,6 +117,18 @@ void TestReceiptPrint::shopFontNamesResolve()
     QCOMPARE(QFontInfo(QFont(ReceiptLayout::KaiFont)).family(), QStringLiteral("AR PL UKai CN"));
     QCOMPARE(QFontInfo(QFont(ReceiptLayout::NarrowFont)).family(),
              QStringLiteral("Liberation Sans Narrow"));
+}
+
+// Chinese in the narrow font comes from the CJK font; a character no font has
+// (an unassigned code point, a private-use one) prints as "?", not as a box.
+void TestReceiptPrint::charactersNoFontHasPrintReadably()
+{
+    const ReceiptPrinter printer;
+    const QFont narrow(ReceiptLayout::NarrowFont);
+    QCOMPARE(ReceiptPrinter::readable(QStringLiteral("纯棉T恤 ×2 (改短)"), narrow),
+             QStringLiteral("纯棉T恤 ×2 (改短)"));
+    QCOMPARE(ReceiptPrinter::readable(QStringLiteral("衬衫\u0378 \U0010FFFD码"), narrow),
+             QStringLiteral("衬衫? ?码"));
 }
 
 void TestReceiptPrint::unwritableOutputRaises()

@@ -484,11 +484,12 @@ void TestSalesCore::paymentRules_data()
                                   << "."
                                   << "0"
                                   << "“.”不是有效的数值。";
-    QTest::newRow("five decimals") << "59.7"
-                                   << "0"
-                                   << "100.00001"
-                                   << "0"
-                                   << "“100.00001”的小数位数太多，金额最多保留四位小数。";
+    // Money is typed to the cent.
+    QTest::newRow("a third decimal") << "59.7"
+                                     << "0"
+                                     << "100.001"
+                                     << "0"
+                                     << "“100.001”的小数位数太多，输入的金额最多两位小数（到分）。";
     QTest::newRow("beyond the range") << "59.7"
                                       << "0"
                                       << "100000000000"

@@ -12,6 +12,7 @@
 #include "retail/ui/TFrmPayType.h"
 #include "sales/ui/TPayType_Frm.h"
 #include "till/CashDrawer.h"
+#include "till/PaymentAmounts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,7 +155,10 @@ QString tooMuch(const char *card, const char *storedValue, const char *due)
 
 // Runs a row's steps on the open dialog: "type NAME TEXT", "keys NAME TEXT",
 // "press NAME KEY", "paste NAME TEXT", "enter NAME", "leave NAME", "click NAME",
-// "choose TENDER", "press KEY" and "keys TEXT" to the focused control, "focus NAME".
+// "choose TENDER", "press KEY" and "keys TEXT" to the focused control, "focus NAME",
+// "pace MS" (the time between keys from then on: a person's unless told), "scan
+// TEXT" to the focused control (after a person's pause, the code's keys 5 ms
+// apart and Enter, as a scanner sends them).
 void runSteps(Desk &desk, const QString &steps)
 {
     for (const QString &step : steps.split(QLatin1Char(';'))) {
@@ -192,6 +196,15 @@ void runSteps(Desk &desk, const QString &steps)
             typeKeys(QApplication::focusWidget(), parts[1]);
         } else if (parts[0] == QLatin1String("focus")) {
             QCOMPARE(focusName(*desk.dialog), parts[1]);
+        } else if (parts[0] == QLatin1String("pace")) {
+            desk.clock.setKeyPace(parts[1].toLongLong());
+        } else if (parts[0] == QLatin1String("scan")) {
+            QWidget *focused = QApplication::focusWidget();
+            typeKeys(focused, parts[1].left(1));
+            desk.clock.setKeyPace(5);
+            typeKeys(QApplication::focusWidget(), parts[1].mid(1));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            desk.clock.setKeyPace(FixedClock::PersonsPaceMsecs);
         }
     }
 }
@@ -262,19 +275,37 @@ void TestPaymentUi::payment_data()
         "type edt_Cash 10;enter edt_PayZero", {}, "10/-49.7/off/edt_PayZero", "100");
     add("a lone point in the cash", kBoth, false, "0", "59.7", "type edt_Cash .",
         { texts::conversionError(QStringLiteral(".")) }, "0/0/off/edt_Cash", "100");
-    add("five decimals in the cash", kBoth, false, "0", "59.7", "type edt_Cash 0.12345",
-        { texts::tooManyDecimals(QStringLiteral("0.12345")) }, "0.1234/-59.5766/off/edt_Cash",
-        "100");
+    // Money is typed to the cent: a key that would make a third decimal is
+    // refused in words and kept out; a pasted one is refused as it arrives.
+    const auto beyondCents = [](const char *typed) {
+        return QStringLiteral("“%1”的小数位数太多，输入的金额最多两位小数（到分）。")
+                .arg(QLatin1String(typed));
+    };
+    add("a third decimal typed in the cash", kBoth, false, "0", "59.7", "type edt_Cash 12.345",
+        { beyondCents("12.345") }, "12.34/-47.36/off/edt_Cash", "100");
+    add("a point typed before three digits", kBoth, false, "0", "59.7",
+        "type edt_Cash 12345;press edt_Cash Home;press edt_Cash Right;press edt_Cash Right;"
+        "keys edt_Cash .",
+        { beyondCents("12.345") }, "12345/12285.3/on/edt_Cash", "100");
+    add("a third decimal typed in the card", kBoth, false, "100", "59.7", "type edt_Card 9.999",
+        { beyondCents("9.999") }, "9.99/-49.71/off/edt_Card", "100");
+    add("a third decimal typed in WeChat", kBoth, false, "100", "59.7",
+        "choose 微信;type edt_PayTypeMoney 9.995", { beyondCents("9.995") },
+        "9.99/-49.71/off/edt_PayTypeMoney", "100");
+    add("a third decimal pasted in the cash", kBoth, false, "0", "59.7", "paste edt_Cash 12.345",
+        { beyondCents("12.345") }, "0/0/off/edt_Cash", "100");
 
     // The stored-value limits, on leaving the edit and again at confirm. The
     // member's dialog leaves the edit by itself once the amount covers the due.
+    // The card amount is above the stored value only, not above the due: the
+    // one limit the rows are about refuses it.
     add("card above the stored value", kMember, false, "50", "59.7",
-        "type edt_Cash 10;type edt_Card 60;click BtnOk",
-        { tooMuch("60", "50", "59.70"), tooMuch("60", "50", "59.70") }, "70/10.3/on/edt_Card",
+        "type edt_Cash 10;type edt_Card 55;click BtnOk",
+        { tooMuch("55", "50", "59.70"), tooMuch("55", "50", "59.70") }, "65/5.3/on/edt_Card",
         "100");
     add("card above the stored value", kRetail, false, "50", "59.7",
-        "type edt_Cash 60;type edt_Card 60;leave edt_Card;click BtnOk",
-        { tooMuch("60", "50", "59.7"), tooMuch("60", "50", "59.70") }, "120/60.3/on/edt_Card",
+        "type edt_Cash 60;type edt_Card 55;leave edt_Card;click BtnOk",
+        { tooMuch("55", "50", "59.7"), tooMuch("55", "50", "59.70") }, "115/55.3/on/edt_Card",
         "100");
     add("card above the amount due", kRetail, false, "100", "59.7",
         "type edt_Card 60;leave edt_Card", { tooMuch("60", "100", "59.7") }, "60/0.3/off/edt_Card",
@@ -299,9 +330,25 @@ void TestPaymentUi::payment_data()
         "59.7/0/on/BtnOk", "100");
 
     // A negative card amount (pasted: the key filter lets no sign through) would
-    // add to the card; it is refused and nothing is written.
+    // add to the card; it is refused at the card and nothing is written. The
+    // cash covers the due with room, so nothing else refuses it; the posting's
+    // own check (same words) could not send the operator to the card.
     add("negative card amount", kBoth, false, "100", "59.7",
-        "paste edt_Card -10;type edt_Cash 100;click BtnOk", { kShort }, "90/30.3/on/edt_Cash",
+        "paste edt_Card -10;type edt_Cash 110;click BtnOk", { kShort }, "100/40.3/on/edt_Card",
+        "100");
+
+    // A scanner's code (keys a few ms apart, then Enter) is no amount: it is
+    // refused and the dialog is as the scan found it, whichever control had
+    // the keys. A quick typist's amount is taken.
+    const QString scanned = PaymentAmounts::scannedMessage();
+    add("a quick typist's amount", kBoth, false, "100", "59.7",
+        "pace 60;type edt_Cash 1000.5;press Return", {}, "1000.5/940.8/on/BtnOk", "100");
+    add("a code scanned into the cash", kBoth, false, "100", "59.7", "scan P200", { scanned },
+        "0/0/off/edt_Cash", "100", "0");
+    add("a numeric code scanned after the cash", kBoth, false, "100", "59.7",
+        "type edt_Cash 100;scan 6901002", { scanned }, "100/40.3/on/edt_Cash", "100", "");
+    add("a code scanned once confirm has the focus", kBoth, false, "100", "59.7",
+        "type edt_Cash 100;enter edt_Cash;focus BtnOk;scan P200", { scanned }, "100/40.3/on/BtnOk",
         "100");
 
     // Posted: the dialog closes with its message.
@@ -343,8 +390,16 @@ void TestPaymentUi::payment_data()
     add("WeChat above what the card leaves, on leaving", kBoth, false, "100", "59.7",
         "type edt_Card 39.7;choose 微信;type edt_PayTypeMoney 30;leave edt_PayTypeMoney",
         { aboveLeft("微信", "30", "20") }, "69.7/10/on/edt_PayTypeMoney", "100");
+    // After the message the amount is selected, as the card's is: what is typed
+    // replaces it.
+    add("WeChat above what the card leaves, typed over", kBoth, false, "100", "59.7",
+        "type edt_Card 39.7;choose 微信;type edt_PayTypeMoney 30;leave edt_PayTypeMoney;"
+        "keys edt_PayTypeMoney 7.55",
+        { aboveLeft("微信", "30", "20") }, "47.25/-12.45/off/edt_PayTypeMoney", "100");
+    // The message names the amount as typed ("60.00"); the posting's own check
+    // of the same limit would say "60".
     add("bank card above the amount due, at confirm", kBoth, false, "100", "59.7",
-        "type edt_PayTypeMoney 60;click BtnOk", { aboveLeft("银行卡", "60", "59.7") },
+        "type edt_PayTypeMoney 60.00;click BtnOk", { aboveLeft("银行卡", "60.00", "59.7") },
         "60/0.3/on/edt_PayTypeMoney", "100");
     add("not enough with WeChat, Enter in the amount", kBoth, false, "100", "59.7",
         "type edt_Cash 10;choose 微信;type edt_PayTypeMoney 20;enter edt_PayTypeMoney", { kShort },

@@ -8,6 +8,7 @@
 #include "till/TillPrinterSettings.h"
 #include "till/ui/TTagPrintForm.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -86,6 +87,7 @@ class TstTagPrintUi : public QObject
 private Q_SLOTS:
     void showsTheTillsPrinterAndPreview();
     void printsChosenRowsWithTheirCopies();
+    void theRowWhoseCountIsSetIsPrinted();
     void nothingPrintsWhenATagCannotBeMade();
     void printerFailureIsSaid();
 };
@@ -118,7 +120,7 @@ void TstTagPrintUi::printsChosenRowsWithTheirCopies()
     QCOMPARE(d.printed.runs, QStringList { QStringLiteral("6901003×3") });
     QCOMPARE(d.printed.paper, QSizeF(50, 30));
     QCOMPARE(d.printed.printer, QStringLiteral("标签机"));
-    QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签3张。") });
+    QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签：牛仔裤 ×3") });
 
     // A product with no copies is left out of the whole run.
     d.printed.runs.clear();
@@ -126,7 +128,7 @@ void TstTagPrintUi::printsChosenRowsWithTheirCopies()
     d.click("BtnPrintAll");
     QCOMPARE(d.printed.runs,
              (QStringList { QStringLiteral("6901001×2"), QStringLiteral("6901008×1") }));
-    QCOMPARE(d.messages.last(), QStringLiteral("已打印标签3张。"));
+    QCOMPARE(d.messages.last(), QStringLiteral("已打印标签：纯棉T恤 ×2、羽绒服 ×1"));
 
     // Nothing to print: said, the printer not asked.
     d.messages.clear();
@@ -135,6 +137,60 @@ void TstTagPrintUi::printsChosenRowsWithTheirCopies()
     d.click("BtnPrintAll");
     QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("份数都是0，没有要打印的标签！") });
     QCOMPARE(d.printed.calls, 2);
+}
+
+// The operator sets a count where the mouse or the keyboard is; that row is
+// the one printed, whatever Tab or Enter does next, and the message names it.
+void TstTagPrintUi::theRowWhoseCountIsSetIsPrinted()
+{
+    TagDesk d(kThree);
+    QVERIFY(showActive(*d.form));
+    // Announced with their product.
+    QCOMPARE(d.copies(0)->accessibleName(), QStringLiteral("纯棉T恤的份数"));
+    QCOMPARE(d.copies(2)->accessibleName(), QStringLiteral("羽绒服的份数"));
+
+    // Clicked: its row is current (the second row was).
+    QTest::mouseClick(d.copies(0), Qt::LeftButton);
+    QCOMPARE(d.grid()->currentRow(), 0);
+    QCOMPARE(d.grid()->selectionModel()->selectedRows().size(), 1);
+    // Set with the keyboard, then Tab on: the row stays the one chosen.
+    press(QApplication::focusWidget(), QStringLiteral("Ctrl+A"));
+    typeKeys(QApplication::focusWidget(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    d.click("BtnPrintSelected");
+    QCOMPARE(d.printed.runs, QStringList { QStringLiteral("6901001×2") });
+    QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签：纯棉T恤 ×2") });
+
+    // Enter in the count takes it and goes to 打印选中; the next Enter prints.
+    d.messages.clear();
+    d.printed.runs.clear();
+    QTest::mouseClick(d.copies(2), Qt::LeftButton);
+    press(QApplication::focusWidget(), QStringLiteral("Ctrl+A"));
+    typeKeys(QApplication::focusWidget(), QStringLiteral("3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.printed.calls, 1);
+    QCOMPARE(d.copies(2)->value(), 3);
+    QCOMPARE(focusName(*d.form), QStringLiteral("BtnPrintSelected"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.printed.runs, QStringList { QStringLiteral("6901008×3") });
+    QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签：羽绒服 ×3") });
+
+    // The keyboard alone: a row chosen in the list, Tab to its copies, Tab on
+    // to printing.
+    d.messages.clear();
+    d.printed.runs.clear();
+    d.grid()->setFocus();
+    QTest::keyClick(d.grid(), Qt::Key_Up);
+    QCOMPARE(d.grid()->currentRow(), 1);
+    QTest::keyClick(d.grid(), Qt::Key_Tab);
+    QVERIFY(d.copies(1)->hasFocus());
+    press(QApplication::focusWidget(), QStringLiteral("Ctrl+A"));
+    typeKeys(QApplication::focusWidget(), QStringLiteral("4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusName(*d.form), QStringLiteral("BtnPrintSelected"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(d.printed.runs, QStringList { QStringLiteral("6901003×4") });
+    QCOMPARE(d.messages.shown(), QStringList { QStringLiteral("已打印标签：牛仔裤 ×4") });
 }
 
 void TstTagPrintUi::nothingPrintsWhenATagCannotBeMade()

@@ -10,6 +10,7 @@
 #include "data/DbError.h"
 #include "data/Dialect.h"
 #include "data/Query.h"
+#include "data/Refusal.h"
 #include "data/Schema.h"
 #include "data/UserError.h"
 #include "members/TopUp.h"
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void salePaidByTender();
     void refusedPaymentWritesNothing_data();
     void refusedPaymentWritesNothing();
+    void partsOfAPayment_data();
+    void partsOfAPayment();
     void topUpByTender();
     void returnsPayBackByTender();
     void twoTillsPostingAtOnce();
@@ -343,6 +346,66 @@ void TestTenders::refusedPaymentWritesNothing()
         QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_Sale")), 0LL);
         QCOMPARE(s.number(QStringLiteral("select count(*) as n from S_PayDetail")), 0LL);
         QCOMPARE(posted.balances(member).storedValue, money("300"));
+    }
+}
+
+// The writer of the tender rows keeps its own limits whatever a caller checked
+// first: no negative part, the card never above the amount, the other tender
+// never above what the card leaves; the rest is cash.
+void TestTenders::partsOfAPayment_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("fromCard");
+    QTest::addColumn<QString>("wechat");
+    QTest::addColumn<QStringList>("parts"); // empty: refused with the message
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("card, WeChat and cash") << "357"
+                                           << "100"
+                                           << "200" << split("现金 57,储值卡 100,微信 200") << "";
+    QTest::newRow("WeChat takes exactly what the card leaves")
+            << "357"
+            << "100"
+            << "257" << split("储值卡 100,微信 257") << "";
+    QTest::newRow("WeChat a cent above what the card leaves")
+            << "357"
+            << "100"
+            << "257.01" << QStringList()
+            << "收付款方式中所输入的微信金额[257.01]不能大于尚需支付的金额[257]!";
+    QTest::newRow("card above the amount")
+            << "357"
+            << "357.01"
+            << "0" << QStringList() << "储值卡金额不能大于应收金额！";
+    QTest::newRow("negative card")
+            << "357"
+            << "-10"
+            << "0" << QStringList() << "收款方式中实收金额必须大于等于应收金额!";
+    QTest::newRow("negative WeChat")
+            << "357"
+            << "0"
+            << "-10" << QStringList() << "收款方式中实收金额必须大于等于应收金额!";
+}
+
+void TestTenders::partsOfAPayment()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, fromCard);
+    QFETCH(QString, wechat);
+    QFETCH(QStringList, parts);
+    QFETCH(QString, message);
+
+    ShopFixture s;
+    const TenderAmount other = PostedSales(s).tender(QStringLiteral("微信"), qPrintable(wechat));
+    const Tenders tenders(s.db());
+    if (parts.isEmpty()) {
+        try {
+            tenders.ofPayment(money(amount), money(fromCard), other);
+            QFAIL("accepted");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.message(), message);
+        }
+    } else {
+        QCOMPARE(asRows(tenders.ofPayment(money(amount), money(fromCard), other)), parts);
     }
 }
 

@@ -37,9 +37,8 @@ TFPro2::TFPro2(AppContext &ctx, QWidget *parent)
     ui->ComboBox6->setCurrentIndex(1);
     ui->DBGrid1->setModel(m_products);
     ui->DBGrid1->verticalHeader()->hide();
-    DecimalKeyFilter::attach(ui->Edit5);
-    DecimalKeyFilter::attach(ui->Edit6);
-    DecimalKeyFilter::attach(ui->Edit7);
+    for (QLineEdit *price : { ui->Edit5, ui->Edit6, ui->Edit7 })
+        DecimalKeyFilter::attachMoney(price, m_ctx.messages);
 
     connect(ui->BtnFind, &QPushButton::clicked, this, &TFPro2::BtnFindClick);
     connect(ui->BtnAll, &QPushButton::clicked, this, &TFPro2::BtnAllClick);

@@ -32,7 +32,7 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
     applyKeyboardRules(this, false);
     // The first opening shows the basic settings; later ones the page last shown.
     ui->PageControl1->setCurrentWidget(ui->TabSheet6);
-    DecimalKeyFilter::attach(ui->edtTopUpLimit);
+    DecimalKeyFilter::attachMoney(ui->edtTopUpLimit, m_ctx.messages);
 
     const std::tuple<ShopList, QTableView *, ListNavigator *> grids[] = {
         { ShopList::Assistants, ui->DBGrid2, ui->DBNavigator2 },

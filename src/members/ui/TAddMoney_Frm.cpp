@@ -42,7 +42,7 @@ TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
 
     // The window sees each amount key first (Enter confirms), then the decimal
     // filter decides whether it reaches the edit; filters installed later run first.
-    DecimalKeyFilter::attach(ui->edt_AddMoney);
+    DecimalKeyFilter::attachMoney(ui->edt_AddMoney, ctx.messages);
     ui->edt_AddMoney->installEventFilter(this);
     ui->edt_CardNo->installEventFilter(this);
     ui->cb_PayType->installEventFilter(this);
@@ -266,7 +266,7 @@ void TAddMoney_Frm::BtnOkClick()
         m_attempt = Attempt { m_memberId, amountText, PostingMark() };
     Money balance, amount;
     const bool added = guarded(m_ctx.messages, [&] {
-        amount = Money::parseOrRefuse(amountText);
+        amount = Money::parseTypedOrRefuse(amountText);
         if (amount >= ProgramSettings(m_ctx.db).topUpConfirmLimit()) {
             confirmed = m_ctx.messages.ask(TopUp::confirmQuestion(
                     ui->edt_Card->text(), amount, m_topUp.storedValue(m_memberId) + amount));

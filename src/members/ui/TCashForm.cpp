@@ -7,6 +7,7 @@
 #include "data/PagedQueryModel.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
+#include "till/CashDrawer.h"
 #include "ui_TCashForm.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FieldFocus.h"
@@ -213,10 +214,12 @@ void TCashForm::Edit5Enter()
 void TCashForm::BtnOkClick()
 {
     RedemptionResult result;
+    Money cash;
     const bool redeemed = guardedAt<RedemptionField>(
             m_ctx.messages,
             [&] {
                 RedemptionRequest request = checkRedemption(entry());
+                cash = request.cash;
                 request.memberId = m_memberId;
                 request.card = ui->UserCard->text();
                 request.name = ui->UserName->text();
@@ -234,6 +237,9 @@ void TCashForm::BtnOkClick()
         return;
     // Done: this redemption is not tried again.
     m_attempt.reset();
+    // The cash the member added goes into the drawer, as every posting's cash does.
+    if (m_drawer)
+        m_drawer->afterPosting(cash);
     // The balance the database now holds, which another till may have moved.
     ui->UserNum->setText(result.pointsAfter.toGeneralText());
     const bool pointsLeft = result.pointsAfter > Money();

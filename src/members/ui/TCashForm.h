@@ -15,6 +15,7 @@ class TCashForm;
 namespace vxr {
 
 struct AppContext;
+class CashDrawer;
 class PagedQueryModel;
 
 // Points redemption: a member with more points than the shop's threshold
@@ -25,6 +26,9 @@ class TCashForm final : public QDialog
 public:
     explicit TCashForm(AppContext &ctx, QWidget *parent = nullptr);
     ~TCashForm() override;
+
+    // Opened once after a redemption that took cash; none: no drawer.
+    void setCashDrawer(CashDrawer *drawer) { m_drawer = drawer; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +52,7 @@ private:
     AppContext &m_ctx;
     Redemption m_redemption;
     PagedQueryModel *m_history;
+    CashDrawer *m_drawer = nullptr;
     // The admitted member, until the next one is admitted.
     qint64 m_memberId = 0;
     // The redemption being tried, kept while the same one is tried again, so

@@ -16,16 +16,43 @@
 #include "widgets/RequiredControl.h"
 #include "widgets/WindowFrames.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace vxr {
 
 namespace {
 
 const QString kZero = QStringLiteral("0");
+
+// Hands the key presses of some buttons to a handler before any other filter
+// of the program sees them; the handler's true swallows the key.
+class ButtonKeys final : public QObject
+{
+public:
+    ButtonKeys(QObject *parent, QList<const QObject *> buttons,
+               std::function<bool(QKeyEvent *)> handler)
+        : QObject(parent), m_buttons(std::move(buttons)), m_handler(std::move(handler))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && m_buttons.contains(watched)
+                && m_handler(static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    QList<const QObject *> m_buttons;
+    std::function<bool(QKeyEvent *)> m_handler;
+};
 
 void colour(QWidget *edit, const QColor &text, const QColor &base)
 {
@@ -52,7 +79,8 @@ PaymentBehaviour::PaymentBehaviour(QDialog &dialog, AppContext &ctx, PaymentPoli
       m_reference(requiredControl<QLineEdit>(dialog, "edt_PayRef")),
       m_received(requiredControl<QLineEdit>(dialog, "edt_RealMoney")),
       m_change(requiredControl<QLineEdit>(dialog, "edt_PayZero")),
-      m_confirm(requiredControl<QPushButton>(dialog, "BtnOk"))
+      m_confirm(requiredControl<QPushButton>(dialog, "BtnOk")),
+      m_burst(ctx.clock)
 {
     // Two rows taller than cash and card alone: the other tender and its reference.
     fixWindowSize(&dialog, QSize(402, 390));
@@ -64,14 +92,17 @@ PaymentBehaviour::PaymentBehaviour(QDialog &dialog, AppContext &ctx, PaymentPoli
     applyKeyboardRules(&dialog, true);
     // Enter is handled first, then the decimal filter decides whether a key
     // reaches the amount edit; filters installed later run first.
-    DecimalKeyFilter::attach(m_cash);
-    DecimalKeyFilter::attach(m_card);
-    DecimalKeyFilter::attach(m_other);
+    for (QLineEdit *amount : { m_cash, m_card, m_other })
+        DecimalKeyFilter::attachMoney(amount, ctx.messages);
     for (QWidget *edit : { static_cast<QWidget *>(m_due), static_cast<QWidget *>(m_cash),
                            static_cast<QWidget *>(m_card), static_cast<QWidget *>(m_tender),
                            static_cast<QWidget *>(m_other), static_cast<QWidget *>(m_reference),
                            static_cast<QWidget *>(m_received), static_cast<QWidget *>(m_change) })
         edit->installEventFilter(this);
+    // Enter on a focused button is pressed by the keyboard rules, which watch
+    // the whole program: the buttons' keys are looked at before them.
+    new ButtonKeys(this, { m_confirm, requiredControl<QPushButton>(dialog, "btnCancel") },
+                   [this](QKeyEvent *key) { return burstKey(key); });
     dialog.installEventFilter(this);
 
     connect(m_cash, &QLineEdit::textChanged, this, &PaymentBehaviour::edt_CashChange);
@@ -91,6 +122,10 @@ bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Once: a rule that lets the edit handle a key first sends it past here again.
+        if (!m_keyInHand && burstKey(key))
+            return true;
+        const QScopedValueRollback inHand(m_keyInHand, true);
         if (watched == m_due)
             return edt_PayMoneyKeyPress(key);
         if (watched == m_cash)
@@ -105,13 +140,13 @@ bool PaymentBehaviour::eventFilter(QObject *watched, QEvent *event)
             return edt_RealMoneyKeyPress(key);
         if (watched == m_change)
             return edt_PayZeroKeyPress(key);
-    } else if (event->type() == QEvent::FocusOut && operatorMovedFocus(event)) {
+    } else if (event->type() == QEvent::FocusOut && operatorMovedFocus(event) && !m_undoing) {
         // The amount is selected again once the edit has let the focus go.
         if (watched == m_card)
             return afterWidgetHandles(watched, event, [this] { edt_CardExit(); });
         if (watched == m_other)
-            edt_PayTypeMoneyExit();
-        else if (watched == m_received)
+            return afterWidgetHandles(watched, event, [this] { edt_PayTypeMoneyExit(); });
+        if (watched == m_received)
             edt_RealMoneyExit();
     }
     return false;
@@ -473,6 +508,65 @@ void PaymentBehaviour::printReceipt(const Tendered &tendered, int cashierId)
     } catch (...) {
         m_ctx.messages.info(texts::PrintError);
     }
+}
+
+bool PaymentBehaviour::burstKey(const QKeyEvent *key)
+{
+    // Every key of the dialog, whichever control has it: a burst may move the
+    // focus on its way (an amount that covers goes to confirm).
+    if (m_burst.endsBurst(key)) {
+        undoBurst();
+        return true;
+    }
+    if (m_burst.beganRun())
+        m_beforeBurst = current();
+    return false;
+}
+
+QList<QLineEdit *> PaymentBehaviour::keptEdits() const
+{
+    return { m_cash, m_card, m_other, m_reference, m_received, m_change };
+}
+
+PaymentBehaviour::Before PaymentBehaviour::current() const
+{
+    Before before;
+    for (const QLineEdit *edit : keptEdits())
+        before.texts << edit->text();
+    before.tender = m_tender->currentIndex();
+    before.confirm = m_confirm->isEnabled();
+    before.focus = m_dialog.focusWidget();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(before.focus)) {
+        before.selectionStart = edit->selectionStart();
+        before.selectionLength = int(edit->selectedText().size());
+        before.cursor = edit->cursorPosition();
+    }
+    return before;
+}
+
+void PaymentBehaviour::undoBurst()
+{
+    const Before &before = m_beforeBurst;
+    m_undoing = true;
+    const QList<QLineEdit *> edits = keptEdits();
+    for (qsizetype i = 0; i < edits.size() && i < before.texts.size(); ++i) {
+        const QSignalBlocker quiet(edits[i]);
+        edits[i]->setText(before.texts[i]);
+    }
+    {
+        const QSignalBlocker quiet(m_tender);
+        m_tender->setCurrentIndex(before.tender);
+    }
+    m_confirm->setEnabled(before.confirm);
+    if (before.focus)
+        before.focus->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(before.focus)) {
+        edit->setCursorPosition(before.cursor);
+        if (before.selectionStart >= 0)
+            edit->setSelection(before.selectionStart, before.selectionLength);
+    }
+    m_undoing = false;
+    m_ctx.messages.info(PaymentAmounts::scannedMessage());
 }
 
 void PaymentBehaviour::btnCancelClick()

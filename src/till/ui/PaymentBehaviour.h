@@ -3,10 +3,13 @@
 #include "data/Money.h"
 #include "till/ReceiptRequest.h"
 #include "till/Tenders.h"
+#include "widgets/ScannerBurst.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -104,8 +107,9 @@ protected:
 // card, part of the payment may be taken by one of the shop's other tenders
 // (cb_PayType, its amount edt_PayTypeMoney and an optional reference
 // edt_PayRef); it never takes more than is left to pay, so change comes from
-// cash only. The dialog gives the window its frame and supplies its policy and
-// its skin.
+// cash only. A scanner's burst (a code typed in a few milliseconds and its
+// Enter) is never taken as an amount: it is refused and undone. The dialog
+// gives the window its frame and supplies its policy and its skin.
 class PaymentBehaviour final : public QObject
 {
     Q_OBJECT
@@ -162,6 +166,22 @@ private:
     void confirmReady();
     void printReceipt(const Tendered &tendered, int cashierId);
 
+    // What a scanner's burst is undone to: the dialog as the burst found it.
+    struct Before
+    {
+        QStringList texts; // cash, card, other, reference, received, change
+        int tender = -1;
+        bool confirm = false;
+        QWidget *focus = nullptr;
+        int selectionStart = -1, selectionLength = 0, cursor = 0;
+    };
+    // Every key press of the dialog, once: true for the Enter of a burst,
+    // which is refused and undone.
+    bool burstKey(const QKeyEvent *key);
+    QList<QLineEdit *> keptEdits() const;
+    Before current() const;
+    void undoBurst();
+
     QDialog &m_dialog;
     AppContext &m_ctx;
     PaymentPolicy m_policy;
@@ -180,6 +200,13 @@ private:
     CashDrawer *m_drawer = nullptr;
     QList<Tender> m_offered;
     qint64 m_saleId = 0;
+    ScannerBurst m_burst;
+    Before m_beforeBurst;
+    // Leave rules wait while a burst is undone: the dialog goes back to a
+    // state it was in, not to a new one.
+    bool m_undoing = false;
+    // A key is being handled: the same key passing again is not a new one.
+    bool m_keyInHand = false;
 };
 
 } // namespace vxr

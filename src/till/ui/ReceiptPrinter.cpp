@@ -70,6 +70,27 @@ void ReceiptPrinter::printToPdf(const ReceiptLayout &layout, const QString &path
     render(printer, layout);
 }
 
+QString ReceiptPrinter::readable(const QString &text, const QFont &font)
+{
+    // The font's fallbacks count: the narrow font draws Chinese from the CJK font.
+    const QFontMetricsF metrics(font);
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair =
+                text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t ucs4 =
+                pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const qsizetype units = pair ? 2 : 1;
+        if (QChar::isSpace(ucs4) || metrics.inFontUcs4(ucs4))
+            shown += text.mid(i, units);
+        else
+            shown += QLatin1Char('?');
+        i += units;
+    }
+    return shown;
+}
+
 void ReceiptPrinter::render(QPrinter &printer, const ReceiptLayout &layout) const
 {
     const double dotsPerMm = ReceiptLayout::DotsPerMm;
@@ -94,14 +115,14 @@ void ReceiptPrinter::render(QPrinter &printer, const ReceiptLayout &layout) cons
                          printer.pageRect(QPrinter::DevicePixel).width() * LayoutDpi / dpiX);
 
     for (const ReceiptLine &line : layout.lines()) {
-        const QString text = printable(line.text);
-        if (text.isEmpty())
+        if (printable(line.text).isEmpty())
             continue;
         QFont font(line.fontFamily);
         // Point sizes are resolved at the device's resolution and then scaled
         // again by the painter: divide the scale back out.
         font.setPointSizeF(line.pointSize * LayoutDpi / dpiY);
         font.setBold(line.bold);
+        const QString text = readable(printable(line.text), font);
         painter.setFont(font);
         // y is the top of the line, as on the till's printer: the baseline sits
         // one ascent of the named font below it, so mixed scripts share it.

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QFont;
 class QPrinter;
 
 namespace vxr {
@@ -24,6 +25,10 @@ public:
 
     void print(const ReceiptLayout &layout) const;
     void printToPdf(const ReceiptLayout &layout, const QString &path) const;
+
+    // The text as it prints in that font: a character no font on this machine
+    // can draw (it would print as an empty box) becomes a question mark.
+    static QString readable(const QString &text, const QFont &font);
 
 private:
     void render(QPrinter &printer, const ReceiptLayout &layout) const;

@@ -6,10 +6,12 @@
 #include "data/ShopSettings.h"
 #include "ui_TTagPrintForm.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
 #include "widgets/WindowFrames.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QSpinBox>
 
@@ -62,16 +64,22 @@ TTagPrintForm::TTagPrintForm(AppContext &ctx, const QList<TagProduct> &products,
         grid->setItem(row, Price, new QTableWidgetItem(p.price.toFixed2()));
         auto *copies = new QSpinBox(grid);
         copies->setObjectName(QStringLiteral("copies%1").arg(row));
-        copies->setAccessibleName(QStringLiteral("份数"));
+        // A screen reader says whose copies these are, not only "份数".
+        copies->setAccessibleName(QStringLiteral("%1的份数").arg(p.name));
         copies->setRange(0, 999);
         copies->setValue(std::max(0, p.copies));
         grid->setCellWidget(row, Copies, copies);
+        copies->installEventFilter(this);
+        for (QObject *inside : copies->findChildren<QObject *>())
+            inside->installEventFilter(this);
+        connect(copies, &QSpinBox::valueChanged, this, [this, row] { chooseRow(row); });
     }
     grid->setColumnWidth(Code, 90);
     grid->setColumnWidth(Name, 150);
     grid->setColumnWidth(Price, 64);
     grid->setColumnWidth(Copies, 56);
 
+    grid->installEventFilter(this);
     connect(grid, &QTableWidget::currentCellChanged, this, &TTagPrintForm::DBGrid1CurrentChanged);
     connect(ui->BtnPrintSelected, &QPushButton::clicked, this,
             &TTagPrintForm::BtnPrintSelectedClick);
@@ -86,6 +94,64 @@ TTagPrintForm::TTagPrintForm(AppContext &ctx, const QList<TagProduct> &products,
 }
 
 TTagPrintForm::~TTagPrintForm() = default;
+
+int TTagPrintForm::rowOfCopies(const QObject *object) const
+{
+    for (int row = 0; row < m_products.size(); ++row) {
+        const QWidget *copies = ui->DBGrid1->cellWidget(row, Copies);
+        if (copies
+            && (object == copies || copies->isAncestorOf(qobject_cast<const QWidget *>(object))))
+            return row;
+    }
+    return -1;
+}
+
+void TTagPrintForm::chooseRow(int row)
+{
+    QTableWidget *grid = ui->DBGrid1;
+    if (grid->currentRow() != row)
+        grid->setCurrentCell(row, Code);
+    grid->selectRow(row);
+}
+
+bool TTagPrintForm::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool key = event->type() == QEvent::KeyPress;
+    const int tab = key ? static_cast<QKeyEvent *>(event)->key() : 0;
+    if (watched == ui->DBGrid1) {
+        // From the list, Tab goes to the copies of the row chosen there.
+        if (tab == Qt::Key_Tab && ui->DBGrid1->currentRow() >= 0) {
+            ui->DBGrid1->cellWidget(ui->DBGrid1->currentRow(), Copies)->setFocus();
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    const int row = rowOfCopies(watched);
+    if (row < 0)
+        return QDialog::eventFilter(watched, event);
+    // Tab never goes on to another row's copies, which would make that row
+    // the chosen one: on to printing, or back to the list.
+    if (tab == Qt::Key_Tab || tab == Qt::Key_Backtab) {
+        if (auto *copies = qobject_cast<QSpinBox *>(ui->DBGrid1->cellWidget(row, Copies)))
+            copies->interpretText();
+        if (tab == Qt::Key_Tab)
+            ui->BtnPrintSelected->setFocus(Qt::TabFocusReason);
+        else
+            ui->DBGrid1->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        chooseRow(row);
+    } else if (event->type() == QEvent::KeyPress && isEnterKey(static_cast<QKeyEvent *>(event))) {
+        // Enter takes the count typed; the next Enter prints.
+        if (auto *copies = qobject_cast<QSpinBox *>(ui->DBGrid1->cellWidget(row, Copies)))
+            copies->interpretText();
+        chooseRow(row);
+        ui->BtnPrintSelected->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 TagProduct TTagPrintForm::productAt(int row) const
 {
@@ -135,10 +201,13 @@ void TTagPrintForm::BtnPrintAllClick()
 void TTagPrintForm::printRows(const QList<int> &rows)
 {
     QList<TagProduct> chosen;
+    QStringList printed;
     int count = 0;
     for (int row : rows) {
         chosen << productAt(row);
         count += chosen.last().copies;
+        if (chosen.last().copies > 0)
+            printed << QStringLiteral("%1 ×%2").arg(chosen.last().name).arg(chosen.last().copies);
     }
     if (count == 0) {
         m_ctx.messages.info(QStringLiteral("份数都是0，没有要打印的标签！"));
@@ -156,7 +225,7 @@ void TTagPrintForm::printRows(const QList<int> &rows)
         m_ctx.messages.infoWithDetail(PrintError, QString::fromStdString(e.what()));
         return;
     }
-    m_ctx.messages.info(QStringLiteral("已打印标签%1张。").arg(count));
+    m_ctx.messages.info(QStringLiteral("已打印标签：") + printed.join(QStringLiteral("、")));
 }
 
 } // namespace vxr

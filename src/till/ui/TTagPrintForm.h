@@ -35,6 +35,12 @@ public:
 
     static inline const QString PrintError = QStringLiteral("打印标签错误，请查看标签打印机设置！");
 
+protected:
+    // A copies box clicked or its count set makes its row the current and
+    // chosen one; Enter or Tab there takes the count and goes to 打印选中,
+    // Shift+Tab back to the list, from which Tab goes to the current row's copies.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void DBGrid1CurrentChanged();
     void BtnPrintSelectedClick();
@@ -42,6 +48,9 @@ private:
 
     void printRows(const QList<int> &rows);
     TagProduct productAt(int row) const;
+    // The row of a copies box (or of the edit inside it); -1 for anything else.
+    int rowOfCopies(const QObject *object) const;
+    void chooseRow(int row);
 
     std::unique_ptr<Ui::TTagPrintForm> ui;
     AppContext &m_ctx;
