@@ -159,6 +159,7 @@ private Q_SLOTS:
     void memberBillPaidAndNextBillReady();
     void walkInBillPaidWithReceipt();
     void cancelledPaymentKeepsTheBill();
+    void scanAtThePayButtonIsANewBarcode();
     void productSearchHandsCodeToTheBill();
     void productSearchHandsCodeToTheScanningSale();
     void productSearchPrintsTagsOfTheListedBarcodes();
@@ -689,6 +690,26 @@ void TestRetailUi::cancelledPaymentKeepsTheBill()
     // Without a member loaded "收款结账" does nothing.
     till.loadMember(QStringLiteral("9999"));
     QVERIFY(!till.payWith([](QDialog &) {}));
+}
+
+// A barcode scanned while the focus rests on 收款结账 (after a cancelled payment,
+// a click or Tab) is a new barcode looked up by its Enter, never the payment.
+void TestRetailUi::scanAtThePayButtonIsANewBarcode()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8002"));
+    till.add(QStringLiteral("69200112"), QString(), QStringLiteral("1"));
+    till.edit("edt_ProdTiao")->setText(QStringLiteral("6920"));
+    till.button("btnPayMoney")->setFocus();
+
+    const bool paying = withModal([&] { scanAtFocus(till.bill, QStringLiteral("69200212")); },
+                                  [](QWidget &) {});
+    QVERIFY(!paying);
+    QCOMPARE(till.edit("edt_ProdTiao")->text(), QStringLiteral("69200212"));
+    QCOMPARE(till.edit("edt_ProdName")->text(), QStringLiteral("直筒牛仔裤"));
+    QCOMPARE(till.sales(), 0);
+    QCOMPARE(till.totals(), QStringLiteral("89/1"));
 }
 
 void TestRetailUi::productSearchHandsCodeToTheBill()

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void addItemChecks_data();
     void addItemChecks();
     void typedPointsGiveWayToANewSalePrice();
+    void typingAtThePayButtonStartsTheNextItem();
     void closingTheWorkWindowsWhileHiddenGivesUpTheOrder();
     void saleThroughThePaymentDialog_data();
     void saleThroughThePaymentDialog();
@@ -239,6 +240,27 @@ void TestManualSale::typedPointsGiveWayToANewSalePrice()
     type(till.edit("EditProPrice"), QStringLiteral("199"));
     QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("199"));
     QCOMPARE(till.edit("EditProJIfen")->text(), QStringLiteral("9"));
+}
+
+// After an item the focus rests on 收款结帐; what is typed there starts the next
+// item's name and its Enter adds (here refused for the missing price), never pays.
+void TestManualSale::typingAtThePayButtonStartsTheNextItem()
+{
+    ManualTill till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.addItem(QStringLiteral("手织毛衣"), QStringLiteral("199"), QStringLiteral("1"));
+    QCOMPARE(focusName(till.form), QStringLiteral("BitBtn5"));
+    till.edit("EditProName")->setText(QStringLiteral("left over"));
+
+    const bool paying =
+            withModal([&] { scanAtFocus(till.form, QStringLiteral("scarf")); }, [](QWidget &) {});
+    QVERIFY(!paying);
+    QCOMPARE(till.edit("EditProName")->text(), QStringLiteral("scarf"));
+    QCOMPARE(till.messages.last(), QStringLiteral("价格不能为空！"));
+    QCOMPARE(focusName(till.form), QStringLiteral("EditProPrice"));
+    QCOMPARE(till.openLines(), 1);
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
 }
 
 void TestManualSale::closingTheWorkWindowsWhileHiddenGivesUpTheOrder()

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void joinBuyChecks_data();
     void joinBuyChecks();
     void threeItemsAt19_9();
+    void scanAtThePayButtonIsANewCode();
     void deleteLastLineWithoutClicking();
     void closeDeletesTheOpenLines();
     void cancelledPaymentKeepsTheOrder();
@@ -460,6 +461,36 @@ void TestSalesUi::threeItemsAt19_9()
     QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("59.7"));
     QCOMPARE(grid->columnWidth(2), 200);
     QCOMPARE(grid->columnWidth(11), 75);
+}
+
+// After an item the focus rests on 收款结帐. The next code scanned there is a new
+// code, looked up by its Enter; it never opens the payment nor becomes the cash.
+// Enter alone still opens the payment.
+void TestSalesUi::scanAtThePayButtonIsANewCode()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("1"));
+    QCOMPARE(focusName(till.form), QStringLiteral("BtnPayMoney"));
+
+    const bool paying =
+            withModal([&] { scanAtFocus(till.form, QStringLiteral("6901001")); }, [](QWidget &) {});
+    QVERIFY(!paying);
+    QCOMPARE(till.edit("EditProName")->text(), QStringLiteral("纯棉T恤"));
+    QCOMPARE(till.edit("Edit1")->text(), QString());
+    QCOMPARE(focusName(till.form), QStringLiteral("BtnJoinBuy"));
+    till.button("BtnJoinBuy")->click();
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("118.90"));
+
+    QString due;
+    const bool opened =
+            withModal([&] { pressEnter(till.button("BtnPayMoney")); },
+                      [&](QWidget &pay) { due = child<QLineEdit>(pay, "edt_PayMoney")->text(); });
+    QVERIFY(opened);
+    QCOMPARE(due, QStringLiteral("118.90"));
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(till.openLines(), 2);
 }
 
 void TestSalesUi::deleteLastLineWithoutClicking()

@@ -85,6 +85,9 @@ TFrmRetailInputBill::TFrmRetailInputBill(AppContext &ctx, QWidget *parent)
     DecimalKeyFilter::attach(ui->edt_DisCountPrice);
     ui->edt_CardNo->installEventFilter(this);
     ui->edt_ProdTiao->installEventFilter(this);
+    // A barcode scanned while the focus rests on the pay button goes to the
+    // barcode field, so its Enter looks it up rather than paying.
+    typingStartsOverIn(ui->btnPayMoney, ui->edt_ProdTiao);
 
     connect(ui->RB_CardNo, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

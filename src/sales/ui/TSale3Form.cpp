@@ -44,6 +44,9 @@ TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
     DecimalKeyFilter::attach(ui->EditProPrice);
     DecimalKeyFilter::attach(ui->Edit2, ui->EditProPrice);
     DecimalKeyFilter::attach(ui->edtMark, ui->EditProPrice);
+    // The focus rests on the pay button after each item; the next code scanned
+    // goes to the code field, so its Enter looks it up rather than paying.
+    typingStartsOverIn(ui->BtnPayMoney, ui->Edit1);
 
     connect(ui->BtnOk, &QPushButton::clicked, this, &TSale3Form::BtnOkClick);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &TSale3Form::BtnCancelClick);

@@ -35,6 +35,9 @@ TSaleForm::TSaleForm(AppContext &ctx, QWidget *parent)
     ui->UserCard->installEventFilter(this);
     ui->EditProName->installEventFilter(this);
     DecimalKeyFilter::attach(ui->EditProPrice);
+    // The focus rests on the pay button after each item; what is typed next
+    // starts the next item's name, so its Enter adds rather than pays.
+    typingStartsOverIn(ui->BitBtn5, ui->EditProName);
     ui->BitBtn1->setDefault(true);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TSaleForm::BitBtn1Click);
