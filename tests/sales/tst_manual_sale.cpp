@@ -1,13 +1,11 @@
 // The consumption window of shops without a catalogue: what differs from the
 // code-scanning window, and one sale through the shared payment dialog.
 
-#include "ShopFixture.h"
-#include "WidgetDriver.h"
+#include "ConsumptionTill.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TMain.h"
 #include "data/Query.h"
 #include "data/Texts.h"
-#include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSaleForm.h"
 #include "till/ReceiptLayout.h"
 
@@ -24,57 +22,6 @@ using namespace vxr::test;
 namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
-
-// One till of a shop in manual-entry mode on a fresh demo shop.
-struct ManualTill : ShopFixture
-{
-    TSaleForm form { ctx };
-    TPayType_Frm pay { ctx };
-
-    ManualTill()
-    {
-        settings.SaoMaYes = QStringLiteral("0");
-        settings.JifenSeting = 10;
-        form.setPaymentDialog(&pay);
-    }
-
-    bool open()
-    {
-        form.show();
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-
-    QLineEdit *edit(const char *name) { return child<QLineEdit>(form, name); }
-    QLabel *label(const char *name) { return child<QLabel>(form, name); }
-    QComboBox *combo(const char *name) { return child<QComboBox>(form, name); }
-    QPushButton *button(const char *name) { return child<QPushButton>(form, name); }
-    QStringList items(const char *name)
-    {
-        QStringList list;
-        for (int i = 0; i < combo(name)->count(); ++i)
-            list << combo(name)->itemText(i);
-        return list;
-    }
-
-    void loadMember(const QString &card)
-    {
-        type(edit("UserCard"), card);
-        pressEnter(edit("UserCard"));
-    }
-    // Types an item; Enter in the memo adds it (the add button is the default
-    // button away from the card edit).
-    void addItem(const QString &name, const QString &price, const QString &quantity)
-    {
-        edit("EditProName")->setFocus();
-        edit("EditProName")->setText(name);
-        type(edit("EditProPrice"), price);
-        edit("EditProShuliang")->setText(quantity);
-        type(edit("EditOrderOther"), QString());
-        pressEnter(edit("EditOrderOther"));
-    }
-    qint64 openLines() { return number(QStringLiteral("select count(*) as n from S_Order")); }
-};
 
 } // namespace
 
@@ -94,7 +41,7 @@ private Q_SLOTS:
 
 void TestManualSale::listsOfferWhatIsOnShow()
 {
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     till.t.exec(QStringLiteral("UPDATE SL_Brand SET BrandShow = 0 WHERE BrandName = '雅衣'"));
     till.t.exec(QStringLiteral("UPDATE SL_ProSort SET ProSortShow = 0 WHERE ProSortName = '裙装'"));
     till.t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
@@ -192,7 +139,7 @@ void TestManualSale::addItemChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     till.settings.JinEModiYesOrNo = 1;
     till.settings.JifenModiYesOrNo = 1;
     QVERIFY(till.open());
@@ -216,7 +163,7 @@ void TestManualSale::addItemChecks()
 
 void TestManualSale::typedPointsGiveWayToANewSalePrice()
 {
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     till.settings.JifenModiYesOrNo = 1;
     till.settings.JinEModiYesOrNo = 1;
     till.settings.JifenSeting = 5;
@@ -246,7 +193,7 @@ void TestManualSale::typedPointsGiveWayToANewSalePrice()
 // item's name and its Enter adds (here refused for the missing price), never pays.
 void TestManualSale::typingAtThePayButtonStartsTheNextItem()
 {
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.addItem(QStringLiteral("手织毛衣"), QStringLiteral("199"), QStringLiteral("1"));
@@ -307,7 +254,7 @@ void TestManualSale::saleThroughThePaymentDialog_data()
 void TestManualSale::saleThroughThePaymentDialog()
 {
     QFETCH(QString, typed);
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     QVERIFY(till.open());
     till.loadMember(typed);
     QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));

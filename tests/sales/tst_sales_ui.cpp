@@ -1,7 +1,6 @@
 // The consumption window and the payment dialog, driven offscreen on the demo shop.
 
-#include "ShopFixture.h"
-#include "WidgetDriver.h"
+#include "ConsumptionTill.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
@@ -10,8 +9,6 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
-#include "sales/ui/TPayType_Frm.h"
-#include "sales/ui/TSale3Form.h"
 #include "till/ui/ReceiptPrinter.h"
 #include "widgets/FigureLabel.h"
 
@@ -35,60 +32,11 @@ namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
 
-// One till on a fresh demo shop: the consumption window wired to its payment dialog.
-struct Till : ShopFixture
-{
-    TSale3Form form { ctx };
-    TPayType_Frm pay { ctx };
-
-    Till()
-    {
-        settings.JifenSeting = 10;
-        form.setPaymentDialog(&pay);
-    }
-
-    bool open()
-    {
-        form.show();
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-
-    QLineEdit *edit(const char *name) { return child<QLineEdit>(form, name); }
-    QLabel *label(const char *name) { return child<QLabel>(form, name); }
-    QPushButton *button(const char *name) { return child<QPushButton>(form, name); }
-    QComboBox *combo(const char *name) { return child<QComboBox>(form, name); }
-
-    void loadMember(const QString &card)
-    {
-        type(edit("UserCard"), card);
-        QTest::keyClick(edit("UserCard"), Qt::Key_Return);
-    }
-    void scan(const QString &code)
-    {
-        type(edit("Edit1"), code);
-        QTest::keyClick(edit("Edit1"), Qt::Key_Return);
-    }
-    void add(const QString &code, const QString &quantity)
-    {
-        scan(code);
-        edit("EditProShuliang")->setText(quantity);
-        button("BtnJoinBuy")->click();
-    }
-
-    qint64 openLines() { return number(QStringLiteral("select count(*) as n from S_Order")); }
-    Money storedValue(const char *card)
-    {
-        Query q(t.db(), QStringLiteral("select User_ChuZhi from User_Info where User_Card = :c"));
-        q.bind(QStringLiteral(":c"), QString::fromLatin1(card)).exec();
-        q.next();
-        return q.money(QStringLiteral("User_ChuZhi"));
-    }
-};
-
 // The payment dialog on its own, over member 8003's open order of 3 × 19.9.
-struct PayDesk : Till
+struct PayDesk : ConsumptionTill
 {
+    PayDesk() : ConsumptionTill(BrandSource::Scanned) { }
+
     PaymentRequest request;
 
     bool openDialog(const char *storedValue, const char *due = "59.7")
@@ -204,7 +152,7 @@ void TestSalesUi::loadMember()
     QFETCH(QString, card);
     QFETCH(QString, name);
 
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral(
             "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
     // A card of the shape of a mobile number; 8003 has that number as mobile.
@@ -220,7 +168,7 @@ void TestSalesUi::loadMember()
     QCOMPARE(till.messages.last(), message);
     QCOMPARE(till.label("Label16")->text(), card);
     QCOMPARE(till.label("Label17")->text(), name);
-    QCOMPARE(till.form.enteredCard(), card);
+    QCOMPARE(till.enteredCard(), card);
     QCOMPARE(till.edit("UserCard")->text(),
              message == QStringLiteral("卡号不能为空！") ? typed : QString());
     QCOMPARE(focusName(till.form),
@@ -244,7 +192,7 @@ void TestSalesUi::mobileSharedByTwoMembers()
     QFETCH(QList<int>, keys);
     QFETCH(QString, card);
 
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     // Registered twice before mobiles were kept unique.
     till.t.exec(QStringLiteral("update User_Info set User_Mobi = '13800000001', User_ChuZhi = "
                                "12.5 where User_Card = '8004'"));
@@ -275,7 +223,7 @@ void TestSalesUi::mobileSharedByTwoMembers()
                            QStringLiteral("8004|赵敏|13800000001|12.50") }));
     QCOMPARE(till.messages.shown(), QStringList());
     QCOMPARE(till.label("Label16")->text(), card);
-    QCOMPARE(till.form.enteredCard(), card);
+    QCOMPARE(till.enteredCard(), card);
     QCOMPARE(focusName(till.form),
              card == QLatin1String("8002") ? QStringLiteral("UserCard") : QStringLiteral("Edit1"));
 }
@@ -284,7 +232,7 @@ void TestSalesUi::mobileSharedByTwoMembers()
 // the stored value of the card.
 void TestSalesUi::saleToTheMemberOfAMobile()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("13800000003"));
     QCOMPARE(till.label("Label16")->text(), QStringLiteral("8003"));
@@ -395,7 +343,7 @@ void TestSalesUi::joinBuyChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     if (field != QLatin1String("Label16"))
         till.loadMember(QStringLiteral("8001"));
@@ -423,7 +371,7 @@ void TestSalesUi::joinBuyChecks()
 
 void TestSalesUi::threeItemsAt19_9()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     QCOMPARE(focusName(till.form), QStringLiteral("Edit1"));
@@ -468,7 +416,7 @@ void TestSalesUi::threeItemsAt19_9()
 // Enter alone still opens the payment.
 void TestSalesUi::scanAtThePayButtonIsANewCode()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("1"));
@@ -495,7 +443,7 @@ void TestSalesUi::scanAtThePayButtonIsANewCode()
 
 void TestSalesUi::deleteLastLineWithoutClicking()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901001"), QStringLiteral("1"));
@@ -513,7 +461,7 @@ void TestSalesUi::deleteLastLineWithoutClicking()
 
 void TestSalesUi::closeDeletesTheOpenLines()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(
             QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
     QVERIFY(till.open());
@@ -529,7 +477,7 @@ void TestSalesUi::closeDeletesTheOpenLines()
 
 void TestSalesUi::cancelledPaymentKeepsTheOrder()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("1"));
@@ -587,7 +535,7 @@ void TestSalesUi::payFromStoredValue()
 
     // Never reach a real printer: this CUPS server does not exist.
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.settings.PrintYesOrNo = print;
     till.settings.PrintBig = printBig;
     std::optional<ReceiptRequest> printed;
@@ -678,7 +626,7 @@ void TestSalesUi::postingFailureKeepsTheDialog()
 
 void TestSalesUi::payingAnEmptyOrderIsRefused()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     bool dialogShown = false;
@@ -708,7 +656,7 @@ void TestSalesUi::changeIsTheDialogsOwn()
 
 void TestSalesUi::escapeKeepsTheOpenOrder()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("1"));
@@ -721,7 +669,7 @@ void TestSalesUi::escapeKeepsTheOpenOrder()
 
 void TestSalesUi::computedPriceIsNotCut()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2ShouJia, Pro2SortID, "
                                "Pro2BrandID) VALUES ('6909999', '羊绒大衣', 12999.99, 1, 1)"));
     QVERIFY(till.open());
@@ -739,7 +687,7 @@ void TestSalesUi::computedPriceIsNotCut()
 
 void TestSalesUi::orderTotalStaysWithinMoney()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2ShouJia, Pro2SortID, "
                                "Pro2BrandID) VALUES ('6908888', '貂皮大衣', 999999999, 1, 1)"));
     QVERIFY(till.open());
@@ -773,7 +721,7 @@ void TestSalesUi::orderTotalStaysWithinMoney()
 
 void TestSalesUi::typingLimitsCountCharacters()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.scan(QStringLiteral("6901010"));
@@ -809,7 +757,7 @@ void TestSalesUi::typingLimitsCountCharacters()
 
 void TestSalesUi::noLinesOfNobodyAtOpening()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     // The retail till's lines and lines without a member are stored with member 0.
     till.t.exec(QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProSalePrice2) "
                                "VALUES (0, 'retail line', 10)"));
@@ -824,7 +772,7 @@ void TestSalesUi::controlCharactersNeverReachTheDatabase()
 {
     // PostgreSQL refuses a NUL that SQLite would keep; neither engine sees one.
     // A card number with one inside is refused, never read as another card.
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.edit("UserCard")->setText(QStringLiteral("80") + QChar(0) + QStringLiteral("01\t"));
     QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
