@@ -120,13 +120,6 @@ bool ConsumptionPanel::orderListed() const
     return m_lines->rowCount() > 0;
 }
 
-void ConsumptionPanel::resetTotals()
-{
-    m_totals = {};
-    m_moneyAll->setText(QStringLiteral("0"));
-    m_pointsAll->setText(QStringLiteral("0"));
-}
-
 qint64 ConsumptionPanel::currentOrderId() const
 {
     const QModelIndex current = m_grid->currentIndex();

@@ -52,8 +52,6 @@ public:
     void showOrder(qint64 memberId);
     // The loaded member's order again.
     void refreshOrder() { showOrder(m_memberId); }
-    // Totals back to "0" before anything is listed.
-    void resetTotals();
     // Whether the grid lists any line of an open order.
     bool orderListed() const;
     // The OrderID of the grid's current line; 0 when the grid is empty.
