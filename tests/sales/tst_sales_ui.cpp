@@ -325,11 +325,12 @@ void TestSalesUi::joinBuyChecks_data()
     // A text that passes the numeric check but is no number stops the handler where it is.
     QTest::newRow("sale price 1.2.3")
             << "EditProSalePrice"
-            << "1.2.3" << texts::conversionError(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+            << "1.2.3" << QStringLiteral("“1.2.3”不是有效的数值。") << "BtnJoinBuy";
     // Money holds four decimals; a sixth would otherwise slip past check 11.
     QTest::newRow("sale price with six decimals")
             << "EditProSalePrice"
-            << "19.900001" << texts::tooManyDecimals(QStringLiteral("19.900001")) << "BtnJoinBuy";
+            << "19.900001" << QStringLiteral("“19.900001”的小数位数太多，金额最多保留四位小数。")
+            << "BtnJoinBuy";
     QTest::newRow("quantity 007 is 7") << "EditProShuliang"
                                        << "007"
                                        << ""
@@ -571,7 +572,7 @@ void TestSalesUi::payFromStoredValue()
 
     QCOMPARE(printed.has_value(), print == 1);
     if (printed) {
-        QCOMPARE(printed->saleId, till.pay.lastSaleId());
+        QCOMPARE(printed->saleId, till.number(QStringLiteral("select SaleID as n from S_Sale")));
         QCOMPARE(printed->cashierId, 1);
         QCOMPARE(printed->memberCard, QStringLiteral("8003"));
         QCOMPARE(printed->amountDueText, QStringLiteral("59.70"));
@@ -700,7 +701,8 @@ void TestSalesUi::orderTotalStaysWithinMoney()
 
     // A second such line would take the order beyond: refused when it is added.
     till.add(QStringLiteral("6908888"), QStringLiteral("100"));
-    QCOMPARE(till.messages.shown(), QStringList { texts::MoneyOutOfRange });
+    QCOMPARE(till.messages.shown(),
+             QStringList { QStringLiteral("金额超出范围，请检查数量和价格。") });
     QCOMPARE(till.openLines(), 1LL);
     QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("99999999900.00"));
     // A line that still fits is taken.
@@ -776,7 +778,10 @@ void TestSalesUi::controlCharactersNeverReachTheDatabase()
     QVERIFY(till.open());
     till.edit("UserCard")->setText(QStringLiteral("80") + QChar(0) + QStringLiteral("01\t"));
     QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
-    QCOMPARE(till.messages.shown(), QStringList { unreadableCardMessage() });
+    QCOMPARE(
+            till.messages.shown(),
+            QStringList { QStringLiteral(
+                    "卡号中有无法识别的字符（控制字符、半个表情符号或看不见的标记），请重新输入卡号。") });
     QVERIFY(till.label("Label16")->text() != QStringLiteral("8001"));
     till.messages.clear();
     till.edit("UserCard")->setText(QStringLiteral("8001\t"));
