@@ -47,7 +47,7 @@ void Reprints::reprint(qint64 saleId)
     }
     guarded(m_context.messages, [&] {
         const ReceiptLayout copy = ReceiptLayout::reprintOfSale(
-                m_context.db, m_context.settings, saleId, m_context.settings.PrintBig == 2, now);
+                m_context.db, m_context.settings, saleId, m_context.settings.wideReceipt(), now);
         try {
             m_print(copy);
         } catch (const std::exception &) {

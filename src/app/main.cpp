@@ -91,5 +91,5 @@ int main(int argc, char *argv[])
     });
     registry.setDataFolder(dataFolderOf(commandLine.dataFolder));
     registry.start();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -23,6 +23,11 @@ struct ShopSettings
     QString piaowei4;
     QString piaowei5;
     QString SaoMaYes;
+
+    // Receipts go on the wide (80 mm) roll; otherwise on the narrow (58 mm) one.
+    bool wideReceipt() const { return PrintBig == 2; }
+    // A receipt is printed for every sale paid.
+    bool printsReceipts() const { return PrintYesOrNo == 1; }
 };
 
 // Copies the first DataSeting row into settings (integers as whole numbers, texts

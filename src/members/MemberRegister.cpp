@@ -104,16 +104,6 @@ QStringList column(const Database &db, const QString &sql)
 
 } // namespace
 
-QString MemberRegister::cardExistsMessage()
-{
-    return kCardExists;
-}
-
-QString MemberRegister::cardTakenMessage()
-{
-    return kCardTaken;
-}
-
 QString MemberRegister::mobileTakenMessage(const QString &card, const QString &name)
 {
     return QStringLiteral("此手机号码已登记在卡号%1（%2）名下，不能重复！").arg(card, name);

@@ -69,8 +69,6 @@ public:
     // the balances after each.
     void showLedger(PagedQueryModel &model, qint64 memberId) const;
 
-    static QString cardExistsMessage();
-    static QString cardTakenMessage();
     // The refusal of a mobile number, naming the member who has it.
     static QString mobileTakenMessage(const QString &card, const QString &name);
 

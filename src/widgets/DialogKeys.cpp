@@ -168,7 +168,41 @@ private:
     QLineEdit *m_edit;
 };
 
+// Sends the characters typed on a button to an edit, as the start of a new text there.
+class TypingStartsOver final : public QObject
+{
+public:
+    TypingStartsOver(QAbstractButton *button, QLineEdit *edit) : QObject(button), m_edit(edit)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Backspace || !isTypedKey(key) || !m_edit || !m_edit->isEnabled())
+            return false;
+        m_edit->clear();
+        m_edit->setFocus(Qt::OtherFocusReason);
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                        key->isAutoRepeat(), key->count());
+        QCoreApplication::sendEvent(m_edit, &typed);
+        return true;
+    }
+
+private:
+    QPointer<QLineEdit> m_edit;
+};
+
 } // namespace
+
+void typingStartsOverIn(QAbstractButton *button, QLineEdit *edit)
+{
+    new TypingStartsOver(button, edit);
+}
 
 void pressFocusedButtonOnEnter(QWidget *window)
 {

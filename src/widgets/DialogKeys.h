@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractButton;
 class QLineEdit;
 class QWidget;
 
@@ -23,6 +24,12 @@ void ignoreEscape(QWidget *window);
 void limitTypingByCharacters(QWidget *window);
 // The typing limit of an edit, in characters (its maxLength when no limit was set).
 int typingLimit(const QLineEdit *edit);
+
+// A character typed while the button has the focus starts a new text in the
+// edit: the edit is emptied, takes the focus and the key. A scanner's next code
+// read while the focus rests on the button so lands in the code field, and its
+// Enter never presses the button; Enter alone still does.
+void typingStartsOverIn(QAbstractButton *button, QLineEdit *edit);
 
 // All three, for a window's constructor.
 inline void applyKeyboardRules(QWidget *window, bool escapeCloses)

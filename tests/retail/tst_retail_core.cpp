@@ -353,7 +353,10 @@ void TestRetailCore::fourTillsAddLinesWhileOthersWrite()
     // stayed busy longer than a till waits); none failed with the database's text.
     // A till waits long enough that none is refused here.
     for (const QString &failure : std::as_const(failures))
-        QCOMPARE(failure, texts::DatabaseBusy);
+        QCOMPARE(
+                failure,
+                QStringLiteral(
+                        "数据库正忙（另一台收银机或程序正在写入），本次操作没有保存，请稍后再试。"));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     QCOMPARE(int(added), kTills * kLinesEach);
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Order")), kTills * kLinesEach);
@@ -482,7 +485,7 @@ void TestRetailCore::quantities_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("outcome");
 
-    const QString refused = RetailBills::quantityMessage();
+    const QString refused = QStringLiteral("数量必须是大于0的整数!");
     QTest::newRow("3") << "3"
                        << "3";
     QTest::newRow("blanks around") << " 2 "
@@ -588,10 +591,12 @@ void TestRetailCore::refusedLinesWriteNothing_data()
     QTest::newRow("unknown barcode") << "barcode 69209999"
                                      << "录入的产品条码不正确!" << int(LineField::Barcode);
     QTest::newRow("barcode not the one looked up")
-            << "barcode 69200212" << RetailBills::scanFirstMessage() << int(LineField::Barcode);
+            << "barcode 69200212" << QStringLiteral("请先扫描该条码的产品，再加入!")
+            << int(LineField::Barcode);
     QTest::newRow("nothing looked up")
-            << "scanned 0" << RetailBills::scanFirstMessage() << int(LineField::Barcode);
-    QTest::newRow("quantity 0") << "quantity 0" << RetailBills::quantityMessage()
+            << "scanned 0" << QStringLiteral("请先扫描该条码的产品，再加入!")
+            << int(LineField::Barcode);
+    QTest::newRow("quantity 0") << "quantity 0" << QStringLiteral("数量必须是大于0的整数!")
                                 << int(LineField::Quantity);
     QTest::newRow("quantity beyond an INTEGER column")
             << "quantity 2147483648"
@@ -796,9 +801,10 @@ void TestRetailCore::refusedPaymentsWriteNothing_data()
                                   << "0"
                                   << "0"
                                   << "现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!";
-    QTest::newRow("total not the bill's") << true << "200"
-                                          << "219"
-                                          << "0" << RetailPosting::billChangedMessage();
+    QTest::newRow("total not the bill's")
+            << true << "200"
+            << "219"
+            << "0" << QStringLiteral("本单的商品已有变动，应收金额与单据不符，请重新收款!");
 }
 
 void TestRetailCore::refusedPaymentsWriteNothing()
@@ -866,7 +872,7 @@ void TestRetailCore::billWithoutLinesIsNoSale()
         s.posting.post(p, 1);
         QFAIL("an empty bill was posted");
     } catch (const Refusal &e) {
-        QCOMPARE(e.message(), RetailPosting::emptyBillMessage());
+        QCOMPARE(e.message(), QStringLiteral("本单据没有购买任何产品，不能收款结账!"));
     }
     QCOMPARE(s.count(QStringLiteral("select count(*) as n from S_Sale")), 0);
 

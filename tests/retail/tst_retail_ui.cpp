@@ -159,6 +159,7 @@ private Q_SLOTS:
     void memberBillPaidAndNextBillReady();
     void walkInBillPaidWithReceipt();
     void cancelledPaymentKeepsTheBill();
+    void scanAtThePayButtonIsANewBarcode();
     void productSearchHandsCodeToTheBill();
     void productSearchHandsCodeToTheScanningSale();
     void productSearchPrintsTagsOfTheListedBarcodes();
@@ -415,7 +416,7 @@ void TestRetailUi::quantityRefused()
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("69200112"), QString(), QStringLiteral("1"));
     till.add(QStringLiteral("69200212"), QString(), quantity);
-    QCOMPARE(till.messages.shown(), QStringList { RetailBills::quantityMessage() });
+    QCOMPARE(till.messages.shown(), QStringList { QStringLiteral("数量必须是大于0的整数!") });
     QCOMPARE(focusName(till.bill), QStringLiteral("edt_Num"));
     QCOMPARE(till.totals(), QStringLiteral("89/1"));
     QCOMPARE(till.storedLines(till.billNo()), 1);
@@ -435,7 +436,8 @@ void TestRetailUi::barcodeTypedWithoutScanning()
     // The fields show article 1; the barcode now names article 2.
     till.edit("edt_ProdTiao")->setText(QStringLiteral("69200212"));
     till.button("btnJoinIn")->click();
-    QCOMPARE(till.messages.shown(), QStringList { RetailBills::scanFirstMessage() });
+    QCOMPARE(till.messages.shown(),
+             QStringList { QStringLiteral("请先扫描该条码的产品，再加入!") });
     till.edit("edt_ProdTiao")->setText(QStringLiteral("69209999"));
     till.button("btnJoinIn")->click();
     QCOMPARE(till.messages.last(), QStringLiteral("录入的产品条码不正确!"));
@@ -648,7 +650,7 @@ void TestRetailUi::walkInBillPaidWithReceipt()
     QCOMPARE(till.printed[0].cash, money("500"));
     QCOMPARE(till.printed[0].change, money("1"));
     QVERIFY(till.printed[0].wide);
-    QCOMPARE(till.printed[0].saleId, till.pay.lastSaleId());
+    QCOMPARE(till.printed[0].saleId, till.number(QStringLiteral("select SaleID as n from S_Sale")));
     QCOMPARE(till.number(QStringLiteral("select UserID as n from S_Sale")), 0);
 
     // A printer that fails: the sale stays posted and the operator is told.
@@ -660,7 +662,8 @@ void TestRetailUi::walkInBillPaidWithReceipt()
         typeInto(pay, "edt_Cash", QStringLiteral("499"));
         child<QPushButton>(pay, "BtnOk")->click();
     }));
-    QCOMPARE(till.messages.shown(), (QStringList { texts::PrintError, kPaid }));
+    QCOMPARE(till.messages.shown(),
+             (QStringList { QStringLiteral("打印小票错误，请查看小票打印机设置！"), kPaid }));
     QCOMPARE(till.sales(), 2);
 }
 
@@ -689,6 +692,26 @@ void TestRetailUi::cancelledPaymentKeepsTheBill()
     // Without a member loaded "收款结账" does nothing.
     till.loadMember(QStringLiteral("9999"));
     QVERIFY(!till.payWith([](QDialog &) {}));
+}
+
+// A barcode scanned while the focus rests on 收款结账 (after a cancelled payment,
+// a click or Tab) is a new barcode looked up by its Enter, never the payment.
+void TestRetailUi::scanAtThePayButtonIsANewBarcode()
+{
+    Till till;
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8002"));
+    till.add(QStringLiteral("69200112"), QString(), QStringLiteral("1"));
+    till.edit("edt_ProdTiao")->setText(QStringLiteral("6920"));
+    till.button("btnPayMoney")->setFocus();
+
+    const bool paying = withModal([&] { scanAtFocus(till.bill, QStringLiteral("69200212")); },
+                                  [](QWidget &) {});
+    QVERIFY(!paying);
+    QCOMPARE(till.edit("edt_ProdTiao")->text(), QStringLiteral("69200212"));
+    QCOMPARE(till.edit("edt_ProdName")->text(), QStringLiteral("直筒牛仔裤"));
+    QCOMPARE(till.sales(), 0);
+    QCOMPARE(till.totals(), QStringLiteral("89/1"));
 }
 
 void TestRetailUi::productSearchHandsCodeToTheBill()

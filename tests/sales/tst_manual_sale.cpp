@@ -1,13 +1,11 @@
 // The consumption window of shops without a catalogue: what differs from the
 // code-scanning window, and one sale through the shared payment dialog.
 
-#include "ShopFixture.h"
-#include "WidgetDriver.h"
+#include "ConsumptionTill.h"
 #include "app/WindowRegistry.h"
 #include "app/ui/TMain.h"
 #include "data/Query.h"
 #include "data/Texts.h"
-#include "sales/ui/TPayType_Frm.h"
 #include "sales/ui/TSaleForm.h"
 #include "till/ReceiptLayout.h"
 
@@ -25,57 +23,6 @@ namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
 
-// One till of a shop in manual-entry mode on a fresh demo shop.
-struct ManualTill : ShopFixture
-{
-    TSaleForm form { ctx };
-    TPayType_Frm pay { ctx };
-
-    ManualTill()
-    {
-        settings.SaoMaYes = QStringLiteral("0");
-        settings.JifenSeting = 10;
-        form.setPaymentDialog(&pay);
-    }
-
-    bool open()
-    {
-        form.show();
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-
-    QLineEdit *edit(const char *name) { return child<QLineEdit>(form, name); }
-    QLabel *label(const char *name) { return child<QLabel>(form, name); }
-    QComboBox *combo(const char *name) { return child<QComboBox>(form, name); }
-    QPushButton *button(const char *name) { return child<QPushButton>(form, name); }
-    QStringList items(const char *name)
-    {
-        QStringList list;
-        for (int i = 0; i < combo(name)->count(); ++i)
-            list << combo(name)->itemText(i);
-        return list;
-    }
-
-    void loadMember(const QString &card)
-    {
-        type(edit("UserCard"), card);
-        pressEnter(edit("UserCard"));
-    }
-    // Types an item; Enter in the memo adds it (the add button is the default
-    // button away from the card edit).
-    void addItem(const QString &name, const QString &price, const QString &quantity)
-    {
-        edit("EditProName")->setFocus();
-        edit("EditProName")->setText(name);
-        type(edit("EditProPrice"), price);
-        edit("EditProShuliang")->setText(quantity);
-        type(edit("EditOrderOther"), QString());
-        pressEnter(edit("EditOrderOther"));
-    }
-    qint64 openLines() { return number(QStringLiteral("select count(*) as n from S_Order")); }
-};
-
 } // namespace
 
 class TestManualSale : public QObject
@@ -86,6 +33,7 @@ private Q_SLOTS:
     void addItemChecks_data();
     void addItemChecks();
     void typedPointsGiveWayToANewSalePrice();
+    void typingAtThePayButtonStartsTheNextItem();
     void closingTheWorkWindowsWhileHiddenGivesUpTheOrder();
     void saleThroughThePaymentDialog_data();
     void saleThroughThePaymentDialog();
@@ -93,7 +41,7 @@ private Q_SLOTS:
 
 void TestManualSale::listsOfferWhatIsOnShow()
 {
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     till.t.exec(QStringLiteral("UPDATE SL_Brand SET BrandShow = 0 WHERE BrandName = '雅衣'"));
     till.t.exec(QStringLiteral("UPDATE SL_ProSort SET ProSortShow = 0 WHERE ProSortName = '裙装'"));
     till.t.exec(QStringLiteral("UPDATE SL_Daogou SET DaogouShow = 0 WHERE DaogouName = '小李'"));
@@ -191,7 +139,7 @@ void TestManualSale::addItemChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     till.settings.JinEModiYesOrNo = 1;
     till.settings.JifenModiYesOrNo = 1;
     QVERIFY(till.open());
@@ -215,7 +163,7 @@ void TestManualSale::addItemChecks()
 
 void TestManualSale::typedPointsGiveWayToANewSalePrice()
 {
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     till.settings.JifenModiYesOrNo = 1;
     till.settings.JinEModiYesOrNo = 1;
     till.settings.JifenSeting = 5;
@@ -239,6 +187,27 @@ void TestManualSale::typedPointsGiveWayToANewSalePrice()
     type(till.edit("EditProPrice"), QStringLiteral("199"));
     QCOMPARE(till.edit("EditProSalePrice")->text(), QStringLiteral("199"));
     QCOMPARE(till.edit("EditProJIfen")->text(), QStringLiteral("9"));
+}
+
+// After an item the focus rests on 收款结帐; what is typed there starts the next
+// item's name and its Enter adds (here refused for the missing price), never pays.
+void TestManualSale::typingAtThePayButtonStartsTheNextItem()
+{
+    ConsumptionTill till(BrandSource::Chosen);
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.addItem(QStringLiteral("手织毛衣"), QStringLiteral("199"), QStringLiteral("1"));
+    QCOMPARE(focusName(till.form), QStringLiteral("BitBtn5"));
+    till.edit("EditProName")->setText(QStringLiteral("left over"));
+
+    const bool paying =
+            withModal([&] { scanAtFocus(till.form, QStringLiteral("scarf")); }, [](QWidget &) {});
+    QVERIFY(!paying);
+    QCOMPARE(till.edit("EditProName")->text(), QStringLiteral("scarf"));
+    QCOMPARE(till.messages.last(), QStringLiteral("价格不能为空！"));
+    QCOMPARE(focusName(till.form), QStringLiteral("EditProPrice"));
+    QCOMPARE(till.openLines(), 1);
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
 }
 
 void TestManualSale::closingTheWorkWindowsWhileHiddenGivesUpTheOrder()
@@ -285,7 +254,7 @@ void TestManualSale::saleThroughThePaymentDialog_data()
 void TestManualSale::saleThroughThePaymentDialog()
 {
     QFETCH(QString, typed);
-    ManualTill till;
+    ConsumptionTill till(BrandSource::Chosen);
     QVERIFY(till.open());
     till.loadMember(typed);
     QCOMPARE(till.label("Label16")->text(), QStringLiteral("8001"));

@@ -585,9 +585,12 @@ void TestSalesCore::twoTillsPayingOneMemberAtOnce()
             p.cardAmount = money("20");
             posting.post(p, till);
         });
-        QCOMPARE(sorted(outcomes),
-                 QList<TillOutcome>({ TillOutcome::committed(),
-                                      TillOutcome::refused(SalePosting::orderChangedMessage()) }));
+        QCOMPARE(
+                sorted(outcomes),
+                QList<TillOutcome>(
+                        { TillOutcome::committed(),
+                          TillOutcome::refused(QStringLiteral(
+                                  "该会员的购买清单已在另一台收银机上改变，本次没有收款。请重新刷卡，核对购买清单后再收款结帐。")) }));
     }
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), rounds);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_SaleDetail")), 2 * rounds);
@@ -681,7 +684,10 @@ void TestSalesCore::anOrderChangedElsewhereIsNotPaid()
         postingA.post(p, 1);
         QFAIL("paid an order that changed on another till");
     } catch (const Refusal &e) {
-        QCOMPARE(e.message(), SalePosting::orderChangedMessage());
+        QCOMPARE(
+                e.message(),
+                QStringLiteral(
+                        "该会员的购买清单已在另一台收银机上改变，本次没有收款。请重新刷卡，核对购买清单后再收款结帐。"));
     }
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Order")), 2);
@@ -710,7 +716,7 @@ void TestSalesCore::emptyAndFreeOrders()
         posting.post(nothing, 1);
         QFAIL("an order without lines was posted");
     } catch (const Refusal &e) {
-        QCOMPARE(e.message(), SalePosting::emptyOrderMessage());
+        QCOMPARE(e.message(), QStringLiteral("该会员没有购买任何产品，不能收款结帐！"));
     }
     QCOMPARE(count(t, QStringLiteral("select count(*) as n from S_Sale")), 0);
 
@@ -836,7 +842,10 @@ void TestSalesCore::busyDatabaseRefusesClearly()
         SalePosting(till, clock).post(p, 1);
         QFAIL("posted past another till's lock");
     } catch (const DbError &e) {
-        QCOMPARE(e.message(), texts::DatabaseBusy);
+        QCOMPARE(
+                e.message(),
+                QStringLiteral(
+                        "数据库正忙（另一台收银机或程序正在写入），本次操作没有保存，请稍后再试。"));
     }
     // SQLite told the program while it waited; PostgreSQL waits inside the server.
     if (t.db().dialect().isSqlite())

@@ -1,7 +1,6 @@
 // The consumption window and the payment dialog, driven offscreen on the demo shop.
 
-#include "ShopFixture.h"
-#include "WidgetDriver.h"
+#include "ConsumptionTill.h"
 #include "data/AppContext.h"
 #include "data/Clock.h"
 #include "data/DbError.h"
@@ -10,8 +9,6 @@
 #include "data/Query.h"
 #include "data/ShopSettings.h"
 #include "data/Texts.h"
-#include "sales/ui/TPayType_Frm.h"
-#include "sales/ui/TSale3Form.h"
 #include "till/ui/ReceiptPrinter.h"
 #include "widgets/FigureLabel.h"
 
@@ -35,60 +32,11 @@ namespace {
 
 const QString kPaid = QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！");
 
-// One till on a fresh demo shop: the consumption window wired to its payment dialog.
-struct Till : ShopFixture
-{
-    TSale3Form form { ctx };
-    TPayType_Frm pay { ctx };
-
-    Till()
-    {
-        settings.JifenSeting = 10;
-        form.setPaymentDialog(&pay);
-    }
-
-    bool open()
-    {
-        form.show();
-        form.activateWindow();
-        return QTest::qWaitForWindowActive(&form);
-    }
-
-    QLineEdit *edit(const char *name) { return child<QLineEdit>(form, name); }
-    QLabel *label(const char *name) { return child<QLabel>(form, name); }
-    QPushButton *button(const char *name) { return child<QPushButton>(form, name); }
-    QComboBox *combo(const char *name) { return child<QComboBox>(form, name); }
-
-    void loadMember(const QString &card)
-    {
-        type(edit("UserCard"), card);
-        QTest::keyClick(edit("UserCard"), Qt::Key_Return);
-    }
-    void scan(const QString &code)
-    {
-        type(edit("Edit1"), code);
-        QTest::keyClick(edit("Edit1"), Qt::Key_Return);
-    }
-    void add(const QString &code, const QString &quantity)
-    {
-        scan(code);
-        edit("EditProShuliang")->setText(quantity);
-        button("BtnJoinBuy")->click();
-    }
-
-    qint64 openLines() { return number(QStringLiteral("select count(*) as n from S_Order")); }
-    Money storedValue(const char *card)
-    {
-        Query q(t.db(), QStringLiteral("select User_ChuZhi from User_Info where User_Card = :c"));
-        q.bind(QStringLiteral(":c"), QString::fromLatin1(card)).exec();
-        q.next();
-        return q.money(QStringLiteral("User_ChuZhi"));
-    }
-};
-
 // The payment dialog on its own, over member 8003's open order of 3 × 19.9.
-struct PayDesk : Till
+struct PayDesk : ConsumptionTill
 {
+    PayDesk() : ConsumptionTill(BrandSource::Scanned) { }
+
     PaymentRequest request;
 
     bool openDialog(const char *storedValue, const char *due = "59.7")
@@ -131,6 +79,7 @@ private Q_SLOTS:
     void joinBuyChecks_data();
     void joinBuyChecks();
     void threeItemsAt19_9();
+    void scanAtThePayButtonIsANewCode();
     void deleteLastLineWithoutClicking();
     void closeDeletesTheOpenLines();
     void cancelledPaymentKeepsTheOrder();
@@ -205,7 +154,7 @@ void TestSalesUi::loadMember()
     QFETCH(QString, card);
     QFETCH(QString, name);
 
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral(
             "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi) VALUES ('O’1', '欧一', 0)"));
     // A card of the shape of a mobile number; 8003 has that number as mobile.
@@ -221,7 +170,7 @@ void TestSalesUi::loadMember()
     QCOMPARE(till.messages.last(), message);
     QCOMPARE(till.label("Label16")->text(), card);
     QCOMPARE(till.label("Label17")->text(), name);
-    QCOMPARE(till.form.enteredCard(), card);
+    QCOMPARE(till.enteredCard(), card);
     QCOMPARE(till.edit("UserCard")->text(),
              message == QStringLiteral("卡号不能为空！") ? typed : QString());
     QCOMPARE(focusName(till.form),
@@ -245,7 +194,7 @@ void TestSalesUi::mobileSharedByTwoMembers()
     QFETCH(QList<int>, keys);
     QFETCH(QString, card);
 
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     // Registered twice before mobiles were kept unique.
     till.t.exec(QStringLiteral("update User_Info set User_Mobi = '13800000001', User_ChuZhi = "
                                "12.5 where User_Card = '8004'"));
@@ -276,7 +225,7 @@ void TestSalesUi::mobileSharedByTwoMembers()
                            QStringLiteral("8004|赵敏|13800000001|12.50") }));
     QCOMPARE(till.messages.shown(), QStringList());
     QCOMPARE(till.label("Label16")->text(), card);
-    QCOMPARE(till.form.enteredCard(), card);
+    QCOMPARE(till.enteredCard(), card);
     QCOMPARE(focusName(till.form),
              card == QLatin1String("8002") ? QStringLiteral("UserCard") : QStringLiteral("Edit1"));
 }
@@ -285,7 +234,7 @@ void TestSalesUi::mobileSharedByTwoMembers()
 // the stored value of the card.
 void TestSalesUi::saleToTheMemberOfAMobile()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("13800000003"));
     QCOMPARE(till.label("Label16")->text(), QStringLiteral("8003"));
@@ -378,11 +327,12 @@ void TestSalesUi::joinBuyChecks_data()
     // A text that passes the numeric check but is no number stops the handler where it is.
     QTest::newRow("sale price 1.2.3")
             << "EditProSalePrice"
-            << "1.2.3" << texts::conversionError(QStringLiteral("1.2.3")) << "BtnJoinBuy";
+            << "1.2.3" << QStringLiteral("“1.2.3”不是有效的数值。") << "BtnJoinBuy";
     // Money holds four decimals; a sixth would otherwise slip past check 11.
     QTest::newRow("sale price with six decimals")
             << "EditProSalePrice"
-            << "19.900001" << texts::tooManyDecimals(QStringLiteral("19.900001")) << "BtnJoinBuy";
+            << "19.900001" << QStringLiteral("“19.900001”的小数位数太多，金额最多保留四位小数。")
+            << "BtnJoinBuy";
     QTest::newRow("quantity 007 is 7") << "EditProShuliang"
                                        << "007"
                                        << ""
@@ -396,7 +346,7 @@ void TestSalesUi::joinBuyChecks()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     if (field != QLatin1String("Label16"))
         till.loadMember(QStringLiteral("8001"));
@@ -424,7 +374,7 @@ void TestSalesUi::joinBuyChecks()
 
 void TestSalesUi::threeItemsAt19_9()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     QCOMPARE(focusName(till.form), QStringLiteral("Edit1"));
@@ -464,9 +414,39 @@ void TestSalesUi::threeItemsAt19_9()
     QCOMPARE(grid->columnWidth(11), 75);
 }
 
+// After an item the focus rests on 收款结帐. The next code scanned there is a new
+// code, looked up by its Enter; it never opens the payment nor becomes the cash.
+// Enter alone still opens the payment.
+void TestSalesUi::scanAtThePayButtonIsANewCode()
+{
+    ConsumptionTill till(BrandSource::Scanned);
+    QVERIFY(till.open());
+    till.loadMember(QStringLiteral("8001"));
+    till.add(QStringLiteral("6901010"), QStringLiteral("1"));
+    QCOMPARE(focusName(till.form), QStringLiteral("BtnPayMoney"));
+
+    const bool paying =
+            withModal([&] { scanAtFocus(till.form, QStringLiteral("6901001")); }, [](QWidget &) {});
+    QVERIFY(!paying);
+    QCOMPARE(till.edit("EditProName")->text(), QStringLiteral("纯棉T恤"));
+    QCOMPARE(till.edit("Edit1")->text(), QString());
+    QCOMPARE(focusName(till.form), QStringLiteral("BtnJoinBuy"));
+    till.button("BtnJoinBuy")->click();
+    QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("118.90"));
+
+    QString due;
+    const bool opened =
+            withModal([&] { pressEnter(till.button("BtnPayMoney")); },
+                      [&](QWidget &pay) { due = child<QLineEdit>(pay, "edt_PayMoney")->text(); });
+    QVERIFY(opened);
+    QCOMPARE(due, QStringLiteral("118.90"));
+    QCOMPARE(till.number(QStringLiteral("select count(*) as n from S_Sale")), 0);
+    QCOMPARE(till.openLines(), 2);
+}
+
 void TestSalesUi::deleteLastLineWithoutClicking()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901001"), QStringLiteral("1"));
@@ -484,7 +464,7 @@ void TestSalesUi::deleteLastLineWithoutClicking()
 
 void TestSalesUi::closeDeletesTheOpenLines()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(
             QStringLiteral("INSERT INTO S_Order (UserID, ProName) VALUES (2, 'another member')"));
     QVERIFY(till.open());
@@ -500,7 +480,7 @@ void TestSalesUi::closeDeletesTheOpenLines()
 
 void TestSalesUi::cancelledPaymentKeepsTheOrder()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("1"));
@@ -558,7 +538,7 @@ void TestSalesUi::payFromStoredValue()
 
     // Never reach a real printer: this CUPS server does not exist.
     qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.settings.PrintYesOrNo = print;
     till.settings.PrintBig = printBig;
     std::optional<ReceiptRequest> printed;
@@ -594,7 +574,7 @@ void TestSalesUi::payFromStoredValue()
 
     QCOMPARE(printed.has_value(), print == 1);
     if (printed) {
-        QCOMPARE(printed->saleId, till.pay.lastSaleId());
+        QCOMPARE(printed->saleId, till.number(QStringLiteral("select SaleID as n from S_Sale")));
         QCOMPARE(printed->cashierId, 1);
         QCOMPARE(printed->memberCard, QStringLiteral("8003"));
         QCOMPARE(printed->amountDueText, QStringLiteral("59.70"));
@@ -649,7 +629,7 @@ void TestSalesUi::postingFailureKeepsTheDialog()
 
 void TestSalesUi::payingAnEmptyOrderIsRefused()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     bool dialogShown = false;
@@ -679,7 +659,7 @@ void TestSalesUi::changeIsTheDialogsOwn()
 
 void TestSalesUi::escapeKeepsTheOpenOrder()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.add(QStringLiteral("6901010"), QStringLiteral("1"));
@@ -692,7 +672,7 @@ void TestSalesUi::escapeKeepsTheOpenOrder()
 
 void TestSalesUi::computedPriceIsNotCut()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2ShouJia, Pro2SortID, "
                                "Pro2BrandID) VALUES ('6909999', '羊绒大衣', 12999.99, 1, 1)"));
     QVERIFY(till.open());
@@ -710,7 +690,7 @@ void TestSalesUi::computedPriceIsNotCut()
 
 void TestSalesUi::orderTotalStaysWithinMoney()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2ShouJia, Pro2SortID, "
                                "Pro2BrandID) VALUES ('6908888', '貂皮大衣', 999999999, 1, 1)"));
     QVERIFY(till.open());
@@ -723,7 +703,8 @@ void TestSalesUi::orderTotalStaysWithinMoney()
 
     // A second such line would take the order beyond: refused when it is added.
     till.add(QStringLiteral("6908888"), QStringLiteral("100"));
-    QCOMPARE(till.messages.shown(), QStringList { texts::MoneyOutOfRange });
+    QCOMPARE(till.messages.shown(),
+             QStringList { QStringLiteral("金额超出范围，请检查数量和价格。") });
     QCOMPARE(till.openLines(), 1LL);
     QCOMPARE(till.label("LabelMoneyAll")->text(), QStringLiteral("99999999900.00"));
     // A line that still fits is taken.
@@ -744,7 +725,7 @@ void TestSalesUi::orderTotalStaysWithinMoney()
 
 void TestSalesUi::typingLimitsCountCharacters()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.loadMember(QStringLiteral("8001"));
     till.scan(QStringLiteral("6901010"));
@@ -780,7 +761,7 @@ void TestSalesUi::typingLimitsCountCharacters()
 
 void TestSalesUi::noLinesOfNobodyAtOpening()
 {
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     // The retail till's lines and lines without a member are stored with member 0.
     till.t.exec(QStringLiteral("INSERT INTO S_Order (UserID, ProName, ProSalePrice2) "
                                "VALUES (0, 'retail line', 10)"));
@@ -795,11 +776,14 @@ void TestSalesUi::controlCharactersNeverReachTheDatabase()
 {
     // PostgreSQL refuses a NUL that SQLite would keep; neither engine sees one.
     // A card number with one inside is refused, never read as another card.
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     QVERIFY(till.open());
     till.edit("UserCard")->setText(QStringLiteral("80") + QChar(0) + QStringLiteral("01\t"));
     QTest::keyClick(till.edit("UserCard"), Qt::Key_Return);
-    QCOMPARE(till.messages.shown(), QStringList { unreadableCardMessage() });
+    QCOMPARE(
+            till.messages.shown(),
+            QStringList { QStringLiteral(
+                    "卡号中有无法识别的字符（控制字符、半个表情符号或看不见的标记），请重新输入卡号。") });
     QVERIFY(till.label("Label16")->text() != QStringLiteral("8001"));
     till.messages.clear();
     till.edit("UserCard")->setText(QStringLiteral("8001\t"));

@@ -45,6 +45,13 @@ void typeKeys(QWidget *widget, const QString &text)
     }
 }
 
+void scanAtFocus(const QWidget &window, const QString &code)
+{
+    for (const QChar c : code)
+        QTest::keyClick(window.focusWidget(), c.toLatin1());
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+}
+
 void pressEnter(QWidget *widget)
 {
     QTest::keyClick(widget, Qt::Key_Return);

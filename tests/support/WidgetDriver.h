@@ -31,6 +31,9 @@ QString focusName(const QWidget &window);
 void type(QLineEdit *edit, const QString &text);
 // Types the text key by key into the focused widget, any character included.
 void typeKeys(QWidget *widget, const QString &text);
+// Sends the code and Enter key by key to wherever the focus is at each key, as
+// a barcode scanner does (Latin-1 only).
+void scanAtFocus(const QWidget &window, const QString &code);
 // Presses Enter on the widget.
 void pressEnter(QWidget *widget);
 // Presses one key combination written as in a menu ("Ctrl+A", "Shift+Home", "End").

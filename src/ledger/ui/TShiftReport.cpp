@@ -121,7 +121,7 @@ void TShiftReport::BtnPrintClick()
         return;
     try {
         m_printHook(ShiftReport::slip(m_ctx.settings, m_shownOperator, m_shownDay, m_shown,
-                                      m_ctx.clock.now(), m_ctx.settings.PrintBig == 2));
+                                      m_ctx.clock.now(), m_ctx.settings.wideReceipt()));
     } catch (...) {
         m_ctx.messages.info(texts::PrintError);
     }

@@ -7,11 +7,11 @@
 #include "data/ProgramSettings.h"
 #include "till/CashDrawer.h"
 #include "ui_TAddMoney_Frm.h"
+#include "widgets/CardEntry.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
-#include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
 #include <QKeyEvent>
@@ -145,56 +145,44 @@ bool TAddMoney_Frm::edt_CardNoKeyPress(QKeyEvent *event)
 
 void TAddMoney_Frm::BtnCardClick()
 {
-    QString card;
-    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->edt_CardNo->text()); })) {
-        ui->edt_CardNo->clear();
-        ui->edt_CardNo->setFocus();
-        return;
-    }
-    if (card.isEmpty()) {
-        m_ctx.messages.info(QStringLiteral("卡号不能为空,请输入卡号!"));
-        return;
-    }
+    CardEntry cards(*ui->edt_CardNo, m_ctx.db, m_ctx.messages,
+                    { QStringLiteral("卡号不能为空,请输入卡号!"),
+                      QStringLiteral("录入的卡号不正确或不存在，请重新录入!"), false, true });
     guarded(m_ctx.messages, [&] {
-        const MemberLookup lookup = lookUpMember(this, m_ctx.db, card);
-        if (lookup.noneChosen) {
-            ui->edt_CardNo->setFocus();
-            return;
-        }
-        const std::optional<MemberCard> &member = lookup.member;
-        if (member) {
+        const CardEntry::Outcome outcome = cards.lookUp();
+        if (outcome == CardEntry::Outcome::Found) {
+            const MemberCard &member = cards.member();
             // A member found by the mobile number shows as if the card had been typed.
-            ui->edt_CardNo->setText(member->card);
+            ui->edt_CardNo->setText(member.card);
             ui->edt_CardNo->setEnabled(false);
             setCardFieldGrey(true);
             ui->edt_AddMoney->setEnabled(true);
             setPaymentEnabled(true);
             ui->BtnOk->setEnabled(true);
             ui->BtnCancel->setEnabled(true);
-            m_memberId = member->id;
-            ui->edt_Card->setText(member->card);
-            ui->edt_UserName->setText(member->name);
-            ui->edt_Gender->setText(member->sex);
-            ui->edt_Birthday->setText(member->inputDate);
-            ui->edt_Score->setText(QString::number(member->pointsValue.roundedHalfEven()));
-            ui->edt_CardMoney->setText(member->storedValue.toGeneralText());
-            ui->edt_ConsumeMoney->setText(member->moneyAll);
-            ui->edt_xueli->setText(member->wenhua);
-            ui->edt_tel->setText(member->tel);
-            ui->edt_mobi->setText(member->mobile);
-            ui->edt_address->setText(member->address);
-            ui->edt_memo->setText(member->other);
-            m_topUp.showMember(*m_grid, member->card);
+            m_memberId = member.id;
+            ui->edt_Card->setText(member.card);
+            ui->edt_UserName->setText(member.name);
+            ui->edt_Gender->setText(member.sex);
+            ui->edt_Birthday->setText(member.inputDate);
+            ui->edt_Score->setText(QString::number(member.pointsValue.roundedHalfEven()));
+            ui->edt_CardMoney->setText(member.storedValue.toGeneralText());
+            ui->edt_ConsumeMoney->setText(member.moneyAll);
+            ui->edt_xueli->setText(member.wenhua);
+            ui->edt_tel->setText(member.tel);
+            ui->edt_mobi->setText(member.mobile);
+            ui->edt_address->setText(member.address);
+            ui->edt_memo->setText(member.other);
+            m_topUp.showMember(*m_grid, member.card);
             ui->edt_AddMoney->clear();
             ui->edt_AddMoney->setFocus();
-        } else {
-            m_ctx.messages.info(QStringLiteral("录入的卡号不正确或不存在，请重新录入!"));
-            ui->edt_CardNo->clear();
-            ui->edt_CardNo->setFocus();
+        } else if (outcome == CardEntry::Outcome::Unknown) {
             ui->edt_AddMoney->setEnabled(false);
             setPaymentEnabled(false);
             ui->BtnOk->setEnabled(false);
             ui->BtnCancel->setEnabled(false);
+        } else {
+            return;
         }
         ShowGrid();
     });

@@ -9,11 +9,11 @@
 #include "data/Texts.h"
 #include "till/CashDrawer.h"
 #include "ui_TCashForm.h"
+#include "widgets/CardEntry.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
-#include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
 #include <QShowEvent>
@@ -118,32 +118,15 @@ void TCashForm::ShowCashGrid(qint64 memberId)
 
 void TCashForm::BtnMemberClick()
 {
-    QString card;
-    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->Edit1->text()); })) {
-        ui->Edit1->clear();
-        ui->Edit1->setFocus();
-        return;
-    }
-    if (card.isEmpty()) {
-        m_ctx.messages.info(QStringLiteral("请输入卡号！"));
-        ui->Edit1->setFocus();
-        return;
-    }
+    CardEntry cards(*ui->Edit1, m_ctx.db, m_ctx.messages,
+                    { QStringLiteral("请输入卡号！"), QStringLiteral("没有查到此用户！") });
     guarded(m_ctx.messages, [&] {
-        const MemberLookup lookup = lookUpMember(this, m_ctx.db, card);
-        if (lookup.noneChosen) {
-            ui->Edit1->setFocus();
+        if (cards.lookUp() != CardEntry::Outcome::Found)
             return;
-        }
-        const std::optional<MemberCard> &member = lookup.member;
-        if (!member) {
-            m_ctx.messages.info(QStringLiteral("没有查到此用户！"));
-            ui->Edit1->setFocus();
-            return;
-        }
+        const MemberCard &member = cards.member();
         // A member found by the mobile number shows as if the card had been typed.
-        ui->Edit1->setText(member->card);
-        if (!mayRedeem(member->pointsValue, m_ctx.settings.CashSeting)) {
+        ui->Edit1->setText(member.card);
+        if (!mayRedeem(member.pointsValue, m_ctx.settings.CashSeting)) {
             m_ctx.messages.info(notEnoughPointsMessage(m_ctx.settings.CashSeting));
             setEntryEnabled(false);
             ClearUserLabels();
@@ -151,21 +134,21 @@ void TCashForm::BtnMemberClick()
         }
         setEntryEnabled(true);
         ui->Edit2->setFocus();
-        m_memberId = member->id;
-        ui->UserCard->setText(member->card);
-        ui->UserName->setText(member->name);
-        ui->UserSex->setText(member->sex);
-        ui->UserNum->setText(member->points);
-        ui->UserMoneyAll->setText(member->moneyAll);
-        ui->UserBrithday->setText(member->birthday);
-        ui->UserLikeColor->setText(member->likeColor);
-        ui->UserSize->setText(member->size);
-        ui->UserYaowei->setText(member->yaowei);
-        ui->UserWork->setText(member->work);
-        ui->UserWenhua->setText(member->wenhua);
-        ui->UserTel->setText(member->tel);
-        ui->UserMobi->setText(member->mobile);
-        ui->UserAddress->setText(member->address);
+        m_memberId = member.id;
+        ui->UserCard->setText(member.card);
+        ui->UserName->setText(member.name);
+        ui->UserSex->setText(member.sex);
+        ui->UserNum->setText(member.points);
+        ui->UserMoneyAll->setText(member.moneyAll);
+        ui->UserBrithday->setText(member.birthday);
+        ui->UserLikeColor->setText(member.likeColor);
+        ui->UserSize->setText(member.size);
+        ui->UserYaowei->setText(member.yaowei);
+        ui->UserWork->setText(member.work);
+        ui->UserWenhua->setText(member.wenhua);
+        ui->UserTel->setText(member.tel);
+        ui->UserMobi->setText(member.mobile);
+        ui->UserAddress->setText(member.address);
         ui->Edit1->clear();
         ShowCashGrid(m_memberId);
     });

@@ -100,7 +100,7 @@ void TModiMemberInfo::fillLists(const QString &sex, const QDate &birthday)
     const QStringList sexes = trimmed(choices.sexes);
     ui->ComboBox1->clear();
     ui->ComboBox1->addItems(sexes);
-    const int position = sexes.indexOf(sex);
+    const int position = int(sexes.indexOf(sex));
     ui->ComboBox1->setCurrentIndex(sexes.isEmpty() ? -1 : qMax(0, position));
     // A member without a birthday shows the lists with nothing chosen.
     const bool dated = birthday.isValid();

@@ -7,9 +7,9 @@
 #include "data/PagedQueryModel.h"
 #include "data/Texts.h"
 #include "ui_TViewForm.h"
+#include "widgets/CardEntry.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/HandlerGuard.h"
-#include "widgets/MemberLookup.h"
 #include "widgets/MemoLimit.h"
 #include "widgets/WindowFrames.h"
 
@@ -204,32 +204,13 @@ void TViewForm::ShowSaleLines(qint64 saleId)
 
 void TViewForm::BitBtn3Click()
 {
-    QString card;
-    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->Edit1->text()); })) {
-        ui->Edit1->clear();
-        ui->Edit1->setFocus();
-        return;
-    }
-    if (card.isEmpty()) {
-        m_ctx.messages.info(QStringLiteral("请输入卡号！"));
-        ui->Edit1->setFocus();
-        return;
-    }
+    CardEntry cards(*ui->Edit1, m_ctx.db, m_ctx.messages,
+                    { QStringLiteral("请输入卡号！"), QStringLiteral("没有查到此卡号！") });
     guarded(m_ctx.messages, [&] {
-        // The card first, then the mobile number; several members with that
-        // number are chosen from.
-        const MemberLookup lookup = lookUpMember(this, m_ctx.db, card);
-        if (lookup.noneChosen) {
-            ui->Edit1->setFocus();
+        if (cards.lookUp() != CardEntry::Outcome::Found)
             return;
-        }
-        if (!lookup.member) {
-            m_ctx.messages.info(QStringLiteral("没有查到此卡号！"));
-            ui->Edit1->setFocus();
-            return;
-        }
-        showLabels(*lookup.member);
-        const qint64 id = lookup.member->id;
+        showLabels(cards.member());
+        const qint64 id = cards.member().id;
         ui->Edit1->clear();
         ui->Edit2->clear();
         ShowMemberList(By::Id, id);

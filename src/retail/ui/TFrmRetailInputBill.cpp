@@ -9,12 +9,12 @@
 #include "data/PagedQueryModel.h"
 #include "data/ShopLists.h"
 #include "ui_TFrmRetailInputBill.h"
+#include "widgets/CardEntry.h"
 #include "widgets/DecimalKeyFilter.h"
 #include "widgets/DialogKeys.h"
 #include "widgets/FieldFocus.h"
 #include "widgets/FocusEvents.h"
 #include "widgets/HandlerGuard.h"
-#include "widgets/MemberLookup.h"
 #include "widgets/WindowFrames.h"
 
 #include <QKeyEvent>
@@ -85,6 +85,9 @@ TFrmRetailInputBill::TFrmRetailInputBill(AppContext &ctx, QWidget *parent)
     DecimalKeyFilter::attach(ui->edt_DisCountPrice);
     ui->edt_CardNo->installEventFilter(this);
     ui->edt_ProdTiao->installEventFilter(this);
+    // A barcode scanned while the focus rests on the pay button goes to the
+    // barcode field, so its Enter looks it up rather than paying.
+    typingStartsOverIn(ui->btnPayMoney, ui->edt_ProdTiao);
 
     connect(ui->RB_CardNo, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
@@ -290,27 +293,13 @@ void TFrmRetailInputBill::btnokClick()
         return;
     }
 
-    QString card;
-    if (!guarded(m_ctx.messages, [&] { card = cleanCard(ui->edt_CardNo->text()); })) {
-        ui->edt_CardNo->clear();
-        ui->edt_CardNo->setFocus();
+    CardEntry cards(*ui->edt_CardNo, m_ctx.db, m_ctx.messages,
+                    { QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"),
+                      QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!") });
+    CardEntry::Outcome outcome = CardEntry::Outcome::Refused;
+    if (!guarded(m_ctx.messages, [&] { outcome = cards.lookUp(); }))
         return;
-    }
-    if (card.isEmpty()) {
-        m_ctx.messages.info(QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"));
-        ui->edt_CardNo->setFocus();
-        return;
-    }
-    MemberLookup lookup;
-    if (!guarded(m_ctx.messages, [&] { lookup = lookUpMember(this, m_ctx.db, card); }))
-        return;
-    if (lookup.noneChosen) {
-        ui->edt_CardNo->setFocus();
-        return;
-    }
-    const std::optional<MemberCard> &member = lookup.member;
-    if (!member) {
-        m_ctx.messages.info(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"));
+    if (outcome == CardEntry::Outcome::Unknown) {
         // The bill is cleared; lines it already holds stay behind under its
         // number, and the next line starts a new bill.
         const bool used = m_lines->rowCount() > 0;
@@ -320,20 +309,23 @@ void TFrmRetailInputBill::btnokClick()
         ui->edt_CardNo->setFocus();
         return;
     }
-    m_member = member;
+    if (outcome != CardEntry::Outcome::Found)
+        return;
+    m_member = cards.member();
+    const MemberCard &member = *m_member;
     // A member found by the mobile number shows as if the card had been typed.
-    ui->edt_CardNo->setText(member->card);
-    ui->lbl_CardNo->setText(member->card);
-    ui->lbl_Name->setText(member->name);
-    ui->lbl_Gender->setText(member->sex);
-    ui->lbl_JiFen->setText(member->points);
-    ui->lbl_SalePrice->setText(member->moneyAll);
-    ui->lbl_ChuZhiJinE->setText(member->storedValueText);
-    ui->lbl_Job->setText(member->work);
-    ui->lbl_Mobi->setText(member->mobile);
-    ui->lbl_Tel->setText(member->tel);
-    ui->lbl_Address->setText(member->address);
-    ui->lbl_Memo->setText(member->other);
+    ui->edt_CardNo->setText(member.card);
+    ui->lbl_CardNo->setText(member.card);
+    ui->lbl_Name->setText(member.name);
+    ui->lbl_Gender->setText(member.sex);
+    ui->lbl_JiFen->setText(member.points);
+    ui->lbl_SalePrice->setText(member.moneyAll);
+    ui->lbl_ChuZhiJinE->setText(member.storedValueText);
+    ui->lbl_Job->setText(member.work);
+    ui->lbl_Mobi->setText(member.mobile);
+    ui->lbl_Tel->setText(member.tel);
+    ui->lbl_Address->setText(member.address);
+    ui->lbl_Memo->setText(member.other);
     ui->edt_ProdTiao->setFocus();
 }
 

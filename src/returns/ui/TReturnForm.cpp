@@ -214,7 +214,7 @@ void TReturnForm::BtnOkClick()
         return;
     m_mark = PostingMark();
 
-    if (m_ctx.settings.PrintYesOrNo == 1)
+    if (m_ctx.settings.printsReceipts())
         printSlip(done.returnId);
     if (m_drawer)
         m_drawer->afterPosting(done.inCash);
@@ -234,7 +234,7 @@ void TReturnForm::printSlip(qint64 returnId)
         return;
     try {
         m_printHook(returnSlip(m_ctx.db, m_ctx.settings, returnId, m_ctx.clock.now(),
-                               m_ctx.settings.PrintBig == 2));
+                               m_ctx.settings.wideReceipt()));
     } catch (...) {
         m_ctx.messages.info(texts::PrintError);
     }

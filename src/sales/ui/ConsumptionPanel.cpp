@@ -5,8 +5,8 @@
 #include "data/Messages.h"
 #include "data/Texts.h"
 #include "till/PaymentAmounts.h"
+#include "widgets/CardEntry.h"
 #include "widgets/HandlerGuard.h"
-#include "widgets/MemberLookup.h"
 #include "widgets/RequiredControl.h"
 
 #include <QComboBox>
@@ -29,8 +29,7 @@ const int kColumnWidths[] = { 60, 80, 200, 60, 60, 60, 60, 60, 60, 90, 50, 75 };
 } // namespace
 
 ConsumptionPanel::ConsumptionPanel(QWidget &window, AppContext &ctx)
-    : m_window(window),
-      m_ctx(ctx),
+    : m_ctx(ctx),
       m_orders(ctx.db),
       m_lines(new OrderLinesModel(&window)),
       m_cardEdit(requiredControl<QLineEdit>(window, "UserCard")),
@@ -66,51 +65,23 @@ QString ConsumptionPanel::cardShown() const
 
 bool ConsumptionPanel::loadMember()
 {
-    QString card;
-    if (!guarded(m_ctx.messages, [&] { card = cleanCard(m_cardEdit->text()); })) {
-        m_cardEdit->clear();
-        m_cardEdit->setFocus();
+    CardEntry cards(*m_cardEdit, m_ctx.db, m_ctx.messages,
+                    { texts::CardEmpty, texts::MemberNotFound, true, true });
+    if (cards.lookUp() != CardEntry::Outcome::Found)
         return false;
-    }
-    if (card.isEmpty()) {
-        m_ctx.messages.info(texts::CardEmpty);
-        m_cardEdit->setFocus();
-        return false;
-    }
-    const MemberLookup lookup = lookUpMember(&m_window, m_ctx.db, card);
-    if (lookup.noneChosen) {
-        m_cardEdit->setFocus();
-        return false;
-    }
-    const std::optional<MemberCard> &member = lookup.member;
-    if (!member) {
-        m_ctx.messages.info(texts::MemberNotFound);
-        m_cardEdit->clear();
-        m_cardEdit->setFocus();
-        return false;
-    }
+    const MemberCard &member = cards.member();
     m_cardEdit->clear();
     // A member found by the mobile number is loaded as if the card had been typed.
-    m_enteredCard = member->card;
-    const QString fields[] = { member->card,
-                               member->name,
-                               member->sex,
-                               member->birthday,
-                               member->storedValueText,
-                               member->points,
-                               member->moneyAll,
-                               member->work,
-                               member->likeColor,
-                               member->yaowei,
-                               member->size,
-                               member->tel,
-                               member->mobile,
-                               member->address,
-                               member->other };
+    m_enteredCard = member.card;
+    const QString fields[] = {
+        member.card,   member.name,     member.sex,    member.birthday,  member.storedValueText,
+        member.points, member.moneyAll, member.work,   member.likeColor, member.yaowei,
+        member.size,   member.tel,      member.mobile, member.address,   member.other
+    };
     for (size_t i = 0; i < m_memberLabels.size(); ++i)
         m_memberLabels[i]->setText(fields[i]);
-    m_memberId = member->id;
-    m_storedValue = member->storedValue;
+    m_memberId = member.id;
+    m_storedValue = member.storedValue;
     refreshOrder();
     return true;
 }
@@ -147,13 +118,6 @@ void ConsumptionPanel::showOrder(qint64 memberId)
 bool ConsumptionPanel::orderListed() const
 {
     return m_lines->rowCount() > 0;
-}
-
-void ConsumptionPanel::resetTotals()
-{
-    m_totals = {};
-    m_moneyAll->setText(QStringLiteral("0"));
-    m_pointsAll->setText(QStringLiteral("0"));
 }
 
 qint64 ConsumptionPanel::currentOrderId() const

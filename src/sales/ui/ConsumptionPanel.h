@@ -36,13 +36,12 @@ public:
     qint64 memberId() const { return m_memberId; }
     const QString &enteredCard() const { return m_enteredCard; }
 
-    // Loads the member of the card typed in UserCard (trimmed, control characters
-    // dropped, apostrophes replaced), or of the mobile number typed there when no
-    // card matches, empties the edit and lists the member's open order. An empty
-    // card or one nobody has is refused with its message and the focus back in
-    // the edit (emptied for an unknown card); the member shown before, if any,
-    // stays, as it does when several members share the mobile number and the
-    // operator chooses none of them. Raises DbError.
+    // Loads the member of the card (or mobile number) typed in UserCard as every
+    // card entry does, empties the edit and lists the member's open order. An
+    // empty card or one nobody has is refused with its message and the focus
+    // back in the edit (emptied for an unknown card); the member shown before, if
+    // any, stays, as it does when several members share the mobile number and
+    // the operator chooses none of them. Raises DbError.
     bool loadMember();
     // Empties the member block; forgets the member ID and card when asked to.
     void clearMemberBlock();
@@ -53,8 +52,6 @@ public:
     void showOrder(qint64 memberId);
     // The loaded member's order again.
     void refreshOrder() { showOrder(m_memberId); }
-    // Totals back to "0" before anything is listed.
-    void resetTotals();
     // Whether the grid lists any line of an open order.
     bool orderListed() const;
     // The OrderID of the grid's current line; 0 when the grid is empty.
@@ -73,7 +70,6 @@ public:
     OrderLinesModel &lines() { return *m_lines; }
 
 private:
-    QWidget &m_window;
     AppContext &m_ctx;
     OrderBook m_orders;
     OrderLinesModel *m_lines;

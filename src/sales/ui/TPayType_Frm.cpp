@@ -39,7 +39,7 @@ qint64 TPayType_Frm::post(const Tendered &tendered)
 
 bool TPayType_Frm::wantsReceipt() const
 {
-    return m_ctx.settings.PrintYesOrNo == 1;
+    return m_ctx.settings.printsReceipts();
 }
 
 void TPayType_Frm::paid()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsumptionPanel.h"
+#include "ItemEntryBehaviour.h"
 
 #include <QDialog>
 
@@ -19,8 +19,10 @@ class TPayType_Frm;
 
 // The consumption window of code-scanning mode: a member's card, products looked
 // up by code, each added at once to the member's open order, then paid through
-// the payment dialog. Created once and reused; every showing starts afresh.
-class TSale3Form final : public QDialog
+// the payment dialog. Created once and reused; every showing starts afresh. A
+// skin of the item entry: the code, the scanned product's brand and category,
+// the product search and the hidden received amount are its own.
+class TSale3Form final : public QDialog, private ItemEntrySkin
 {
     Q_OBJECT
 public:
@@ -36,9 +38,8 @@ public:
     // The product search behind "手工"; the button works once one is given.
     void setProductSearch(ProductSearch search);
 
-    qint64 memberId() const { return m_panel->memberId(); }
     // The card as entered for the member loaded, for the receipt.
-    const QString &enteredCard() const { return m_panel->enteredCard(); }
+    const QString &enteredCard() const { return m_entry->panel().enteredCard(); }
 
 public Q_SLOTS:
     // Resets the member and product fields and the lists after a posted sale.
@@ -52,34 +53,27 @@ protected:
 private:
     void FormOnShow();
     void SaleFormOnClose();
-    void UserCardOnEnter();
-    void UserCardOnExit();
     void BtnOkClick();
     void BtnCancelClick();
     void Edit1Enter();
     void Edit1Exit();
     void BitBtn8Click();
     void btnQueryHandClick();
-    bool EditProPriceChange();
-    void ProSalePriceOnChange();
-    void ProNameOnEnter();
     void BtnJoinBuyClick();
     void BtnCancelBuyClick();
     void BtnDeleteItemClick();
     void BtnPayMoneyClick();
     void MoneyOnChange();
 
-    void ClearAfterPayment();
+    // The code and the whole scanned product go with every new item.
+    void newItem() override;
     void clearProductFields();
-    void fillLists();
-    QWidget *widgetOf(LineField field) const;
 
     std::unique_ptr<Ui::TSale3Form> ui;
     AppContext &m_ctx;
-    std::unique_ptr<ConsumptionPanel> m_panel;
+    ItemEntryBehaviour *m_entry;
     TPayType_Frm *m_payment = nullptr;
     ProductSearch m_productSearch;
-    int m_defaultDiscount = -1;
 };
 
 } // namespace vxr

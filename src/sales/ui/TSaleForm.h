@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConsumptionPanel.h"
+#include "ItemEntryBehaviour.h"
 
 #include <QDialog>
 
@@ -19,7 +19,8 @@ class TPayType_Frm;
 // each item typed by hand with its brand, category, assistant and store chosen
 // from lists, added at once to the member's open order and paid through the
 // payment dialog. Created once and reused; a work window, so it is also closed
-// (and runs its close handler) while hidden.
+// (and runs its close handler) while hidden. A skin of the item entry with
+// brand and category chosen from its lists.
 class TSaleForm final : public QDialog
 {
     Q_OBJECT
@@ -28,36 +29,22 @@ public:
     ~TSaleForm() override;
 
     // The payment dialog this window opens.
-    void setPaymentDialog(TPayType_Frm *dialog) { m_payment = dialog; }
+    void setPaymentDialog(TPayType_Frm *dialog) { m_entry->setPaymentDialog(dialog); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormOnShow();
-    void SaleFormOnClose();
-    void UserCardOnEnter();
-    void UserCardOnExit();
-    void ProNameOnEnter();
     void BitBtn1Click();
     void BitBtn7Click();
     void BitBtn4Click();
     void BitBtn3Click();
     void BitBtn6Click();
     void BitBtn5Click();
-    void EditProPriceChange();
-    void ProSalePriceOnChange();
-
-    void ClearAfterPayment();
-    void fillLists();
-    QWidget *widgetOf(LineField field) const;
 
     std::unique_ptr<Ui::TSaleForm> ui;
-    AppContext &m_ctx;
-    std::unique_ptr<ConsumptionPanel> m_panel;
-    TPayType_Frm *m_payment = nullptr;
+    ItemEntryBehaviour *m_entry;
 };
 
 } // namespace vxr

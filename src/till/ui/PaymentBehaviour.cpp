@@ -503,7 +503,7 @@ void PaymentBehaviour::printReceipt(const Tendered &tendered, int cashierId)
         receipt.amountDueText = m_terms.due.toFixed2();
         receipt.cash = tendered.cash;
         receipt.change = tendered.change;
-        receipt.wide = m_ctx.settings.PrintBig == 2;
+        receipt.wide = m_ctx.settings.wideReceipt();
         m_printHook(receipt);
     } catch (...) {
         m_ctx.messages.info(texts::PrintError);
