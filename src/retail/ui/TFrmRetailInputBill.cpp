@@ -82,7 +82,7 @@ TFrmRetailInputBill::TFrmRetailInputBill(AppContext &ctx, QWidget *parent)
             ui->DBGrid1));
     ui->btnQuery->setEnabled(false);
 
-    DecimalKeyFilter::attach(ui->edt_DisCountPrice);
+    DecimalKeyFilter::attachMoney(ui->edt_DisCountPrice, m_ctx.messages);
     ui->edt_CardNo->installEventFilter(this);
     ui->edt_ProdTiao->installEventFilter(this);
     // A barcode scanned while the focus rests on the pay button goes to the

@@ -65,7 +65,7 @@ ItemEntryBehaviour::ItemEntryBehaviour(QDialog &window, AppContext &ctx, ItemEnt
     fixWindowSize(&window, QSize(992, 646));
     // Esc would close the window and so give up the member's open order unasked.
     applyKeyboardRules(&window, false);
-    DecimalKeyFilter::attach(m_price);
+    DecimalKeyFilter::attachMoney(m_price, m_ctx.messages);
     if (m_policy.brandSource == BrandSource::Scanned) {
         m_code = requiredControl<QLineEdit>(window, "Edit1");
         m_categoryShown = requiredControl<QLineEdit>(window, "Edit2");
