@@ -818,7 +818,7 @@ void TestSalesUi::noStoreSaysWhereToAddOne()
     QFETCH(QString, message);
 
     // A shop made without the sample and without a store.
-    Till till;
+    ConsumptionTill till(BrandSource::Scanned);
     till.t.exec(QStringLiteral("delete from SL_Store"));
     till.login.MyAdminGroup = group;
     QVERIFY(till.open());
