@@ -263,6 +263,51 @@ QList<BarcodeRow> Articles::barcodes(qint64 styleId) const
     return list;
 }
 
+namespace {
+
+const QString InfoQuery = QStringLiteral(
+        "SELECT t.Pro_TiaoID, t.Pro_TiaoTiaoMa, h.Pro_HuoCard, h.Pro_HuoName, k.Pro_KuanCard, "
+        "c.ColorName, z.SizeName, t.Pro_TiaoColorID, t.Pro_TiaoSizeID FROM Pro_Tiao t JOIN "
+        "Pro_Kuan k ON k.Pro_KuanID = t.Pro_KuanID JOIN Pro_Huo h ON h.Pro_HuoID = k.Pro_HuoID "
+        "LEFT JOIN SL_Color c ON c.ColorID = t.Pro_TiaoColorID LEFT JOIN SL_Size z ON z.SizeID = "
+        "t.Pro_TiaoSizeID ");
+
+BarcodeInfo infoOf(const Query &q)
+{
+    return {
+        q.integer(QStringLiteral("Pro_TiaoID")),    q.text(QStringLiteral("Pro_TiaoTiaoMa")),
+        q.text(QStringLiteral("Pro_HuoCard")),      q.text(QStringLiteral("Pro_HuoName")),
+        q.text(QStringLiteral("Pro_KuanCard")),     q.text(QStringLiteral("ColorName")),
+        q.text(QStringLiteral("SizeName")),         q.integer(QStringLiteral("Pro_TiaoColorID")),
+        q.integer(QStringLiteral("Pro_TiaoSizeID"))
+    };
+}
+
+} // namespace
+
+std::optional<BarcodeInfo> Articles::byBarcode(const QString &code) const
+{
+    Query q(m_db,
+            InfoQuery + QStringLiteral("WHERE t.Pro_TiaoTiaoMa = :code ORDER BY t.Pro_TiaoID")
+                    + m_db.dialect().limit(1));
+    q.bind(QStringLiteral(":code"), code.trimmed()).exec();
+    if (!q.next())
+        return std::nullopt;
+    return infoOf(q);
+}
+
+QList<BarcodeInfo> Articles::ofStyle(const QString &styleNumber) const
+{
+    Query q(m_db,
+            InfoQuery
+                    + QStringLiteral("WHERE trim(k.Pro_KuanCard) = :style ORDER BY t.Pro_TiaoID"));
+    q.bind(QStringLiteral(":style"), cleanTyped(styleNumber)).exec();
+    QList<BarcodeInfo> list;
+    while (q.next())
+        list.append(infoOf(q));
+    return list;
+}
+
 // The next free generated barcode: the highest of the prefix and its length,
 // numbered on. Called under the barcode lock.
 QString Articles::nextGenerated() const
@@ -271,7 +316,8 @@ QString Articles::nextGenerated() const
             QStringLiteral("SELECT MAX(Pro_TiaoTiaoMa) AS m FROM Pro_Tiao WHERE Pro_TiaoTiaoMa "
                            ">= :low AND Pro_TiaoTiaoMa <= :high"));
     q.bind(QStringLiteral(":low"), QString(GeneratedPrefix + QString(GeneratedDigits + 1, u'0')))
-            .bind(QStringLiteral(":high"), QString(GeneratedPrefix + QString(GeneratedDigits + 1, u'9')))
+            .bind(QStringLiteral(":high"),
+                  QString(GeneratedPrefix + QString(GeneratedDigits + 1, u'9')))
             .exec();
     qint64 serial = 0;
     if (q.next()) {
@@ -282,7 +328,8 @@ QString Articles::nextGenerated() const
         if (ok)
             serial = highest + 1;
     }
-    return ean13(GeneratedPrefix + QStringLiteral("%1").arg(serial, GeneratedDigits, 10, QLatin1Char('0')));
+    return ean13(GeneratedPrefix
+                 + QStringLiteral("%1").arg(serial, GeneratedDigits, 10, QLatin1Char('0')));
 }
 
 QList<qint64> Articles::createBarcodes(qint64 styleId, const QList<GridCell> &cells) const

@@ -56,6 +56,14 @@ struct BarcodeRow
     qint64 colourId = 0, sizeId = 0;
 };
 
+// A barcode with what it stands for, as the goods-in lines show it.
+struct BarcodeInfo
+{
+    qint64 id = 0;
+    QString barcode, articleNumber, articleName, styleNumber, colour, size;
+    qint64 colourId = 0, sizeId = 0;
+};
+
 // 货品资料: articles (Pro_Huo), their styles (Pro_Kuan) and the barcodes of a
 // style per colour and size (Pro_Tiao). Article and style numbers are unique,
 // and so are barcodes, which the refusals name the holder of. Each write is one
@@ -79,6 +87,10 @@ public:
     // One barcode per cell, all or none. Returns their keys, in the cells' order.
     QList<qint64> createBarcodes(qint64 styleId, const QList<GridCell> &cells) const;
     QList<BarcodeRow> barcodes(qint64 styleId) const;
+    // The barcode scanned (the first row that has it); nothing when none has.
+    std::optional<BarcodeInfo> byBarcode(const QString &code) const;
+    // Every barcode of the style with that 款号.
+    QList<BarcodeInfo> ofStyle(const QString &styleNumber) const;
 
     // A typed barcode as it is stored, or Refusal: too long, or a blank or any
     // character but digits, letters and - . _ / +.
