@@ -11,6 +11,7 @@
 #include "stock/Articles.h"
 #include "stock/ColourSizeLists.h"
 #include "stock/GoodsReceipts.h"
+#include "stock/StockQuery.h"
 #include "till/BarcodeStock.h"
 #include "till/LinePricing.h"
 
@@ -304,6 +305,15 @@ void TestStockCore::aNewShopFromArticleToTillAndBack()
 
     for (qint64 id : barcodes)
         QCOMPARE(barcodeOnHand(s.db(), id), id == redM ? 1 : 2);
+    // The style's grid: 1 in (红, M), 2 elsewhere; the other style has none.
+    const StockGrid stock = StockQuery(s.db()).grid(style);
+    QCOMPARE(stock.colours, words(QStringLiteral("红 白 黑")));
+    QCOMPARE(stock.sizes, words(QStringLiteral("S M L XL")));
+    QCOMPARE(stock.cells[0][1], std::optional<qint64>(1));
+    QCOMPARE(stock.cells[2][3], std::optional<qint64>(2));
+    QCOMPARE(stock.colourTotals, QList<qint64>({ 7, 8, 8 }));
+    QCOMPARE(stock.sizeTotals, QList<qint64>({ 6, 5, 6, 6 }));
+    QCOMPARE(stock.total, 23);
     // 24 pieces in at 129.5 = 3108; one sold, at the bill line's price, which
     // the retail bill keeps in whole money: 129.
     std::optional<Article> after = articles.article(article);
