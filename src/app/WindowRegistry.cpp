@@ -68,6 +68,7 @@ WindowRegistry::WindowRegistry(AppContext &context, EndProgram endProgram, UrlOp
     registerReturnWindows(*this);
     registerBackupWindows(*this);
     registerAuditWindows(*this);
+    registerStockWindows(*this);
     registerShopHardware(*this);
     registerConnectionWindows(*this);
 }

@@ -146,6 +146,7 @@ void registerLedgerWindows(WindowRegistry &registry);
 void registerReturnWindows(WindowRegistry &registry);
 void registerBackupWindows(WindowRegistry &registry);
 void registerAuditWindows(WindowRegistry &registry);
+void registerStockWindows(WindowRegistry &registry);
 void registerShopHardware(WindowRegistry &registry);
 void registerConnectionWindows(WindowRegistry &registry);
 

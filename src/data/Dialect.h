@@ -13,6 +13,8 @@ namespace vxr {
 // unique index can say so.
 enum class ValueLock {
     MemberMobile = 1, // a mobile number given to a member
+    StockName = 2, // the name of a colour or a size, an article or style number
+    Barcode = 3, // a barcode given to a colour and size of a style
 };
 
 enum class DatabaseKind {

@@ -406,6 +406,61 @@ const char *const kVersion13[] = {
     "MadeAt {DT})",
 };
 
+// Version 18: the stock behind the stock-system tables, in tables of the
+// program's own beside them. The order and visibility of colours and sizes (a
+// list row missing here is shown, in the order of its key); the pieces on hand
+// per barcode; every movement of a barcode's stock, for good; the goods
+// receipts and their lines, for good too: a wrong receipt is reversed by another
+// that names it (ReversesID, once at most).
+const char *const kVersion18[] = {
+    R"(CREATE TABLE IF NOT EXISTS VxrColor (
+        ColorID INTEGER NOT NULL PRIMARY KEY,
+        ColorOrder INTEGER DEFAULT 0,
+        ColorShow INTEGER DEFAULT 1))",
+    R"(CREATE TABLE IF NOT EXISTS VxrSize (
+        SizeID INTEGER NOT NULL PRIMARY KEY,
+        SizeOrder INTEGER DEFAULT 0,
+        SizeShow INTEGER DEFAULT 1))",
+    R"(CREATE TABLE IF NOT EXISTS VxrStock (
+        Pro_TiaoID INTEGER NOT NULL PRIMARY KEY,
+        OnHand BIGINT NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE IF NOT EXISTS VxrStockMove (
+        MoveID {KEY},
+        Kind VARCHAR(10) NOT NULL,
+        Pro_TiaoID INTEGER NOT NULL,
+        Quantity BIGINT NOT NULL,
+        PostingID INTEGER DEFAULT 0,
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        MoveDate {DT} DEFAULT {NOW},
+        Reason VARCHAR(100)))",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_stock_move_tiao ON VxrStockMove (Pro_TiaoID, MoveID)",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_stock_move_posting ON VxrStockMove (Kind, PostingID)",
+    R"(CREATE TABLE IF NOT EXISTS VxrReceipt (
+        ReceiptID {KEY},
+        ReceiptDate {DT} DEFAULT {NOW},
+        Supplier VARCHAR(50),
+        Memo VARCHAR(150),
+        AdminID INTEGER DEFAULT 0,
+        AdminName VARCHAR(20),
+        Pieces BIGINT DEFAULT 0,
+        Amount {NUM} DEFAULT 0,
+        ReversesID INTEGER DEFAULT 0))",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ix_vxr_receipt_reverses ON VxrReceipt (ReversesID) "
+    "WHERE ReversesID > 0",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_receipt_date ON VxrReceipt (ReceiptDate)",
+    R"(CREATE TABLE IF NOT EXISTS VxrReceiptLine (
+        ReceiptLineID {KEY},
+        ReceiptID INTEGER NOT NULL,
+        Pro_TiaoID INTEGER NOT NULL,
+        Quantity BIGINT NOT NULL,
+        Price {NUM} DEFAULT 0,
+        Cost {NUM}))",
+    "CREATE INDEX IF NOT EXISTS ix_vxr_receipt_line ON VxrReceiptLine (ReceiptID)",
+    "CREATE INDEX IF NOT EXISTS ix_pro_kuan_huo ON Pro_Kuan (Pro_HuoID)",
+    "CREATE INDEX IF NOT EXISTS ix_pro_tiao_kuan ON Pro_Tiao (Pro_KuanID)",
+};
+
 QString withTypes(const Database &db, const char *sql)
 {
     const Dialect &d = db.dialect();
@@ -652,6 +707,41 @@ void createCleanedMobileIndex(const Database &db)
                     .arg(mobiles::cleanedSql(QStringLiteral("User_Mobi"))));
 }
 
+// Version 18: the stock tables. The colours and sizes already there keep the
+// order of their keys. The stock of a barcode starts at 0; where an article has one
+// barcode only, its pieces in stock are that barcode's, with an opening
+// movement that says so. An article with several barcodes cannot say how its
+// pieces split by colour and size: its barcodes start at 0 until they are
+// counted.
+void createStock(const Database &db)
+{
+    createIndexes(db, kVersion18);
+    for (const char *table : { "VxrStockMove", "VxrReceipt", "VxrReceiptLine" })
+        appendOnly(db, QString::fromLatin1(table),
+                   QStringLiteral("库存记录只能增加，不能修改或删除。"));
+    execute(db,
+            QStringLiteral("INSERT INTO VxrColor (ColorID, ColorOrder, ColorShow) SELECT ColorID, "
+                           "ColorID, 1 FROM SL_Color WHERE ColorID NOT IN (SELECT ColorID FROM "
+                           "VxrColor)"));
+    execute(db,
+            QStringLiteral("INSERT INTO VxrSize (SizeID, SizeOrder, SizeShow) SELECT SizeID, "
+                           "SizeID, 1 FROM SL_Size WHERE SizeID NOT IN (SELECT SizeID FROM "
+                           "VxrSize)"));
+    execute(db,
+            QStringLiteral(
+                    "INSERT INTO VxrStock (Pro_TiaoID, OnHand) SELECT t.Pro_TiaoID, COALESCE(("
+                    "SELECT CAST(ROUND(COALESCE(h.Pro_AllCunNum, 0)) AS INTEGER) FROM Pro_Kuan k "
+                    "JOIN Pro_Huo h ON h.Pro_HuoID = k.Pro_HuoID WHERE k.Pro_KuanID = "
+                    "t.Pro_KuanID AND (SELECT COUNT(*) FROM Pro_Tiao t2 JOIN Pro_Kuan k2 ON "
+                    "k2.Pro_KuanID = t2.Pro_KuanID WHERE k2.Pro_HuoID = h.Pro_HuoID) = 1), 0) "
+                    "FROM Pro_Tiao t WHERE t.Pro_TiaoID NOT IN (SELECT Pro_TiaoID FROM VxrStock)"));
+    execute(db,
+            QStringLiteral("INSERT INTO VxrStockMove (Kind, Pro_TiaoID, Quantity, PostingID, "
+                           "AdminID, AdminName, Reason) SELECT '调整', Pro_TiaoID, OnHand, 0, 0, "
+                           "'', '升级时的库存' FROM VxrStock WHERE OnHand <> 0 ORDER BY "
+                           "Pro_TiaoID"));
+}
+
 void insertRow(const Database &db, const QString &sql, const QVariantList &values)
 {
     Query q(db, sql);
@@ -757,6 +847,7 @@ void create(const Database &db, const FirstOperator &admin)
     createKeptCounts(db);
     daytenders::create(db);
     createCleanedMobileIndex(db);
+    createStock(db);
     seed(db, admin);
     setVersion(db, CurrentVersion);
     tx.commit();
@@ -837,6 +928,8 @@ int upgrade(const Database &db)
         daytenders::create(db);
     if (from < 17)
         createCleanedMobileIndex(db);
+    if (from < 18)
+        createStock(db);
     if (from != CurrentVersion)
         setVersion(db, CurrentVersion);
     tx.commit();

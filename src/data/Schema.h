@@ -12,7 +12,7 @@ class Database;
 // it; the program itself never creates or alters a table.
 namespace schema {
 
-inline constexpr int CurrentVersion = 17;
+inline constexpr int CurrentVersion = 18;
 // The first version that keeps the audit trail (VxrAudit).
 inline constexpr int AuditTrailSince = 11;
 

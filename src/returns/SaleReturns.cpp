@@ -11,6 +11,7 @@
 #include "data/Texts.h"
 #include "data/Transaction.h"
 #include "till/ArticleCounters.h"
+#include "till/BarcodeStock.h"
 #include "till/SaleRecords.h"
 
 #include <QMap>
@@ -225,6 +226,7 @@ ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &
     result.returnId = insertReturn(sale, result, reason, by);
     const QMap<qint64, qint64> pieces = piecesByLine(request);
     QList<ArticleMove> moves;
+    QList<StockMove> back;
     for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
         const ReturnableLine &line = lineOf(sale, it.key());
         const qint64 count = it.value();
@@ -241,10 +243,15 @@ ReturnResult SaleReturns::postOnce(const ReturnRequest &request, const QString &
                 .bind(QStringLiteral(":qty"), count)
                 .bind(QStringLiteral(":tiao"), line.barcodeId)
                 .exec();
-        if (line.barcodeId > 0)
+        if (line.barcodeId > 0) {
             moves.append({ line.barcodeId, -count, -line.salePrice.times(count) });
+            back.append({ line.barcodeId, count });
+        }
     }
     moveArticleCounters(m_db, moves);
+    moveBarcodeStock(
+            m_db, back,
+            { stockmove::Return, result.returnId, by.adminId, by.adminName, by.at, reason });
 
     const Tenders tenders(m_db);
     QList<TenderAmount> paidBack;

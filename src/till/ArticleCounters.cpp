@@ -55,19 +55,30 @@ void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves)
     batch.exec();
 }
 
-void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves, StatementBatch &batch)
+namespace {
+
+// The moves summed per article, ordered by the article's key.
+QMap<qint64, Movement> byArticle(const Database &db, const QList<ArticleMove> &moves)
 {
     const QHash<qint64, qint64> articles = articlesOf(db, moves);
-    QMap<qint64, Movement> byArticle; // ordered by the article's key
+    QMap<qint64, Movement> summed;
     for (const ArticleMove &move : moves) {
         const auto article = articles.constFind(move.barcodeId);
         if (article == articles.constEnd())
             continue;
-        Movement &m = byArticle[*article];
+        Movement &m = summed[*article];
         m.pieces += Money::fromWhole(move.piecesSold);
         m.amount += move.amountSold;
     }
-    for (auto it = byArticle.cbegin(); it != byArticle.cend(); ++it)
+    return summed;
+}
+
+} // namespace
+
+void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves, StatementBatch &batch)
+{
+    const QMap<qint64, Movement> summed = byArticle(db, moves);
+    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
         batch.add(QStringLiteral(
                           "UPDATE Pro_Huo SET Pro_AllSaleNum = COALESCE(Pro_AllSaleNum, 0) + :q1, "
                           "Pro_AllCunNum = COALESCE(Pro_AllCunNum, 0) - :q2, "
@@ -78,6 +89,19 @@ void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves, St
                 .bindMoney(QStringLiteral(":q2"), it->pieces)
                 .bindMoney(QStringLiteral(":a1"), it->amount)
                 .bindMoney(QStringLiteral(":a2"), it->amount)
+                .bind(QStringLiteral(":article"), it.key());
+}
+
+void receiveArticleCounters(const Database &db, const QList<ArticleMove> &moves,
+                            StatementBatch &batch)
+{
+    const QMap<qint64, Movement> summed = byArticle(db, moves);
+    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+        batch.add(QStringLiteral("UPDATE Pro_Huo SET Pro_AllCunNum = COALESCE(Pro_AllCunNum, 0) + "
+                                 ":q, Pro_AllCunJinE = ROUND(COALESCE(Pro_AllCunJinE, 0) + :a, 4) "
+                                 "WHERE Pro_HuoID = :article"))
+                .bindMoney(QStringLiteral(":q"), it->pieces)
+                .bindMoney(QStringLiteral(":a"), it->amount)
                 .bind(QStringLiteral(":article"), it.key());
 }
 

@@ -30,4 +30,11 @@ void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves);
 void moveArticleCounters(const Database &db, const QList<ArticleMove> &moves,
                          StatementBatch &batch);
 
+// Goods received (negative: a receipt reversed): the articles' pieces and value
+// in stock go up by the pieces and their amount (piecesSold and amountSold of
+// each move stand for the pieces received and their retail value); what was
+// sold stays. Same order of the rows as a sale's.
+void receiveArticleCounters(const Database &db, const QList<ArticleMove> &moves,
+                            StatementBatch &batch);
+
 } // namespace vxr

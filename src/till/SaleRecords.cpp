@@ -1,6 +1,7 @@
 #include "SaleRecords.h"
 
 #include "ArticleCounters.h"
+#include "BarcodeStock.h"
 #include "data/Database.h"
 #include "data/DbError.h"
 #include "data/MemberBalances.h"
@@ -100,10 +101,14 @@ qint64 SaleRecords::write(const NewSale &sale, const std::optional<Balances> &he
     }
 
     QList<ArticleMove> moves;
+    QList<StockMove> pieces;
     for (const SaleLine &line : sale.lines)
-        if (line.barcodeId > 0)
+        if (line.barcodeId > 0) {
             moves.append({ line.barcodeId, line.quantity, line.salePrice.times(line.quantity) });
+            pieces.append({ line.barcodeId, -line.quantity });
+        }
     moveArticleCounters(m_db, moves, batch);
+    moveBarcodeStock(pieces, { stockmove::Sale, saleId, sale.adminId, {}, sale.soldAt, {} }, batch);
 
     insertLines(batch, saleId, sale.memberId, sale.lines);
     tenders.write({ payment::Sale, saleId, 0, 0, sale.adminId, sale.storeId, sale.soldAt }, paid,

@@ -383,7 +383,13 @@ void TestShell::mainWindowLayout()
                     QStringLiteral("MnuModiPwd=【修改密码】"), QStringLiteral("MnuLocked=【锁定】"),
                     QStringLiteral("MnuPublish=【发布信息】"),
                     QStringLiteral("MnuUpgrade=【升级信息】"), QStringLiteral("MnuAbout=【关于】"),
-                    QStringLiteral("MnuTools=【工具】"), QStringLiteral("MnuExit=【退出】") }));
+                    QStringLiteral("MnuStock=【库存】"), QStringLiteral("MnuTools=【工具】"),
+                    QStringLiteral("MnuExit=【退出】") }));
+    QCOMPARE(visibleActions(child<QMenu>(main, "MnuStockMenu")->actions()),
+             (QStringList { QStringLiteral("MnuArticles=【货品资料】"),
+                            QStringLiteral("MnuGoodsIn=【进货单】"),
+                            QStringLiteral("MnuColours=【颜色】"),
+                            QStringLiteral("MnuSizes=【尺码】") }));
     // Our own commands wait in one drop-down menu, so the whole bar, 【退出】
     // included, fits the screen instead of hiding behind an overflow arrow.
     QCOMPARE(visibleActions(child<QMenu>(main, "MnuToolsMenu")->actions()),

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void upgradeNamesClashingCardsAndCodes();
     void upgradeRefusesNewerSchema();
     void upgradeBuildsTheDailyFigures();
+    void upgradeOpensTheStock();
+    void stockRecordsAreAppendOnly();
 };
 
 void TestSchema::everyRelationAnswersItsColumns()
@@ -249,6 +251,87 @@ void TestSchema::upgradeBuildsTheDailyFigures()
     expected.pieces = 9;
     QCOMPARE(daysummary::read(t.db(), day, day), QList<DayFigures>({ expected }));
     QCOMPARE(daysummary::check(t.db()), QList<QDate>());
+}
+
+void TestSchema::upgradeOpensTheStock()
+{
+    TestDatabase t;
+    // A database from before the stock: version 16, the stock system's tables
+    // filled by another program. Article 1 has one barcode and 5 pieces, article
+    // 2 two barcodes and 7 pieces, article 3 one barcode and none; barcode 13
+    // belongs to no style.
+    for (const char *table :
+         { "VxrStockMove", "VxrStock", "VxrReceiptLine", "VxrReceipt", "VxrColor", "VxrSize" })
+        t.exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
+    t.exec(QStringLiteral("update VxrSchema set Version = 16"));
+    t.exec(QStringLiteral("insert into SL_Color (ColorID, ColorName) values (4, '红'), (2, '黑')"));
+    t.exec(QStringLiteral("insert into SL_Size (SizeID, SizeName) values (1, 'M')"));
+    t.exec(QStringLiteral("insert into Pro_Huo (Pro_HuoID, Pro_HuoCard, Pro_AllCunNum) values "
+                          "(1, 'A', 5), (2, 'B', 7), (3, 'C', 0)"));
+    t.exec(QStringLiteral("insert into Pro_Kuan (Pro_KuanID, Pro_HuoID) values (1, 1), (2, 2), "
+                          "(3, 2), (4, 3)"));
+    t.exec(QStringLiteral("insert into Pro_Tiao (Pro_TiaoID, Pro_KuanID, Pro_TiaoTiaoMa) values "
+                          "(10, 1, 'a'), (11, 2, 'b1'), (12, 3, 'b2'), (13, 99, 'x'), "
+                          "(14, 4, 'c')"));
+
+    QCOMPARE(schema::upgrade(t.db()), 16);
+    QCOMPARE(schema::version(t.db()), schema::CurrentVersion);
+
+    Query stock(t.db(), QStringLiteral("select Pro_TiaoID, OnHand from VxrStock order by 1"));
+    stock.exec();
+    QList<QPair<qint64, qint64>> onHand;
+    while (stock.next())
+        onHand.append({ stock.integer(QStringLiteral("Pro_TiaoID")),
+                        stock.integer(QStringLiteral("OnHand")) });
+    QCOMPARE(onHand,
+             (QList<QPair<qint64, qint64>> {
+                     { 10, 5 }, { 11, 0 }, { 12, 0 }, { 13, 0 }, { 14, 0 } }));
+
+    Query moves(t.db(),
+                QStringLiteral("select Kind, Pro_TiaoID, Quantity, Reason from VxrStockMove"));
+    moves.exec();
+    QVERIFY(moves.next());
+    QCOMPARE(moves.text(QStringLiteral("Kind")), QStringLiteral("调整"));
+    QCOMPARE(moves.integer(QStringLiteral("Pro_TiaoID")), 10);
+    QCOMPARE(moves.integer(QStringLiteral("Quantity")), 5);
+    QCOMPARE(moves.text(QStringLiteral("Reason")), QStringLiteral("升级时的库存"));
+    QVERIFY(!moves.next());
+
+    // The colours and sizes keep the order of their keys, shown.
+    Query colours(t.db(),
+                  QStringLiteral("select ColorID, ColorOrder, ColorShow from VxrColor order by "
+                                 "ColorOrder"));
+    colours.exec();
+    QVERIFY(colours.next());
+    QCOMPARE(colours.integer(QStringLiteral("ColorID")), 2);
+    QCOMPARE(colours.integer(QStringLiteral("ColorShow")), 1);
+    QVERIFY(colours.next());
+    QCOMPARE(colours.integer(QStringLiteral("ColorID")), 4);
+    QVERIFY(!colours.next());
+
+    // The articles' own counters are left as they were.
+    Query articles(t.db(), QStringLiteral("select sum(Pro_AllCunNum) as n from Pro_Huo"));
+    articles.exec();
+    QVERIFY(articles.next());
+    QCOMPARE(articles.integer(QStringLiteral("n")), 12);
+}
+
+void TestSchema::stockRecordsAreAppendOnly()
+{
+    TestDatabase t;
+    t.exec(QStringLiteral("insert into VxrStockMove (Kind, Pro_TiaoID, Quantity) values "
+                          "('调整', 1, 3)"));
+    t.exec(QStringLiteral("insert into VxrReceipt (Pieces) values (3)"));
+    t.exec(QStringLiteral("insert into VxrReceiptLine (ReceiptID, Pro_TiaoID, Quantity) values "
+                          "(1, 1, 3)"));
+    for (const char *sql : { "update VxrStockMove set Quantity = 4", "delete from VxrStockMove",
+                             "update VxrReceipt set Pieces = 4", "delete from VxrReceiptLine" })
+        QVERIFY_THROWS_EXCEPTION(DbError, t.exec(QString::fromLatin1(sql)));
+    // A receipt is reversed once at most.
+    t.exec(QStringLiteral("insert into VxrReceipt (Pieces, ReversesID) values (-3, 1)"));
+    QVERIFY_THROWS_EXCEPTION(
+            DbError,
+            t.exec(QStringLiteral("insert into VxrReceipt (Pieces, ReversesID) values (-3, 1)")));
 }
 
 void TestSchema::upgradeRefusesNewerSchema()

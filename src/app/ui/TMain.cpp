@@ -298,6 +298,22 @@ QAction *TMain::addMenuCommand(const QString &objectName, const QString &caption
     return action;
 }
 
+QAction *TMain::addStockCommand(const QString &objectName, const QString &caption,
+                                std::function<void()> handler)
+{
+    auto *action = new QAction(caption, this);
+    action->setObjectName(objectName);
+    connect(action, &QAction::triggered, this, std::move(handler));
+    if (!m_stock) {
+        m_stock = new QMenu(QStringLiteral("【库存】"), this);
+        m_stock->setObjectName(QStringLiteral("MnuStockMenu"));
+        m_stock->menuAction()->setObjectName(QStringLiteral("MnuStock"));
+        ui->MainMenu1->insertMenu(m_tools ? m_tools->menuAction() : ui->MnuExit, m_stock);
+    }
+    m_stock->addAction(action);
+    return action;
+}
+
 void TMain::showNotice(const QString &text, const QString &detail)
 {
     QLabel *panel = m_panels[2];

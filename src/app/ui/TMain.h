@@ -65,6 +65,9 @@ public:
     // ours go into one drop-down menu, 【工具】, before 【退出】.
     QAction *addMenuCommand(const QString &objectName, const QString &caption,
                             std::function<void()> handler);
+    // A command of the stock's own drop-down menu, 【库存】, before 【工具】.
+    QAction *addStockCommand(const QString &objectName, const QString &caption,
+                             std::function<void()> handler);
 
     // Whether the command closes the work windows before it runs.
     static bool closesWorkWindows(MainCommand command);
@@ -120,6 +123,7 @@ private:
     QMargins m_placedFrame;
     int m_placingsLeft = 0;
     QMenu *m_tools = nullptr;
+    QMenu *m_stock = nullptr;
     // The four panels of StatusBar1, left to right.
     std::array<QLabel *, 4> m_panels {};
     QLabel *m_database = nullptr;
