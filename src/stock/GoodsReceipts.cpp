@@ -173,12 +173,12 @@ qint64 GoodsReceipts::post(const NewReceipt &receipt, const Cashier &by) const
     return retryOnConflict(m_db, [&] {
         Transaction tx(m_db);
         QList<qint64> ids;
-        for (const ReceiptLine &line : receipt.lines)
+        for (const GoodsReceiptLine &line : receipt.lines)
             if (!ids.contains(line.barcodeId))
                 ids.append(line.barcodeId);
         const QHash<qint64, Barcode> barcodes = barcodesOf(m_db, ids);
         QList<WrittenLine> lines;
-        for (const ReceiptLine &line : receipt.lines) {
+        for (const GoodsReceiptLine &line : receipt.lines) {
             const auto barcode = barcodes.constFind(line.barcodeId);
             if (barcode == barcodes.constEnd())
                 throw Refusal(unknownBarcodeMessage());

@@ -15,7 +15,7 @@ class Database;
 
 // One line of a goods receipt: pieces of one barcode, and what they cost when
 // the shop wants to keep it.
-struct ReceiptLine
+struct GoodsReceiptLine
 {
     qint64 barcodeId = 0;
     qint64 quantity = 0;
@@ -26,7 +26,7 @@ struct NewReceipt
 {
     QString supplier; // optional
     QString memo; // optional
-    QList<ReceiptLine> lines;
+    QList<GoodsReceiptLine> lines;
 };
 
 // A posted receipt read back.

@@ -213,7 +213,7 @@ void TGoodsInForm::BtnSaveClick()
         receipt.supplier = ui->edt_Supplier->text();
         receipt.memo = ui->edt_Memo->text();
         for (int row = 0; row < m_lines.size(); ++row) {
-            ReceiptLine line;
+            GoodsReceiptLine line;
             line.barcodeId = m_lines[row].id;
             line.quantity = typedQuantity(ui->grd_Lines->item(row, QuantityColumn)->text());
             const QString cost = ui->grd_Lines->item(row, CostColumn)->text().trimmed();
