@@ -446,8 +446,8 @@ const char *const kVersion18[] = {
         Pieces BIGINT DEFAULT 0,
         Amount {NUM} DEFAULT 0,
         ReversesID INTEGER DEFAULT 0))",
-    "CREATE UNIQUE INDEX IF NOT EXISTS ix_vxr_receipt_reverses ON VxrReceipt (ReversesID) "
-    "WHERE ReversesID > 0",
+    R"(CREATE UNIQUE INDEX IF NOT EXISTS ix_vxr_receipt_reverses ON VxrReceipt (ReversesID)
+        WHERE ReversesID > 0)",
     "CREATE INDEX IF NOT EXISTS ix_vxr_receipt_date ON VxrReceipt (ReceiptDate)",
     R"(CREATE TABLE IF NOT EXISTS VxrReceiptLine (
         ReceiptLineID {KEY},

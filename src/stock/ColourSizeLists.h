@@ -32,8 +32,8 @@ public:
     // In their order (then by key); the hidden ones only when asked.
     QList<ListEntry> entries(bool withHidden = true) const;
     // Raises Refusal (an empty name, one too long, one already in the list).
-    qint64 add(const QString &name, int order) const;
-    void change(qint64 id, const QString &name, int order, bool shown) const;
+    qint64 add(const QString &typed, int order) const;
+    void change(qint64 id, const QString &typed, int order, bool shown) const;
     // Deletes an unused row; hides a used one. Returns true when it was deleted.
     bool remove(qint64 id) const;
 
