@@ -121,25 +121,29 @@ QString Articles::checkedNumber(const QString &typed, qint64 articleId) const
     return number;
 }
 
+// Checks the typed fields of an article (its number against every other
+// article but itself) and binds them to the statement that writes it.
+void Articles::bindChecked(Query &q, const ArticleInput &input, qint64 articleId) const
+{
+    q.bind(QStringLiteral(":number"), checkedNumber(input.number, articleId))
+            .bind(QStringLiteral(":name"), requiredText(input.name, 100, QStringLiteral("货名")))
+            .bindMoney(QStringLiteral(":price"), checkedPrice(input.price))
+            .bind(QStringLiteral(":sort"), input.categoryId)
+            .bind(QStringLiteral(":brand"), input.brandId)
+            .bind(QStringLiteral(":memo"),
+                  storableText(cleanTyped(input.memo), 150, QStringLiteral("备注")));
+}
+
 qint64 Articles::add(const ArticleInput &input) const
 {
     Transaction tx(m_db);
-    const QString number = checkedNumber(input.number, 0);
-    const QString name = requiredText(input.name, 100, QStringLiteral("货名"));
-    const Money price = checkedPrice(input.price);
-    const QString memo = storableText(cleanTyped(input.memo), 150, QStringLiteral("备注"));
     Query q(m_db,
             QStringLiteral("INSERT INTO Pro_Huo (Pro_HuoCard, Pro_HuoName, Pro_ShouJia, "
                            "Pro_SordID, Pro_BrankID, Pro_Other, Pro_AllSaleNum, Pro_AllCunNum, "
                            "Pro_AllSaleJinE, Pro_AllCunJinE) VALUES (:number, :name, :price, "
                            ":sort, :brand, :memo, 0, 0, 0, 0) RETURNING Pro_HuoID"));
-    q.bind(QStringLiteral(":number"), number)
-            .bind(QStringLiteral(":name"), name)
-            .bindMoney(QStringLiteral(":price"), price)
-            .bind(QStringLiteral(":sort"), input.categoryId)
-            .bind(QStringLiteral(":brand"), input.brandId)
-            .bind(QStringLiteral(":memo"), memo)
-            .exec();
+    bindChecked(q, input, 0);
+    q.exec();
     q.next();
     const qint64 id = q.integer(QStringLiteral("Pro_HuoID"));
     tx.commit();
@@ -149,22 +153,12 @@ qint64 Articles::add(const ArticleInput &input) const
 void Articles::change(qint64 articleId, const ArticleInput &input) const
 {
     Transaction tx(m_db);
-    const QString number = checkedNumber(input.number, articleId);
-    const QString name = requiredText(input.name, 100, QStringLiteral("货名"));
-    const Money price = checkedPrice(input.price);
-    const QString memo = storableText(cleanTyped(input.memo), 150, QStringLiteral("备注"));
     Query q(m_db,
             QStringLiteral("UPDATE Pro_Huo SET Pro_HuoCard = :number, Pro_HuoName = :name, "
                            "Pro_ShouJia = :price, Pro_SordID = :sort, Pro_BrankID = :brand, "
                            "Pro_Other = :memo WHERE Pro_HuoID = :id"));
-    q.bind(QStringLiteral(":number"), number)
-            .bind(QStringLiteral(":name"), name)
-            .bindMoney(QStringLiteral(":price"), price)
-            .bind(QStringLiteral(":sort"), input.categoryId)
-            .bind(QStringLiteral(":brand"), input.brandId)
-            .bind(QStringLiteral(":memo"), memo)
-            .bind(QStringLiteral(":id"), articleId)
-            .exec();
+    bindChecked(q, input, articleId);
+    q.bind(QStringLiteral(":id"), articleId).exec();
     if (q.rowsAffected() == 0)
         throw Refusal(QStringLiteral("没有找到这个货号，可能已被删除。"));
     tx.commit();

@@ -10,6 +10,7 @@
 namespace vxr {
 
 class Database;
+class Query;
 
 // An article as an administrator types it; the four stock counters are never
 // typed, only postings move them.
@@ -105,6 +106,7 @@ public:
 
 private:
     QString checkedNumber(const QString &typed, qint64 articleId) const;
+    void bindChecked(Query &q, const ArticleInput &input, qint64 articleId) const;
     QString nextGenerated() const;
 
     const Database &m_db;
